@@ -1,0 +1,10 @@
+# Warnings and sanitizers for every target of the project, in one INTERFACE target.
+add_library(tagesblick_warnings INTERFACE)
+target_compile_options(tagesblick_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion -Wsign-conversion)
+if(TAGESBLICK_WERROR)
+  target_compile_options(tagesblick_warnings INTERFACE -Werror)
+endif()
+if(TAGESBLICK_SANITIZE)
+  target_compile_options(tagesblick_warnings INTERFACE -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  target_link_options(tagesblick_warnings INTERFACE -fsanitize=address,undefined)
+endif()

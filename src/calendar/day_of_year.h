@@ -1,0 +1,76 @@
+// Dates as (year, day-of-year): the leap rule, the day-of-year of a month and
+// day and back, and the weekday. Closed formulas over 16-bit integers, with
+// no table of month lengths. They accept any numbers: a day-of-year past the
+// year's end runs on into a month 13 and 14, one below 1 into a month 0.
+#pragma once
+
+#include <cstdint>
+
+#include "text/failure.h"
+#include "text/int16.h"
+
+namespace tagesblick {
+
+// 1 for a Gregorian leap year, 0 otherwise; callers add it to 365.
+constexpr Int16 IsLeapYear(Int16 year) {
+  const bool leap = (Mod16(year, 4) == 0 && Mod16(year, 100) > 0) || Mod16(year, 400) == 0;
+  return leap ? 1 : 0;
+}
+
+// The months lie on a scale of 611/20 days a month on which January is month
+// 3; from 1 March on the days are moved up as if February had 30 days. This
+// gives the place of a day-of-year on that scale.
+constexpr Int16 DayOnMonthScale(Int16 year, Int16 dayOfYear) {
+  const Int16 leap = IsLeapYear(year);
+  Int16 t = dayOfYear;
+  if (t > 59 + leap) t = Wrap16(t + 2 - leap);
+  return Wrap16(t + 91);
+}
+
+// The month (1..12 for real days) of a day-of-year.
+constexpr Int16 MonthFromDayOfYear(Int16 year, Int16 dayOfYear) {
+  const Int16 t = DayOnMonthScale(year, dayOfYear);
+  return Wrap16(Div16(Wrap16(20 * t), 611) - 2);
+}
+
+// The day of the month of a day-of-year.
+constexpr Int16 DayFromDayOfYear(Int16 year, Int16 dayOfYear) {
+  const Int16 t = DayOnMonthScale(year, dayOfYear);
+  const Int16 scaleMonth = Div16(Wrap16(20 * t), 611);
+  return Wrap16(t - Div16(Wrap16(611 * scaleMonth), 20));
+}
+
+// Rounds toward minus infinity, unlike Div16.
+constexpr std::int32_t FloorDiv(std::int32_t dividend, std::int32_t divisor) {
+  const std::int32_t quotient = dividend / divisor;
+  return (dividend % divisor != 0 && (dividend < 0) != (divisor < 0)) ? quotient - 1 : quotient;
+}
+
+// The day-of-year of a month and day. Days past the month's end count on
+// (31 April is day 121). Throws error 6 when the day is so large that the
+// result leaves the 16-bit range before the leap day is added.
+constexpr Int16 DayOfYear(Int16 year, Int16 month, Int16 day) {
+  const Int16 afterFebruary = Div16(Wrap16(month + 10), 13);  // 0 for January and February
+  const Int16 scaled = Wrap16(611 * month + 1222);            // 611 x (month + 2), wraps above 51
+  // The real-number step d + x/20 - 2q - 91, rounded down, in exact integers.
+  const std::int32_t whole = day + FloorDiv(scaled, 20) - 2 * afterFebruary - 91;
+  if (whole < kInt16Min || whole > kInt16Max) {
+    throw Failure{ErrorNumber::kOverflow, FailurePlace::kDayOfYearRange};
+  }
+  return Wrap16(whole + afterFebruary * IsLeapYear(year));
+}
+
+// The weekday of a day-of-year: 0 Sunday, 1 Monday, ..., 6 Saturday. Linear
+// in the day, so day 0 is the previous 31 December.
+constexpr Int16 WeekdayOf(Int16 year, Int16 dayOfYear) {
+  const Int16 previous = Wrap16(year - 1);
+  const Int16 century = Div16(previous, 100);
+  const Int16 inCentury = Mod16(previous, 100);
+  const Int16 sum = Wrap16(Div16(inCentury, 4) + Div16(century, 4) + 5 * century + dayOfYear + inCentury + 28);
+  return Mod16(sum, 7);
+}
+
+static_assert(WeekdayOf(2024, 1) == 1, "1 January 2024 was a Monday");
+static_assert(DayOfYear(2024, 12, 31) == 366 && MonthFromDayOfYear(2024, 366) == 12 && DayFromDayOfYear(2024, 366) == 31);
+
+}  // namespace tagesblick

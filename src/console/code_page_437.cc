@@ -1,0 +1,1 @@
+#include "console/code_page_437.h"

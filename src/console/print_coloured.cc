@@ -1,0 +1,1 @@
+#include "console/print_coloured.h"

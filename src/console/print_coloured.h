@@ -1,0 +1,20 @@
+// Coloured text: visible characters with colour sequences between them
+// (escape, one passed-over character, codes separated by ";", "m"). The
+// renderer consumes the sequences and selects console colours instead.
+#pragma once
+
+#include <string>
+
+#include "console/text_console.h"
+
+namespace tagesblick {
+
+using ColouredText = std::string;
+
+// Writes the visible characters of `text`, applies its colour codes (0 and 1
+// set the intensity for later colour codes of the same text; 31, 32 and 36
+// select red, green and cyan) and ends the line once. Throws error 6 for a
+// code beyond the 16-bit range.
+void PrintColoured(TextConsole& console, const ColouredText& text);
+
+}  // namespace tagesblick

@@ -1,0 +1,1 @@
+#include "console/text_console.h"

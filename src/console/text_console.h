@@ -1,0 +1,60 @@
+// The text screen the program writes to, and its adapter to a Linux terminal
+// or to plain redirected output. Decided once at start-up; the renderer only
+// calls the four operations below and never looks at the environment.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "text/int16.h"
+
+namespace tagesblick {
+
+enum class ConsoleMode {
+  kPlain,           // not a terminal: the bytes unchanged, lines ended by CR LF
+  kTerminal,        // colours as SGR codes, bytes as code page 437 glyphs in UTF-8
+  kTerminalNoColour,  // NO_COLOR: a terminal, but no colour sequences
+  kDumbTerminal,    // TERM=dumb: glyphs only, no colour and no clear sequence
+};
+
+// NO_COLOR and TERM as the environment holds them; null when unset.
+ConsoleMode ChooseConsoleMode(bool outputIsTerminal, const char* term, const char* noColor);
+
+inline constexpr Int16 kLightGrey = 7;
+
+struct TextConsole {
+  ConsoleMode mode = ConsoleMode::kPlain;
+  int fd = -1;                  // where the output goes; -1 keeps it all in `output`
+  Int16 foreground = kLightGrey;  // the selected palette colour
+  Int16 shownForeground = kLightGrey;  // the colour the terminal shows now
+  bool coloured = false;        // a colour was sent, so the end must reset it
+  std::string pendingGlyph;     // bytes that may still form one UTF-8 character
+  std::string output;           // bytes not yet written to `fd`
+};
+
+// Thrown when standard output refuses the bytes (a full disk, /dev/full).
+struct OutputError {
+  int error;  // errno
+};
+
+// Blanks the screen and homes the cursor; nothing when the output is not a
+// terminal or the terminal is dumb.
+void ConsoleClear(TextConsole& console);
+
+// One character at the cursor, in the current foreground colour.
+void ConsoleWrite(TextConsole& console, char character);
+
+// Moves to the start of the next line.
+void ConsoleEndLine(TextConsole& console);
+
+// Selects a palette colour (0..15) for everything written after it.
+void ConsoleSetForeground(TextConsole& console, Int16 colour);
+
+// Hands the collected bytes to `fd`. Throws OutputError on a failed write.
+void ConsoleFlush(TextConsole& console);
+
+// Restores the terminal's default attributes if a colour was sent, and
+// flushes. Called once as the run ends, whatever way it ends.
+void ConsoleFinish(TextConsole& console);
+
+}  // namespace tagesblick

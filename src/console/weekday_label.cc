@@ -1,0 +1,1 @@
+#include "console/weekday_label.h"

@@ -1,0 +1,32 @@
+// The command line: options, and the text from which the window's half-width
+// is read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/window_start.h"
+
+namespace tagesblick {
+
+enum class Action { kList, kHelp, kVersion, kUsageError };
+
+struct Invocation {
+  Action action = Action::kList;
+  std::string numberText;          // the arguments joined with one blank
+  std::optional<CivilDate> today;  // --datum, instead of the clock
+  std::string usageError;          // German, UTF-8, for standard error
+};
+
+// Reads the arguments after the program name.
+Invocation ParseCommandLine(const std::vector<std::string>& arguments);
+
+// A real date written "TT.MM.JJJJ" (day and month of one or two digits, year
+// 1000..9999), or nothing.
+std::optional<CivilDate> DateFromOption(const std::string& text);
+
+// The --help text, German, UTF-8.
+std::string UsageText();
+
+}  // namespace tagesblick

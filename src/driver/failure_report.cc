@@ -1,0 +1,1 @@
+#include "driver/failure_report.h"

@@ -1,0 +1,24 @@
+// The run of the program: start-up, the walk over the window of days, the
+// end, and the failure report that replaces whatever was still to come.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "console/text_console.h"
+#include "driver/window_start.h"
+
+namespace tagesblick {
+
+// Everything a run takes from the outside world, set up by the entry point.
+struct RunSetup {
+  std::string numberText;                 // the command-line text
+  CivilDate today;
+  std::string listFilePath = "geb.kal";
+  std::function<void()> waitForKey;       // empty unless input and output are the console
+};
+
+// Lists the window on `console`; returns the exit status.
+int RunListing(const RunSetup& setup, TextConsole& console);
+
+}  // namespace tagesblick

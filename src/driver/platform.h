@@ -1,0 +1,29 @@
+// The Linux side of the program: the clock, the terminal checks and the key
+// wait. Nothing here is used by the listing logic itself.
+#pragma once
+
+#include <string>
+
+#include "console/text_console.h"
+
+namespace tagesblick {
+
+// Today's local date as "MM-DD-YYYY".
+std::string ClockDateText();
+
+// The console for standard output, its mode chosen from isatty, TERM and
+// NO_COLOR.
+TextConsole StandardOutputConsole();
+
+// Both standard input and standard output are terminals.
+bool IsInteractive();
+
+// After a short pause, discards waiting key presses and waits for one key,
+// unechoed; the terminal's mode is restored afterwards, also when SIGINT,
+// SIGTERM or SIGHUP ends the wait (the program then exits with status 1).
+void WaitForKey();
+
+// The entry point: reads the arguments, runs, returns the exit status.
+int TagesblickMain(int argc, char** argv);
+
+}  // namespace tagesblick

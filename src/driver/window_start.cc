@@ -1,0 +1,1 @@
+#include "driver/window_start.h"

@@ -1,0 +1,28 @@
+// Today's date and where the listing window starts.
+#pragma once
+
+#include <string_view>
+
+#include "driver/listing_state.h"
+#include "text/int16.h"
+
+namespace tagesblick {
+
+struct CivilDate {
+  Int16 year = 0;
+  Int16 month = 0;
+  Int16 day = 0;
+};
+
+inline constexpr Int16 kFirstClockYear = 1999;
+
+// Today from the clock's text "MM-DD-YYYY", each piece read by position. A
+// clock that shows a year before 1999 is taken as 1 January 1999.
+CivilDate TodayFromClockText(std::string_view clockText);
+
+// Sets state.year and returns the day-of-year of the day that lies
+// state.span days before `today` (after it, for a negative span), stepping
+// across as many changes of year as that takes.
+Int16 WindowStart(ListingState& state, const CivilDate& today);
+
+}  // namespace tagesblick

@@ -1,0 +1,1 @@
+#include "entries/entries_for_day.h"

@@ -1,0 +1,1 @@
+#include "entries/list_file.h"

@@ -1,0 +1,63 @@
+// The list file: opening, closing and reading it line by line with its line
+// rules (DOS or Unix line ends, NUL bytes dropped, byte 26 as end of file).
+// Only the parts of a line that the listing uses are kept, so a line of any
+// length costs a bounded amount of memory.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace tagesblick {
+
+inline constexpr char kListFileName[] = "geb.kal";
+inline constexpr std::size_t kDateColumns = 10;  // "DD.MM.YYYY"
+inline constexpr std::size_t kTextCharacters = 40;
+
+enum class LineEnds {
+  kUndecided,  // no line end met yet
+  kDos,        // CR or CR LF ends a line; a lone LF is part of it
+  kUnix,       // LF ends a line; a CR just before it is dropped
+};
+
+// An open list file and its read position.
+struct ListFile {
+  int fd = -1;          // -1: every byte of the file already stands in `buffer`
+  bool rewindable = false;  // can be read again from the top
+  std::string buffer;   // read but not yet consumed bytes (from `at` on)
+  std::size_t at = 0;
+  bool inputEnded = false;  // the file (or a byte 26) has ended
+  LineEnds lineEnds = LineEnds::kUndecided;
+  bool atStart = true;      // a byte order mark may still be skipped
+  std::size_t lineNumber = 0;  // of the last line read, from 1
+};
+
+// What the listing keeps of one line.
+struct ListLine {
+  std::string columns;  // the first ten bytes: day, month and year fields
+  std::string text;     // the entry text: at most 40 characters after the
+                        // first blank, or the first 40 of a line without one
+  bool textCut = false;  // the line had more than 40 characters there
+  std::size_t number = 0;  // line number in the file, from 1
+};
+
+// Opens `path` read-only under a non-blocking shared lock. Throws error 53
+// (missing), 76 (path missing), 70 (locked by another program) or 75 (any
+// other refusal, a directory included).
+ListFile OpenListFile(const std::string& path);
+
+// A list file whose bytes are given; reads like an opened file.
+ListFile ListFileFromBytes(std::string bytes);
+
+// Reads the next line into `line`. False when the file has no more lines
+// (its end or a byte 26 before the first character of a line). Throws
+// error 75 when the system refuses a read.
+bool ReadListLine(ListFile& file, ListLine& line);
+
+// Positions the file at its top again, as if just opened. False when the
+// file cannot be read again (a pipe); it is then left as it was.
+bool RewindListFile(ListFile& file);
+
+// Closes the file; harmless when it is not open.
+void CloseListFile(ListFile& file);
+
+}  // namespace tagesblick

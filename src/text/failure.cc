@@ -1,0 +1,51 @@
+#include "text/failure.h"
+
+namespace tagesblick {
+
+std::string_view FailureMessage(ErrorNumber number) {
+  switch (number) {
+    case ErrorNumber::kOverflow: return "\x9A" "berlauf";
+    case ErrorNumber::kTypeMismatch: return "Unvertr\x84gliche Datentypen";
+    case ErrorNumber::kOutOfStringSpace: return "Platz f\x81r Zeichenkette nicht ausreichend";
+    case ErrorNumber::kFileNotFound: return "Datei nicht gefunden";
+    case ErrorNumber::kInputPastEnd: return "Eingabe nach Dateiende";
+    case ErrorNumber::kPermissionDenied: return "Zugriff nicht gestattet";
+    case ErrorNumber::kPathFileAccessError: return "Pfad-/Datei-Zugriffsfehler";
+    case ErrorNumber::kPathNotFound: return "Pfad nicht gefunden";
+  }
+  return "Unbekannter Fehler";
+}
+
+namespace {
+
+struct PlaceCode {
+  std::string_view module;
+  std::string_view address;
+};
+
+// Addresses: subsystem (0001 driver, 0002 calendar, 0003 list file,
+// 0004 console, 0005 text helpers) ":" operation (high byte) and step.
+PlaceCode CodeOf(FailurePlace place) {
+  switch (place) {
+    case FailurePlace::kArgumentRounding: return {"TREIBER", "0001:0101"};
+    case FailurePlace::kOutOfMemory: return {"TREIBER", "0001:0F01"};
+    case FailurePlace::kDayOfYearRange: return {"KALENDER", "0002:0205"};
+    case FailurePlace::kOpenListFile: return {"LISTE", "0003:0101"};
+    case FailurePlace::kLockListFile: return {"LISTE", "0003:0102"};
+    case FailurePlace::kReadListFile: return {"LISTE", "0003:0204"};
+    case FailurePlace::kListFieldRounding: return {"LISTE", "0003:0206"};
+    case FailurePlace::kColourCodeRounding: return {"KONSOLE", "0004:0104"};
+    case FailurePlace::kNumberValueOverflow: return {"TEXT", "0005:0104"};
+    case FailurePlace::kNumberIntegerMark: return {"TEXT", "0005:0105"};
+    case FailurePlace::kNumberLongMark: return {"TEXT", "0005:0106"};
+  }
+  return {"?", "0000:0000"};
+}
+
+}  // namespace
+
+std::string_view FailureModule(FailurePlace place) { return CodeOf(place).module; }
+
+std::string_view FailureAddress(FailurePlace place) { return CodeOf(place).address; }
+
+}  // namespace tagesblick

@@ -1,0 +1,20 @@
+// Recognising UTF-8 in text that may as well be code page 437: a byte run
+// counts as UTF-8 only where it forms one valid multi-byte sequence.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tagesblick {
+
+// The length (2 to 4) of the valid UTF-8 multi-byte sequence that begins at
+// `at`, or 0 when none begins there. Overlong forms, surrogates and values
+// past U+10FFFF are not valid.
+std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at);
+
+// The first `count` characters of `bytes`, where a valid multi-byte sequence
+// is one character and every other byte is one.
+std::string FirstCharacters(std::string_view bytes, std::size_t count);
+
+}  // namespace tagesblick
