@@ -1,1 +1,98 @@
 #include "driver/command_line.h"
+
+#include <chrono>
+#include <string_view>
+
+namespace tagesblick {
+namespace {
+
+constexpr std::string_view kDateOption = "--datum";
+
+Invocation UsageError(std::string message) {
+  Invocation invocation;
+  invocation.action = Action::kUsageError;
+  invocation.usageError = std::move(message);
+  return invocation;
+}
+
+// The digits of a date piece of `minLength` to `maxLength` digits, or -1.
+int DatePiece(std::string_view piece, std::size_t minLength, std::size_t maxLength) {
+  if (piece.size() < minLength || piece.size() > maxLength) return -1;
+  int value = 0;
+  for (const char c : piece) {
+    if (c < '0' || c > '9') return -1;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+std::optional<CivilDate> DateFromOption(const std::string& text) {
+  const std::size_t firstPoint = text.find('.');
+  const std::size_t secondPoint = firstPoint == std::string::npos ? firstPoint : text.find('.', firstPoint + 1);
+  if (secondPoint == std::string::npos) return std::nullopt;
+  const std::string_view all = text;
+  const int day = DatePiece(all.substr(0, firstPoint), 1, 2);
+  const int month = DatePiece(all.substr(firstPoint + 1, secondPoint - firstPoint - 1), 1, 2);
+  const int year = DatePiece(all.substr(secondPoint + 1), 4, 4);
+  if (day < 1 || month < 1 || year < 1000) return std::nullopt;
+  const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{static_cast<unsigned>(month)},
+                                         std::chrono::day{static_cast<unsigned>(day)}};
+  if (!date.ok()) return std::nullopt;
+  return CivilDate{static_cast<Int16>(year), static_cast<Int16>(month), static_cast<Int16>(day)};
+}
+
+Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
+  Invocation invocation;
+  std::vector<std::string> words;
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
+      words.push_back(argument);
+    } else if (argument == "--") {
+      optionsEnded = true;
+    } else if (argument == "-h" || argument == "--help") {
+      invocation.action = Action::kHelp;
+      return invocation;
+    } else if (argument == "--version") {
+      invocation.action = Action::kVersion;
+      return invocation;
+    } else if (argument == kDateOption || argument.starts_with(std::string(kDateOption) + "=")) {
+      std::string value;
+      if (argument == kDateOption) {
+        if (i + 1 == arguments.size()) return UsageError("Option --datum verlangt ein Datum (TT.MM.JJJJ)");
+        value = arguments[++i];
+      } else {
+        value = argument.substr(kDateOption.size() + 1);
+      }
+      invocation.today = DateFromOption(value);
+      if (!invocation.today) return UsageError("ung\u00fcltiges Datum \u201e" + value + "\u201c (erwartet TT.MM.JJJJ)");
+    } else if (argument.starts_with("--")) {
+      return UsageError("unbekannte Option \u201e" + argument + "\u201c");
+    } else {
+      words.push_back(argument);  // "-3" is a negative span, "-x" reads as 0
+    }
+  }
+  for (const std::string& word : words) {
+    if (!invocation.numberText.empty()) invocation.numberText += ' ';
+    invocation.numberText += word;
+  }
+  return invocation;
+}
+
+std::string UsageText() {
+  return "Aufruf: tagesblick [OPTION]... [N]\n"
+         "Zeigt die Tage von heute\u2212N bis heute+N (ohne N oder mit 0: 5) mit Wochentag,\n"
+         "Datum, Kalenderwoche am Montag und den Eintr\u00e4gen des Tages aus der Datei\n"
+         "geb.kal im aktuellen Verzeichnis (Geburtstage mit Alter).\n"
+         "\n"
+         "  --datum=TT.MM.JJJJ  dieses Datum als heute nehmen statt des Systemdatums\n"
+         "  -h, --help          diese Hilfe zeigen und beenden\n"
+         "      --version       die Version zeigen und beenden\n"
+         "\n"
+         "Exit-Status: 0 ohne Fehler, 1 nach einem Fehlerbericht, 2 bei falschem Aufruf.\n";
+}
+
+}  // namespace tagesblick

@@ -1,1 +1,106 @@
 #include "driver/listing.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "calendar/calendar_week.h"
+#include "calendar/day_of_year.h"
+#include "console/print_coloured.h"
+#include "console/weekday_label.h"
+#include "driver/exit_status.h"
+#include "driver/failure_report.h"
+#include "driver/listing_state.h"
+#include "entries/entries_for_day.h"
+#include "text/number_from_text.h"
+#include "text/number_text.h"
+#include "text/rounding.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr Int16 kMonday = 1;
+
+Int16 SpanFromText(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  text.remove_prefix(first == std::string_view::npos ? text.size() : first);
+  const Int16 span = RoundToInt16(NumberFromText(text), FailurePlace::kArgumentRounding);
+  return span == 0 ? kDefaultSpan : span;
+}
+
+// " 5. 4.2024": the day right-aligned in three columns, the month in two.
+std::string DateText(Int16 dayOfMonth, Int16 month, Int16 year) {
+  std::string text = dayOfMonth < 10 ? " " : "";
+  text += NumberText(dayOfMonth) + ".";
+  text += month < 10 ? " " : "";
+  text += NumberTextWithoutBlank(month) + ".";
+  text += NumberTextWithoutBlank(year);
+  return text;
+}
+
+// The whole line of the listed day. The entries come last, so the list file
+// is read for a day only once the rest of its line is known.
+ColouredText DayLine(ListingState& state) {
+  ColouredText line = WeekdayLabel(state.year, state.day, state.counter);
+  const Int16 dayOfMonth = DayFromDayOfYear(state.year, state.day);
+  const Int16 month = MonthFromDayOfYear(state.year, state.day);
+  line += DateText(dayOfMonth, month, state.year);
+  if (WeekdayOf(state.year, state.day) == kMonday) line += CalendarWeekText(dayOfMonth, month, state.year);
+  line += EntriesForDay(state);
+  return line;
+}
+
+void StepToNextDay(ListingState& state) {
+  state.counter = Wrap16(state.counter - 1);
+  state.day = Wrap16(state.day + 1);
+  if (state.day > state.yearLength) {
+    state.day = 1;
+    state.year = Wrap16(state.year + 1);
+    state.yearLength = YearLength(state.year);
+    RestartEntries(state);
+  }
+}
+
+// The magnitude is taken in int: after -32767 the counter wraps no further.
+bool WithinWindow(const ListingState& state) { return std::abs(std::int32_t{state.counter}) <= state.span; }
+
+void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state) {
+  state.span = SpanFromText(setup.numberText);
+  ConsoleClear(console);
+  state.channel = OpenListFile(setup.listFilePath);
+  state.day = WindowStart(state, setup.today);
+  state.counter = state.span;
+  state.yearLength = YearLength(state.year);
+  do {
+    PrintColoured(console, DayLine(state));
+    StepToNextDay(state);
+  } while (WithinWindow(state));
+  CloseListFile(state.channel);
+}
+
+int ReportFailure(const RunSetup& setup, TextConsole& console, ListingState& state, const Failure& failure) {
+  WriteFailureReport(console, failure);
+  CloseListFile(state.channel);
+  if (setup.waitForKey) {
+    WriteKeyPrompt(console);
+    ConsoleFlush(console);
+    setup.waitForKey();
+    ConsoleEndLine(console);
+  }
+  return kExitFailure;
+}
+
+}  // namespace
+
+int RunListing(const RunSetup& setup, TextConsole& console) {
+  ListingState state;
+  try {
+    ListWindow(setup, console, state);
+    return kExitSuccess;
+  } catch (const Failure& failure) {
+    return ReportFailure(setup, console, state, failure);
+  } catch (const std::bad_alloc&) {
+    return ReportFailure(setup, console, state, Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory});
+  }
+}
+
+}  // namespace tagesblick

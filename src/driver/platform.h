@@ -21,7 +21,7 @@ bool IsInteractive();
 // After a short pause, discards waiting key presses and waits for one key,
 // unechoed; the terminal's mode is restored afterwards, also when SIGINT,
 // SIGTERM or SIGHUP ends the wait (the program then exits with status 1).
-void WaitForKey();
+void WaitForKey(bool restoreColours);
 
 // The entry point: reads the arguments, runs, returns the exit status.
 int TagesblickMain(int argc, char** argv);

@@ -28,6 +28,7 @@ struct PlaceCode {
 PlaceCode CodeOf(FailurePlace place) {
   switch (place) {
     case FailurePlace::kArgumentRounding: return {"TREIBER", "0001:0101"};
+    case FailurePlace::kClockDateRounding: return {"TREIBER", "0001:0202"};
     case FailurePlace::kOutOfMemory: return {"TREIBER", "0001:0F01"};
     case FailurePlace::kDayOfYearRange: return {"KALENDER", "0002:0205"};
     case FailurePlace::kOpenListFile: return {"LISTE", "0003:0101"};

@@ -22,6 +22,7 @@ enum class ErrorNumber {
 // failure.cc), so a report points a maintainer at one line of code.
 enum class FailurePlace {
   kArgumentRounding,
+  kClockDateRounding,
   kOutOfMemory,
   kDayOfYearRange,
   kOpenListFile,
