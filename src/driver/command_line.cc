@@ -7,12 +7,27 @@ namespace tagesblick {
 namespace {
 
 constexpr std::string_view kDateOption = "--datum";
+constexpr std::string_view kFileOption = "--datei";
 
 Invocation UsageError(std::string message) {
   Invocation invocation;
   invocation.action = Action::kUsageError;
   invocation.usageError = std::move(message);
   return invocation;
+}
+
+// The value of an option written "--name=value" or "--name value"; moves
+// `at` past a value that stands in the next argument.
+std::optional<std::string> OptionValue(const std::vector<std::string>& arguments, std::size_t& at,
+                                       std::string_view name) {
+  const std::string& argument = arguments[at];
+  if (argument.size() > name.size()) return argument.substr(name.size() + 1);
+  if (at + 1 == arguments.size()) return std::nullopt;
+  return arguments[++at];
+}
+
+bool IsOption(const std::string& argument, std::string_view name) {
+  return argument == name || (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=');
 }
 
 // The digits of a date piece of `minLength` to `maxLength` digits, or -1.
@@ -59,16 +74,17 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--version") {
       invocation.action = Action::kVersion;
       return invocation;
-    } else if (argument == kDateOption || argument.starts_with(std::string(kDateOption) + "=")) {
-      std::string value;
-      if (argument == kDateOption) {
-        if (i + 1 == arguments.size()) return UsageError("Option --datum verlangt ein Datum (TT.MM.JJJJ)");
-        value = arguments[++i];
-      } else {
-        value = argument.substr(kDateOption.size() + 1);
-      }
-      invocation.today = DateFromOption(value);
-      if (!invocation.today) return UsageError("ung\u00fcltiges Datum \u201e" + value + "\u201c (erwartet TT.MM.JJJJ)");
+    } else if (argument == "--pruefen") {
+      invocation.action = Action::kCheck;
+    } else if (IsOption(argument, kDateOption)) {
+      const std::optional<std::string> value = OptionValue(arguments, i, kDateOption);
+      if (!value) return UsageError("Option --datum verlangt ein Datum (TT.MM.JJJJ)");
+      invocation.today = DateFromOption(*value);
+      if (!invocation.today) return UsageError("ung\u00fcltiges Datum \u201e" + *value + "\u201c (erwartet TT.MM.JJJJ)");
+    } else if (IsOption(argument, kFileOption)) {
+      const std::optional<std::string> value = OptionValue(arguments, i, kFileOption);
+      if (!value || value->empty()) return UsageError("Option --datei verlangt einen Pfad");
+      invocation.listFilePath = *value;
     } else if (argument.starts_with("--")) {
       return UsageError("unbekannte Option \u201e" + argument + "\u201c");
     } else {
@@ -89,10 +105,13 @@ std::string UsageText() {
          "geb.kal im aktuellen Verzeichnis (Geburtstage mit Alter).\n"
          "\n"
          "  --datum=TT.MM.JJJJ  dieses Datum als heute nehmen statt des Systemdatums\n"
+         "  --datei=PFAD        diese Liste lesen statt geb.kal im aktuellen Verzeichnis\n"
+         "  --pruefen           die Liste pr\u00fcfen und jedes Problem mit Zeilennummer nennen\n"
          "  -h, --help          diese Hilfe zeigen und beenden\n"
          "      --version       die Version zeigen und beenden\n"
          "\n"
-         "Exit-Status: 0 ohne Fehler, 1 nach einem Fehlerbericht, 2 bei falschem Aufruf.\n";
+         "Exit-Status: 0 ohne Fehler, 1 nach einem Fehlerbericht oder mit Problemen in\n"
+         "der Liste (--pruefen), 2 bei falschem Aufruf.\n";
 }
 
 }  // namespace tagesblick

@@ -7,15 +7,17 @@
 #include <vector>
 
 #include "driver/window_start.h"
+#include "entries/list_file.h"
 
 namespace tagesblick {
 
-enum class Action { kList, kHelp, kVersion, kUsageError };
+enum class Action { kList, kCheck, kHelp, kVersion, kUsageError };
 
 struct Invocation {
   Action action = Action::kList;
   std::string numberText;          // the arguments joined with one blank
   std::optional<CivilDate> today;  // --datum, instead of the clock
+  std::string listFilePath = kListFileName;  // --datei
   std::string usageError;          // German, UTF-8, for standard error
 };
 

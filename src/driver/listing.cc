@@ -11,6 +11,7 @@
 #include "driver/failure_report.h"
 #include "driver/listing_state.h"
 #include "entries/entries_for_day.h"
+#include "entries/list_check.h"
 #include "text/number_from_text.h"
 #include "text/number_text.h"
 #include "text/rounding.h"
@@ -89,18 +90,36 @@ int ReportFailure(const RunSetup& setup, TextConsole& console, ListingState& sta
   return kExitFailure;
 }
 
-}  // namespace
-
-int RunListing(const RunSetup& setup, TextConsole& console) {
+// Runs `work` over a fresh state; a failure anywhere in it ends in the report.
+template <typename Work>
+int RunReportingFailures(const RunSetup& setup, TextConsole& console, Work work) {
   ListingState state;
   try {
-    ListWindow(setup, console, state);
-    return kExitSuccess;
+    return work(state);
   } catch (const Failure& failure) {
     return ReportFailure(setup, console, state, failure);
   } catch (const std::bad_alloc&) {
     return ReportFailure(setup, console, state, Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory});
   }
+}
+
+}  // namespace
+
+int RunListing(const RunSetup& setup, TextConsole& console) {
+  return RunReportingFailures(setup, console, [&](ListingState& state) {
+    ListWindow(setup, console, state);
+    return kExitSuccess;
+  });
+}
+
+int RunCheck(const RunSetup& setup, TextConsole& console, std::string& report) {
+  return RunReportingFailures(setup, console, [&](ListingState& state) {
+    state.channel = OpenListFile(setup.listFilePath);
+    const ListCheck check = CheckListFile(state.channel, setup.today.year);
+    CloseListFile(state.channel);
+    report = ListCheckReport(check, setup.listFilePath);
+    return check.faults == 0 ? kExitSuccess : kExitFailure;
+  });
 }
 
 }  // namespace tagesblick

@@ -21,4 +21,9 @@ struct RunSetup {
 // Lists the window on `console`; returns the exit status.
 int RunListing(const RunSetup& setup, TextConsole& console);
 
+// Checks the list file instead and leaves the check's report (UTF-8) in
+// `report`; a file that cannot be opened gives the failure report on
+// `console`. Returns the exit status: 1 when the file has a problem.
+int RunCheck(const RunSetup& setup, TextConsole& console, std::string& report);
+
 }  // namespace tagesblick

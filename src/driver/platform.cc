@@ -109,6 +109,7 @@ int TagesblickMain(int argc, char** argv) {
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
     case Action::kList:
+    case Action::kCheck:
       break;
   }
 
@@ -116,9 +117,16 @@ int TagesblickMain(int argc, char** argv) {
   RunSetup setup;
   setup.numberText = invocation.numberText;
   setup.today = invocation.today ? *invocation.today : TodayFromClockText(ClockDateText());
-  setup.listFilePath = kListFileName;
+  setup.listFilePath = invocation.listFilePath;
   if (IsInteractive()) setup.waitForKey = [&console] { WaitForKey(console.coloured); };
   try {
+    if (invocation.action == Action::kCheck) {
+      std::string report;
+      const int status = RunCheck(setup, console, report);
+      ConsoleFinish(console);
+      if (!PrintToStream(stdout, report)) throw OutputError{errno};
+      return status;
+    }
     const int status = RunListing(setup, console);
     ConsoleFinish(console);
     return status;

@@ -1,0 +1,20 @@
+// The three date fields of a dated list-file line, each read from its own
+// columns: day 1-2, month 4-5, birth year 7-10.
+#pragma once
+
+#include "entries/list_file.h"
+#include "text/int16.h"
+
+namespace tagesblick {
+
+struct DateFields {
+  Int16 day = 0;
+  Int16 month = 0;
+  Int16 birthYear = 0;  // 0 or below: no age is shown
+};
+
+// Reads the fields; a field the line does not reach, or without a number,
+// reads as 0. Throws error 6 or 13 for a field that the number rules refuse.
+DateFields ReadDateFields(const ListLine& line);
+
+}  // namespace tagesblick
