@@ -1,1 +1,78 @@
 #include "entries/entries_for_day.h"
+
+#include <string_view>
+
+#include "calendar/day_of_year.h"
+#include "text/number_from_text.h"
+#include "text/number_text.h"
+#include "text/rounding.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::string_view kEntriesColour = "\x1b[32m ";
+
+// The characters of columns first..first+count-1 (from 1) that the line
+// reaches, so a field never reads into its neighbour.
+std::string_view Columns(const std::string& columns, std::size_t first, std::size_t count) {
+  const std::string_view all = columns;
+  if (all.size() < first) return {};
+  return all.substr(first - 1, count);
+}
+
+Int16 FieldValue(const std::string& columns, std::size_t first, std::size_t count) {
+  return RoundToInt16(NumberFromText(Columns(columns, first, count)), FailurePlace::kListFieldRounding);
+}
+
+bool IsUndated(const ListLine& line) { return !line.columns.empty() && line.columns.front() == ';'; }
+
+// The pending line's text and, where it has a birth year, the age.
+void AppendPiece(ColouredText& result, const ListingState& state) {
+  result += state.pendingLine.text;
+  if (state.pendingBirthYear > 0) {
+    result += NumberText(Wrap16(state.year - state.pendingBirthYear));
+  }
+  result += ' ';
+}
+
+// Reads the date of the pending line; its day-of-year is reckoned in the
+// year being listed, whatever year the line names.
+void TakeDate(ListingState& state) {
+  const std::string& columns = state.pendingLine.columns;
+  const Int16 dayOfMonth = FieldValue(columns, 1, 2);
+  const Int16 month = FieldValue(columns, 4, 2);
+  state.pendingBirthYear = FieldValue(columns, 7, 4);
+  state.pendingDay = DayOfYear(state.year, month, dayOfMonth);
+}
+
+}  // namespace
+
+ColouredText EntriesForDay(ListingState& state) {
+  ColouredText result(kEntriesColour);
+  // Once the file has no more lines, the pending line has been shown or
+  // passed over already.
+  if (state.listExhausted) return result;
+  while (state.day >= state.pendingDay) {
+    if (state.day == state.pendingDay) AppendPiece(result, state);
+    if (!ReadListLine(state.channel, state.pendingLine)) {
+      state.listExhausted = true;
+      break;
+    }
+    // An undated line keeps the date and year of the dated line above it.
+    if (!IsUndated(state.pendingLine)) TakeDate(state);
+  }
+  return result;
+}
+
+void RestartEntries(ListingState& state) {
+  if (!RewindListFile(state.channel)) {
+    state.listExhausted = true;
+    return;
+  }
+  state.pendingLine = ListLine{};
+  state.pendingDay = 0;
+  state.pendingBirthYear = 0;
+  state.listExhausted = false;
+}
+
+}  // namespace tagesblick

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <string>
 
+#include "text/failure.h"
+
 namespace tagesblick {
 
 inline constexpr char kListFileName[] = "geb.kal";
@@ -44,6 +46,14 @@ struct ListLine {
 // (missing), 76 (path missing), 70 (locked by another program) or 75 (any
 // other refusal, a directory included).
 ListFile OpenListFile(const std::string& path);
+
+// The error of a refused open() with `errnoValue`; `folderExists` tells
+// whether the folder that should hold the file is there.
+ErrorNumber ListFileOpenError(int errnoValue, bool folderExists);
+
+// A list file read from an open descriptor, which it then owns (closed by
+// CloseListFile). Rewindable when the descriptor can seek.
+ListFile ListFileFromDescriptor(int fd);
 
 // A list file whose bytes are given; reads like an opened file.
 ListFile ListFileFromBytes(std::string bytes);
