@@ -1,1 +1,65 @@
 #include "console/print_coloured.h"
+
+#include <cstddef>
+#include <string_view>
+
+#include "text/failure.h"
+#include "text/int16.h"
+#include "text/number_from_text.h"
+#include "text/rounding.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr char kEscape = '\x1b';
+constexpr std::size_t kCodeWidth = 10;  // characters a code is read from
+
+Int16 CodeAt(std::string_view text, std::size_t at) {
+  return RoundToInt16(NumberFromText(text.substr(at, kCodeWidth)), FailurePlace::kColourCodeRounding);
+}
+
+void ApplyCode(TextConsole& console, Int16 code, Int16& intensity) {
+  switch (code) {
+    case 0: intensity = 0; break;
+    case 1: intensity = 8; break;
+    case 31: ConsoleSetForeground(console, Wrap16(4 + intensity)); break;
+    case 32: ConsoleSetForeground(console, Wrap16(2 + intensity)); break;
+    case 36: ConsoleSetForeground(console, Wrap16(3 + intensity)); break;
+    default: break;  // read, and of no effect
+  }
+}
+
+// Consumes the sequence whose escape character stands at `at`. Returns the
+// position of its closing "m", or the text's length when the text ends first.
+std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::size_t at, Int16& intensity) {
+  std::size_t p = at + 2;  // the escape character and the one after it
+  while (p < text.size()) {
+    ApplyCode(console, CodeAt(text, p), intensity);
+    // The end of a code is looked for from its second character on, so a
+    // ";" or "m" that begins it does not end it.
+    ++p;
+    while (p < text.size() && text[p] != ';' && text[p] != 'm') ++p;
+    if (p >= text.size() || text[p] == 'm') return p;
+    ++p;  // past the ";"
+  }
+  return text.size();
+}
+
+}  // namespace
+
+void PrintColoured(TextConsole& console, const ColouredText& text) {
+  const std::string_view view = text;
+  Int16 intensity = 0;
+  std::size_t p = 0;
+  while (p < view.size()) {
+    if (view[p] == kEscape) {
+      p = ConsumeSequence(console, view, p, intensity);
+    } else {
+      ConsoleWrite(console, view[p]);
+    }
+    ++p;
+  }
+  ConsoleEndLine(console);
+}
+
+}  // namespace tagesblick

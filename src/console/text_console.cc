@@ -1,1 +1,174 @@
 #include "console/text_console.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+
+#include "console/code_page_437.h"
+#include "text/utf8.h"
+
+namespace tagesblick {
+namespace {
+
+// Collected output is handed on at a line end once it reaches this size.
+constexpr std::size_t kFlushThreshold = 64 * 1024;
+
+// The SGR foreground code of each palette colour. The palette numbers blue,
+// green and red as bits 0, 1 and 2, the terminal red, green and blue; the
+// bright forms use 90-97, so no bold attribute is ever set.
+constexpr std::array<int, 16> kForegroundCodes = {
+    30, 34, 32, 36, 31, 35, 33, 37, 90, 94, 92, 96, 91, 95, 93, 97,
+};
+
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
+constexpr std::string_view kResetAttributes = "\x1b[0m";
+
+// Sends the selected colour ahead of a character, only when it differs from
+// what the terminal shows.
+void ShowForeground(TextConsole& console) {
+  if (console.mode != ConsoleMode::kTerminal || console.foreground == console.shownForeground) return;
+  // Colours outside the palette are taken modulo 16.
+  const auto index = static_cast<std::size_t>(console.foreground & 0x0F);
+  console.output += "\x1b[";
+  console.output += std::to_string(kForegroundCodes[index]);
+  console.output += 'm';
+  console.shownForeground = console.foreground;
+  console.coloured = true;
+}
+
+void AppendCharacter(TextConsole& console, std::string_view utf8) {
+  ShowForeground(console);
+  console.output += utf8;
+}
+
+void AppendGlyphs(TextConsole& console, std::string_view bytes) {
+  for (const char byte : bytes) AppendCharacter(console, Cp437Glyph(static_cast<unsigned char>(byte)));
+}
+
+// The length of the multi-byte sequence that `lead` would begin, 0 for a byte
+// that begins none.
+std::size_t LengthAfterLead(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if (byte >= 0xC2 && byte <= 0xDF) return 2;
+  if (byte >= 0xE0 && byte <= 0xEF) return 3;
+  if (byte >= 0xF0 && byte <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsC1Control(std::string_view bytes) {
+  return bytes.size() >= 2 && bytes[0] == '\xC2' && static_cast<unsigned char>(bytes[1]) <= 0x9F;
+}
+
+// Whether the started sequence `bytes` (its lead and at least one more byte)
+// may still become a character that passes to the terminal.
+bool MayBecomeCharacter(const std::string& bytes, std::size_t length) {
+  if (IsC1Control(bytes)) return false;
+  // Only the second byte has a lead-dependent range; the later ones need only
+  // be continuation bytes, so the missing ones are stood in for by 0x80.
+  std::string completed = bytes;
+  completed.append(length - bytes.size(), '\x80');
+  return Utf8SequenceLength(completed, 0) == length;
+}
+
+void FlushPendingGlyph(TextConsole& console) {
+  const std::string pending = std::move(console.pendingGlyph);
+  console.pendingGlyph.clear();
+  AppendGlyphs(console, pending);
+}
+
+// Terminal output: a byte either joins a UTF-8 sequence being collected or is
+// shown as its code page 437 glyph.
+void TakeByte(TextConsole& console, char byte) {
+  std::string& pending = console.pendingGlyph;
+  if (pending.empty()) {
+    if (LengthAfterLead(byte) == 0) {
+      AppendGlyphs(console, std::string_view(&byte, 1));
+    } else {
+      pending = byte;
+    }
+    return;
+  }
+  pending += byte;
+  const std::size_t length = LengthAfterLead(pending[0]);
+  if (!MayBecomeCharacter(pending, length)) {
+    // The lead stands alone; the bytes after it may begin a sequence of their own.
+    const std::string rest = pending.substr(1);
+    const char lead = pending[0];
+    pending.clear();
+    AppendGlyphs(console, std::string_view(&lead, 1));
+    for (const char later : rest) TakeByte(console, later);
+    return;
+  }
+  if (pending.size() == length) {
+    AppendCharacter(console, pending);
+    pending.clear();
+  }
+}
+
+}  // namespace
+
+ConsoleMode ChooseConsoleMode(bool outputIsTerminal, const char* term, const char* noColor) {
+  if (!outputIsTerminal) return ConsoleMode::kPlain;
+  if (term != nullptr && std::strcmp(term, "dumb") == 0) return ConsoleMode::kDumbTerminal;
+  if (noColor != nullptr && noColor[0] != '\0') return ConsoleMode::kTerminalNoColour;
+  return ConsoleMode::kTerminal;
+}
+
+void ConsoleClear(TextConsole& console) {
+  if (console.mode != ConsoleMode::kTerminal && console.mode != ConsoleMode::kTerminalNoColour) return;
+  FlushPendingGlyph(console);
+  console.output += kClearScreen;
+}
+
+void ConsoleWrite(TextConsole& console, char character) {
+  if (console.mode == ConsoleMode::kPlain) {
+    console.output += character;
+  } else {
+    TakeByte(console, character);
+  }
+}
+
+void ConsoleEndLine(TextConsole& console) {
+  FlushPendingGlyph(console);
+  console.output += console.mode == ConsoleMode::kPlain ? "\r\n" : "\n";
+  if (console.fd >= 0 && console.output.size() >= kFlushThreshold) ConsoleFlush(console);
+}
+
+void ConsoleSetForeground(TextConsole& console, Int16 colour) {
+  // Bytes still collected were written in the colour before.
+  if (colour != console.foreground) FlushPendingGlyph(console);
+  console.foreground = colour;
+}
+
+void ConsoleFlush(TextConsole& console) {
+  FlushPendingGlyph(console);
+  if (console.fd < 0) return;
+  std::size_t written = 0;
+  while (written < console.output.size()) {
+    const ssize_t result = ::write(console.fd, console.output.data() + written, console.output.size() - written);
+    if (result < 0 && errno == EINTR) continue;
+    if (result <= 0) {
+      const int error = result < 0 ? errno : EIO;
+      // The bytes cannot be delivered; a later flush must not try them again.
+      console.output.clear();
+      throw OutputError{error};
+    }
+    written += static_cast<std::size_t>(result);
+  }
+  console.output.clear();
+}
+
+void ConsoleFinish(TextConsole& console) {
+  FlushPendingGlyph(console);
+  if (console.coloured) {
+    console.output += kResetAttributes;
+    console.coloured = false;
+    console.shownForeground = kLightGrey;
+  }
+  ConsoleFlush(console);
+}
+
+}  // namespace tagesblick
