@@ -17,6 +17,9 @@ constexpr Int16 IsLeapYear(Int16 year) {
   return leap ? 1 : 0;
 }
 
+// 365 or 366: the number of days of the year.
+constexpr Int16 YearLength(Int16 year) { return Wrap16(365 + IsLeapYear(year)); }
+
 // The months lie on a scale of 611/20 days a month on which January is month
 // 3; from 1 March on the days are moved up as if February had 30 days. This
 // gives the place of a day-of-year on that scale.

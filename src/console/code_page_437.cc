@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "text/utf8.h"
+
 namespace tagesblick {
 namespace {
 
@@ -77,6 +79,22 @@ static_assert(kGlyphs[0x9A].length == 2 && kGlyphs[0x9A].bytes[0] == '\xC3' &&
 std::string_view Cp437Glyph(unsigned char byte) {
   const Utf8Glyph& glyph = kGlyphs[byte];
   return {glyph.bytes.data(), glyph.length};
+}
+
+std::string ShownAsUtf8(std::string_view bytes) {
+  std::string shown;
+  for (std::size_t at = 0; at < bytes.size();) {
+    const std::size_t length = Utf8SequenceLength(bytes, at);
+    const bool c1Control = length == 2 && bytes[at] == '\xC2' && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F;
+    if (length > 0 && !c1Control) {
+      shown.append(bytes.substr(at, length));
+      at += length;
+    } else {
+      shown.append(Cp437Glyph(static_cast<unsigned char>(bytes[at])));
+      ++at;
+    }
+  }
+  return shown;
 }
 
 }  // namespace tagesblick

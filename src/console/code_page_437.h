@@ -1,6 +1,7 @@
 // How a byte looks on the screen: its code page 437 glyph, as UTF-8.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace tagesblick {
@@ -8,5 +9,10 @@ namespace tagesblick {
 // The UTF-8 form of the code page 437 glyph of `byte`, control bytes included
 // (1 is a smiling face, 127 a house), so that no byte acts as a control.
 std::string_view Cp437Glyph(unsigned char byte);
+
+// Bytes as a terminal shows them, as UTF-8 text: a valid UTF-8 multi-byte
+// sequence as its character (but not a C1 control), every other byte as its
+// glyph. For texts that leave the program outside the console.
+std::string ShownAsUtf8(std::string_view bytes);
 
 }  // namespace tagesblick

@@ -18,9 +18,6 @@ struct CivilDate {
 inline constexpr Int16 kFirstClockYear = 1999;
 inline constexpr Int16 kDefaultSpan = 5;
 
-// 365 or 366.
-constexpr Int16 YearLength(Int16 year) { return Wrap16(365 + IsLeapYear(year)); }
-
 // Today from the clock's text "MM-DD-YYYY", each piece read by position. A
 // clock that shows a year before 1999 is taken as 1 January 1999.
 CivilDate TodayFromClockText(std::string_view clockText);

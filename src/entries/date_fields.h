@@ -13,6 +13,10 @@ struct DateFields {
   Int16 birthYear = 0;  // 0 or below: no age is shown
 };
 
+// A line that begins with ";" carries no date; it goes with the dated line
+// above it.
+inline bool IsUndated(const ListLine& line) { return !line.columns.empty() && line.columns.front() == ';'; }
+
 // Reads the fields; a field the line does not reach, or without a number,
 // reads as 0. Throws error 6 or 13 for a field that the number rules refuse.
 DateFields ReadDateFields(const ListLine& line);

@@ -3,28 +3,13 @@
 #include <string_view>
 
 #include "calendar/day_of_year.h"
-#include "text/number_from_text.h"
+#include "entries/date_fields.h"
 #include "text/number_text.h"
-#include "text/rounding.h"
 
 namespace tagesblick {
 namespace {
 
 constexpr std::string_view kEntriesColour = "\x1b[32m ";
-
-// The characters of columns first..first+count-1 (from 1) that the line
-// reaches, so a field never reads into its neighbour.
-std::string_view Columns(const std::string& columns, std::size_t first, std::size_t count) {
-  const std::string_view all = columns;
-  if (all.size() < first) return {};
-  return all.substr(first - 1, count);
-}
-
-Int16 FieldValue(const std::string& columns, std::size_t first, std::size_t count) {
-  return RoundToInt16(NumberFromText(Columns(columns, first, count)), FailurePlace::kListFieldRounding);
-}
-
-bool IsUndated(const ListLine& line) { return !line.columns.empty() && line.columns.front() == ';'; }
 
 // The pending line's text and, where it has a birth year, the age.
 void AppendPiece(ColouredText& result, const ListingState& state) {
@@ -38,11 +23,9 @@ void AppendPiece(ColouredText& result, const ListingState& state) {
 // Reads the date of the pending line; its day-of-year is reckoned in the
 // year being listed, whatever year the line names.
 void TakeDate(ListingState& state) {
-  const std::string& columns = state.pendingLine.columns;
-  const Int16 dayOfMonth = FieldValue(columns, 1, 2);
-  const Int16 month = FieldValue(columns, 4, 2);
-  state.pendingBirthYear = FieldValue(columns, 7, 4);
-  state.pendingDay = DayOfYear(state.year, month, dayOfMonth);
+  const DateFields fields = ReadDateFields(state.pendingLine);
+  state.pendingBirthYear = fields.birthYear;
+  state.pendingDay = DayOfYear(state.year, fields.month, fields.day);
 }
 
 }  // namespace

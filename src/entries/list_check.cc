@@ -33,25 +33,6 @@ bool HasReadableDate(std::string_view columns) {
   return columns.size() == kDateColumns && std::all_of(columns.begin() + 6, columns.end(), IsDigit);
 }
 
-// Bytes as the console shows them, as UTF-8: valid UTF-8 as itself, every
-// other byte as its code page 437 glyph.
-std::string ShownAsUtf8(std::string_view bytes) {
-  std::string shown;
-  for (std::size_t at = 0; at < bytes.size();) {
-    const std::size_t length = Utf8SequenceLength(bytes, at);
-    const bool c1Control = length == 2 && static_cast<unsigned char>(bytes[at]) == 0xC2 &&
-                           static_cast<unsigned char>(bytes[at + 1]) < 0xA0;
-    if (length > 0 && !c1Control) {
-      shown.append(bytes.substr(at, length));
-      at += length;
-    } else {
-      shown.append(Cp437Glyph(static_cast<unsigned char>(bytes[at])));
-      ++at;
-    }
-  }
-  return shown;
-}
-
 std::string DayAndMonth(Int16 day, Int16 month) {
   return NumberTextWithoutBlank(day) + "." + NumberTextWithoutBlank(month) + ".";
 }
@@ -112,11 +93,11 @@ struct Checker {
     } else if (fields.day == 29 && fields.month == 2 && IsLeapYear(year) == 0) {
       Name(line, date + " erscheint " + NumberTextWithoutBlank(year) + " am 1.3., kein Schaltjahr", true);
     } else if (!IsRealDate(year, fields.month, fields.day)) {
-      const bool shown = dayOfYear >= 1 && dayOfYear <= YearLengthOf(year);
+      const bool shown = dayOfYear >= 1 && dayOfYear <= YearLength(year);
       std::string what = date + " gibt es nicht; der Eintrag erscheint ";
       what += shown ? "am " + DayAndMonth(DayFromDayOfYear(year, dayOfYear), MonthFromDayOfYear(year, dayOfYear))
                     : "nie";
-      if (dayOfYear > YearLengthOf(year)) {
+      if (dayOfYear > YearLength(year)) {
         beyondYear = ListProblem{line.number, "Zeile " + std::to_string(line.number) + ": " + what, false};
       } else {
         Name(line, what);
@@ -145,8 +126,6 @@ struct Checker {
     }
   }
 
-  static Int16 YearLengthOf(Int16 y) { return Wrap16(365 + IsLeapYear(y)); }
-
   void Read(ListFile& file) {
     ListLine line;
     while (ReadListLine(file, line)) {
@@ -156,7 +135,7 @@ struct Checker {
         check.problems.push_back(*beyondYear);
         beyondYear.reset();
       }
-      if (!line.columns.empty() && line.columns[0] == ';') continue;
+      if (IsUndated(line)) continue;
       CheckDated(line);
     }
     if (holdsUtf8) check.problems.insert(check.problems.end(), strayBytes.begin(), strayBytes.end());

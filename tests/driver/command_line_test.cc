@@ -26,7 +26,9 @@ TEST(ParseCommandLine, JoinsTheWordsForTheNumber) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const Invocation invocation = ParseCommandLine(c.arguments);
     EXPECT_EQ(invocation.action, c.action);
-    if (c.action == Action::kList) EXPECT_EQ(invocation.numberText, c.numberText);
+    if (c.action == Action::kList) {
+      EXPECT_EQ(invocation.numberText, c.numberText);
+    }
   }
 }
 

@@ -15,20 +15,20 @@ namespace {
 using namespace std::chrono;
 using testing::TempFolder;
 
-struct Run {
+struct ListingRun {
   int status;
   std::vector<std::string> lines;  // without their CR LF
   std::string bytes;
 };
 
-Run ListCaptured(CivilDate today, const std::string& numberText, const std::string& listBytes = "") {
+ListingRun ListCaptured(CivilDate today, const std::string& numberText, const std::string& listBytes = "") {
   TempFolder folder;
   RunSetup setup;
   setup.numberText = numberText;
   setup.today = today;
   setup.listFilePath = folder.Write("geb.kal", listBytes);
   TextConsole console;  // plain, kept in memory
-  Run run{RunListing(setup, console), {}, console.output};
+  ListingRun run{RunListing(setup, console), {}, console.output};
   std::size_t start = 0;
   for (std::size_t end; (end = run.bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
     run.lines.push_back(run.bytes.substr(start, end - start));
@@ -90,7 +90,7 @@ TEST(RunListing, ListsEveryDayOfTheWindow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("N=\"") + c.numberText + "\" on " + std::to_string(c.today.day) + "." +
                  std::to_string(c.today.month) + "." + std::to_string(c.today.year));
-    const Run run = ListCaptured(c.today, c.numberText);
+    const ListingRun run = ListCaptured(c.today, c.numberText);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(run.lines.size(), static_cast<std::size_t>(c.lines));
     for (int i = 0; i < c.lines; ++i) {
@@ -101,7 +101,7 @@ TEST(RunListing, ListsEveryDayOfTheWindow) {
 }
 
 TEST(RunListing, LongestWindowEndsNormally) {
-  const Run run = ListCaptured({2024, 4, 10}, "32767");
+  const ListingRun run = ListCaptured({2024, 4, 10}, "32767");
   EXPECT_EQ(run.status, 0);
   ASSERT_EQ(run.lines.size(), 65535u);
   EXPECT_EQ(run.lines.front(), ExpectedLine(Days({2024, 4, 10}) - days{32767}));
@@ -109,7 +109,7 @@ TEST(RunListing, LongestWindowEndsNormally) {
 }
 
 TEST(RunListing, ExactBytesOfOneWindow) {
-  const Run run = ListCaptured({2024, 4, 10}, "2");
+  const ListingRun run = ListCaptured({2024, 4, 10}, "2");
   EXPECT_EQ(run.bytes,
             "    Montag  8. 4.2024 KW15 \r\n"
             "  Dienstag  9. 4.2024 \r\n"
@@ -130,7 +130,7 @@ TEST(RunListing, FailureReportReplacesTheListing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.numberText);
-    const Run run = ListCaptured({2024, 4, 10}, c.numberText);
+    const ListingRun run = ListCaptured({2024, 4, 10}, c.numberText);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.bytes, c.report);
   }

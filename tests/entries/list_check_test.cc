@@ -131,8 +131,12 @@ TEST(CheckListFile, AgreesWithTheListing) {
   for (const Expectation& e : lines) {
     SCOPED_TRACE(e.text);
     const bool shown = console.output.find(e.text) != std::string::npos;
-    if (named(e.line, "erscheint nie") || named(e.line, "\u00fcbergangen")) EXPECT_FALSE(shown);
-    if (e.realDate && !named(e.line, "erscheint nie")) EXPECT_TRUE(shown);
+    if (named(e.line, "erscheint nie") || named(e.line, "\u00fcbergangen")) {
+      EXPECT_FALSE(shown);
+    }
+    if (e.realDate && !named(e.line, "erscheint nie")) {
+      EXPECT_TRUE(shown);
+    }
   }
   EXPECT_TRUE(named(5, "erscheint nie"));  // 10.02. after 17.02.
 }
