@@ -13,7 +13,9 @@ namespace tagesblick {
 // outside -32768..32767 throws error 6 at `place`, the step that rounds.
 inline Int16 RoundToInt16(double value, FailurePlace place) {
   double whole = std::floor(value);
-  const double fraction = value - whole;  // exact for every finite double
+  // Exact except for values between -0.5 and 0, where its rounding cannot
+  // move the result off 0.
+  const double fraction = value - whole;
   if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) != 0.0)) {
     whole += 1.0;
   }
