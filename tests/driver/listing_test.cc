@@ -136,6 +136,16 @@ TEST(RunListing, FailureReportReplacesTheListing) {
   }
 }
 
+// The renderer writes character by character, so what stood before the bad
+// code stays; the report follows at once.
+TEST(RunListing, BadColourCodeInAnEntryEndsTheRun) {
+  const ListingRun run = ListCaptured({2024, 4, 10}, "-1", "11.04.1974 A\x1b[40000mB\r\n");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.bytes,
+            "Donnerstag 11. 4.2024 A"
+            "\r\n\x9A" "berlauf in Modul KONSOLE  an Adresse 0004:0104\r\n");
+}
+
 TEST(RunListing, MissingListFileIsReported) {
   TempFolder folder;
   RunSetup setup;

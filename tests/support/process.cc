@@ -1,6 +1,7 @@
 #include "support/process.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -38,9 +39,21 @@ std::string ReadWholeFile(const std::string& path) {
 
 ProcessResult RunTagesblick(const std::vector<std::string>& arguments, const std::string& directory,
                             const std::vector<std::string>& environment) {
+  std::vector<std::string> command{TAGESBLICK_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return RunCommand(command, directory, environment);
+}
+
+ProcessResult RunCommand(const std::vector<std::string>& command, const std::string& directory,
+                         const std::vector<std::string>& environment) {
   TempFolder capture;
   const std::string outPath = capture.path + "/out";
   const std::string errPath = capture.path + "/err";
+  std::vector<char*> argv;
+  for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  // fork, not posix_spawn: a child that shares the test program's memory
+  // until exec would carry the test program's peak into its own.
   const pid_t child = fork();
   if (child == 0) {
     if (chdir(directory.c_str()) != 0) _exit(127);
@@ -51,15 +64,14 @@ ProcessResult RunTagesblick(const std::vector<std::string>& arguments, const std
     dup2(out, 1);
     dup2(err, 2);
     for (const std::string& setting : environment) putenv(const_cast<char*>(setting.c_str()));
-    std::vector<char*> argv{const_cast<char*>(TAGESBLICK_BINARY)};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(TAGESBLICK_BINARY, argv.data());
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   int status = 0;
-  waitpid(child, &status, 0);
+  struct rusage usage {};
+  wait4(child, &status, 0, &usage);
   ProcessResult result;
+  result.peakResidentKiB = usage.ru_maxrss;
   if (WIFEXITED(status)) result.exitStatus = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.signal = WTERMSIG(status);
   result.out = ReadWholeFile(outPath);

@@ -11,7 +11,13 @@ struct ProcessResult {
   int signal = 0;       // the signal that ended it, if one did
   std::string out;
   std::string err;
+  long peakResidentKiB = 0;  // the child's peak resident memory
 };
+
+// Runs `command` (a program path and its arguments) in `directory`, standard
+// input from /dev/null and standard output and error captured in files.
+ProcessResult RunCommand(const std::vector<std::string>& command, const std::string& directory,
+                         const std::vector<std::string>& environment = {});
 
 // Runs the built tagesblick with `arguments` in `directory`, standard input
 // from /dev/null and standard output and error captured in files.
