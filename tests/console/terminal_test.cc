@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -314,8 +315,9 @@ TEST_F(TagesblickOnTerminal, FailureReportWaitsForOneKey) {
       // /proc hides the program's state: type until it ends.
       for (int attempt = 0; attempt < 20 && RowHolding(screen, "fertig") >= screen.rows.size(); ++attempt) {
         pane.SendKeys("x");
-        screen = pane.WaitForText("fertig", std::chrono::milliseconds(500));
+        screen = pane.PollForText("fertig", std::chrono::milliseconds(500));
       }
+      ASSERT_LT(RowHolding(screen, "fertig"), screen.rows.size()) << screen.AllText();
     }
     // The key is not echoed: the prompt's row is unchanged.
     ExpectRows(screen, report);

@@ -5,7 +5,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -244,25 +246,38 @@ TmuxPane::TmuxPane(const std::string& directory, const std::string& script) : so
                                              "new-session", "-d", "-s", "pane", "-x", "80", "-y", "25", "-c",
                                              directory, "sh", "-c", script + "\n"});
   started = result.exitStatus == 0;
-  if (!started) ADD_FAILURE() << "tmux did not start: " << result.out;
+  if (!started) {
+    ADD_FAILURE() << "tmux did not start: " << result.out;
+    return;
+  }
+  socketPath = RunTmux(socket, {"display-message", "-p", "#{socket_path}"}).out;
+  while (!socketPath.empty() && socketPath.back() == '\n') socketPath.pop_back();
 }
 
-TmuxPane::~TmuxPane() { RunTmux(socket, {"kill-server"}); }
+TmuxPane::~TmuxPane() {
+  RunTmux(socket, {"kill-server"});
+  // The server leaves its socket behind.
+  if (!socketPath.empty()) unlink(socketPath.c_str());
+}
 
 PaneScreen TmuxPane::Screen() const {
   return ParsePaneCapture(RunTmux(socket, {"capture-pane", "-p", "-e", "-N", "-t", "pane"}).out);
 }
 
-PaneScreen TmuxPane::WaitForText(std::string_view text, std::chrono::milliseconds deadline) const {
+PaneScreen TmuxPane::PollForText(std::string_view text, std::chrono::milliseconds deadline) const {
   const auto end = std::chrono::steady_clock::now() + deadline;
   PaneScreen screen = Screen();
-  while (screen.AllText().find(text) == std::string::npos) {
-    if (!started || std::chrono::steady_clock::now() >= end) {
-      ADD_FAILURE() << "\"" << text << "\" did not appear; the pane shows:\n" << screen.AllText();
-      break;
-    }
+  while (started && screen.AllText().find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
     std::this_thread::sleep_for(kPollInterval);
     screen = Screen();
+  }
+  return screen;
+}
+
+PaneScreen TmuxPane::WaitForText(std::string_view text, std::chrono::milliseconds deadline) const {
+  PaneScreen screen = PollForText(text, deadline);
+  if (screen.AllText().find(text) == std::string::npos) {
+    ADD_FAILURE() << "\"" << text << "\" did not appear; the pane shows:\n" << screen.AllText();
   }
   return screen;
 }

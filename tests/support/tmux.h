@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -63,13 +64,16 @@ struct TmuxPane {
   TmuxPane& operator=(const TmuxPane&) = delete;
 
   PaneScreen Screen() const;
-  // Polls the pane until its text holds `text`; on the deadline the test
-  // fails and the last screen is returned.
+  // Polls the pane until its text holds `text` or the deadline passes, and
+  // returns the last screen.
+  PaneScreen PollForText(std::string_view text, std::chrono::milliseconds deadline) const;
+  // The same, but the test fails when the deadline passes.
   PaneScreen WaitForText(std::string_view text, std::chrono::milliseconds deadline = kScreenDeadline) const;
   // Types `keys` literally into the pane.
   void SendKeys(const std::string& keys) const;
 
-  std::string socket;
+  std::string socket;      // the name given to -L
+  std::string socketPath;  // where the server put it
   bool started = false;
 };
 
