@@ -109,6 +109,7 @@ std::string UsageText() {
          "  --pruefen           die Liste pr\u00fcfen und jedes Problem mit Zeilennummer nennen\n"
          "  -h, --help          diese Hilfe zeigen und beenden\n"
          "      --version       die Version zeigen und beenden\n"
+         "  --                  Ende der Optionen; alles Weitere geh\u00f6rt zu N\n"
          "\n"
          "Exit-Status: 0 ohne Fehler, 1 nach einem Fehlerbericht oder mit Problemen in\n"
          "der Liste (--pruefen), 2 bei falschem Aufruf.\n";
