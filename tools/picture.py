@@ -136,8 +136,9 @@ def main():
         sys.exit(__doc__)
     binary, output = os.path.abspath(sys.argv[1]), sys.argv[2]
     folder = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples")
+    picture = svg(cells(capture(binary, os.path.abspath(folder))))
     with open(output, "w", encoding="utf-8") as file:
-        file.write(svg(cells(capture(binary, os.path.abspath(folder)))))
+        file.write(picture)
 
 
 if __name__ == "__main__":
