@@ -120,19 +120,15 @@ ListLine LineFromParts(const LineParts& parts, std::size_t number) {
 
 ErrorNumber ListFileOpenError(int errnoValue, bool folderExists) {
   switch (errnoValue) {
-    case ENOENT:
-      return folderExists ? ErrorNumber::kFileNotFound : ErrorNumber::kPathNotFound;
-    case ENOTDIR:
-      return ErrorNumber::kPathNotFound;
+    case ENOENT: return folderExists ? ErrorNumber::kFileNotFound : ErrorNumber::kPathNotFound;
+    case ENOTDIR: return ErrorNumber::kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ELOOP:
     case ENXIO:
-    case ENODEV:
-      return ErrorNumber::kPathFileAccessError;
-    default:
-      return ErrorNumber::kFileNotFound;
+    case ENODEV: return ErrorNumber::kPathFileAccessError;
+    default: return ErrorNumber::kFileNotFound;
   }
 }
 

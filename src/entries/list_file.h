@@ -23,22 +23,22 @@ enum class LineEnds {
 
 // An open list file and its read position.
 struct ListFile {
-  int fd = -1;          // -1: every byte of the file already stands in `buffer`
+  int fd = -1;              // -1: every byte of the file already stands in `buffer`
   bool rewindable = false;  // can be read again from the top
-  std::string buffer;   // read but not yet consumed bytes (from `at` on)
+  std::string buffer;       // read but not yet consumed bytes (from `at` on)
   std::size_t at = 0;
   bool inputEnded = false;  // the file (or a byte 26) has ended
   LineEnds lineEnds = LineEnds::kUndecided;
-  bool atStart = true;      // a byte order mark may still be skipped
+  bool atStart = true;         // a byte order mark may still be skipped
   std::size_t lineNumber = 0;  // of the last line read, from 1
 };
 
 // What the listing keeps of one line.
 struct ListLine {
-  std::string columns;  // the first ten bytes: day, month and year fields
-  std::string text;     // the entry text: at most 40 characters after the
-                        // first blank, or the first 40 of a line without one
-  bool textCut = false;  // the line had more than 40 characters there
+  std::string columns;     // the first ten bytes: day, month and year fields
+  std::string text;        // the entry text: at most 40 characters after the
+                           // first blank, or the first 40 of a line without one
+  bool textCut = false;    // the line had more than 40 characters there
   std::size_t number = 0;  // line number in the file, from 1
 };
 

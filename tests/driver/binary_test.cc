@@ -36,7 +36,9 @@ TEST(TagesblickBinary, OverflowingArgumentReportsAndFails) {
   folder.Write("geb.kal", "");
   const auto result = RunTagesblick({"--datum=10.04.2024", "40000"}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.out, "\r\n\x9A" "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n");
+  EXPECT_EQ(result.out,
+            "\r\n\x9A"
+            "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n");
 }
 
 TEST(TagesblickBinary, UsageErrors) {
