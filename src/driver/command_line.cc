@@ -67,7 +67,9 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       words.push_back(argument);
-    } else if (argument == "--") {
+      continue;
+    }
+    if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "-h" || argument == "--help") {
       invocation.action = Action::kHelp;

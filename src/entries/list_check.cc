@@ -72,7 +72,7 @@ struct Checker {
   std::size_t latestLine = 0;
   std::string latestDate;
 
-  void Name(const ListLine& line, std::string what, bool isNote = false) {
+  void Name(const ListLine& line, const std::string& what, bool isNote = false) {
     check.problems.push_back({line.number, "Zeile " + std::to_string(line.number) + ": " + what, isNote});
   }
 

@@ -14,7 +14,7 @@
 namespace tagesblick {
 namespace {
 
-constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
 constexpr int kNoByte = -1;
 constexpr int kEndOfFileMark = 26;  // Ctrl-Z
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
