@@ -21,4 +21,8 @@ inline bool IsUndated(const ListLine& line) { return !line.columns.empty() && li
 // reads as 0. Throws error 6 or 13 for a field that the number rules refuse.
 DateFields ReadDateFields(const ListLine& line);
 
+// The same fields, each read by the number rules however common the line;
+// ReadDateFields must always agree with it.
+DateFields DateFieldsByRules(const ListLine& line);
+
 }  // namespace tagesblick

@@ -14,6 +14,7 @@ namespace tagesblick {
 inline constexpr char kListFileName[] = "geb.kal";
 inline constexpr std::size_t kDateColumns = 10;  // "DD.MM.YYYY"
 inline constexpr std::size_t kTextCharacters = 40;
+inline constexpr std::size_t kListReadBlock = std::size_t{64} * 1024;
 
 enum class LineEnds {
   kUndecided,  // no line end met yet
@@ -29,8 +30,10 @@ struct ListFile {
   std::size_t at = 0;
   bool inputEnded = false;  // the file (or a byte 26) has ended
   LineEnds lineEnds = LineEnds::kUndecided;
-  bool atStart = true;         // a byte order mark may still be skipped
-  std::size_t lineNumber = 0;  // of the last line read, from 1
+  bool atStart = true;                     // a byte order mark may still be skipped
+  std::size_t lineNumber = 0;              // of the last line read, from 1
+  std::size_t blockSize = kListReadBlock;  // bytes asked of the system per read
+  bool bytewise = false;                   // every line by the byte rules alone, no fast path
 };
 
 // What the listing keeps of one line.
