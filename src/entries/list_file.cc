@@ -108,6 +108,23 @@ void KeepByte(LineParts& parts, char byte) {
   }
 }
 
+// KeepByte for each byte of `run`, which holds no line end, NUL or byte 26.
+void KeepRun(LineParts& parts, std::string_view run) {
+  const auto keep = [](std::string& kept, bool& cut, std::string_view bytes) {
+    const std::size_t room = kKeptBytes - std::min(kept.size(), kKeptBytes);
+    kept.append(bytes.substr(0, room));
+    if (bytes.size() > room) cut = true;
+  };
+  keep(parts.head, parts.headCut, run);
+  if (!parts.blankSeen) {
+    const std::size_t blank = run.find(' ');
+    if (blank == std::string_view::npos) return;
+    parts.blankSeen = true;
+    run.remove_prefix(blank + 1);
+  }
+  keep(parts.afterBlank, parts.afterBlankCut, run);
+}
+
 // Clearing and appending keeps the string's storage and, unlike assign(),
 // needs no check for overlapping bytes.
 void SetBytes(std::string& kept, std::string_view bytes) {
@@ -258,6 +275,13 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   bool afterLoneLf = false;  // DOS: the last byte was an LF kept in the line
   bool heldCr = false;       // Unix: a CR that a following LF would drop
   for (;;) {
+    // Up to the next byte that the rules look at, every byte is kept alike.
+    if (!file.bytewise && !afterLoneLf && !heldCr) {
+      const std::string_view unread = std::string_view(file.buffer).substr(file.at);
+      const std::string_view run = unread.substr(0, FirstSpecial(unread));
+      KeepRun(parts, run);
+      file.at += run.size();
+    }
     const int byte = PeekByte(file);
     if (byte == kNoByte || byte == kEndOfFileMark) {
       file.inputEnded = true;
