@@ -3,14 +3,20 @@
 // Plain output never holds an escape character and is the text itself when
 // the text has none; terminal output holds no escape sequence but SGR
 // foreground codes, no control byte but the line feed, and valid UTF-8.
+// A plain reading of the rules, every code through NumberFromText, must give
+// the same visible characters, the same colour after each line and the same
+// failure.
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/print_coloured.h"
 #include "console/text_console.h"
 #include "fuzz_check.h"
 #include "text/failure.h"
+#include "text/number_from_text.h"
+#include "text/rounding.h"
 #include "text/utf8.h"
 
 namespace tagesblick::fuzz {
@@ -25,15 +31,58 @@ bool IsKnownRenderFailure(const Failure& failure) {
           (failure.place == FailurePlace::kNumberIntegerMark || failure.place == FailurePlace::kNumberLongMark));
 }
 
+struct Reference {
+  std::string visible;             // plain output
+  std::vector<Int16> foregrounds;  // after each line
+  bool failed = false;
+};
+
+// The renderer's steps read one by one, positions from 0.
+Reference ReferenceRendering(std::string_view text) {
+  Reference reference;
+  Int16 foreground = kLightGrey;
+  try {
+    for (int line = 0; line < 2; ++line) {
+      Int16 intensity = 0;
+      for (std::size_t p = 0; p < text.size(); ++p) {
+        if (text[p] != kEscape) {
+          reference.visible += text[p];
+          continue;
+        }
+        p += 2;
+        while (p < text.size()) {
+          const Int16 code = RoundToInt16(NumberFromText(text.substr(p, 10)), FailurePlace::kColourCodeRounding);
+          if (code == 0) intensity = 0;
+          if (code == 1) intensity = 8;
+          if (code == 31) foreground = static_cast<Int16>(4 + intensity);
+          if (code == 32) foreground = static_cast<Int16>(2 + intensity);
+          if (code == 36) foreground = static_cast<Int16>(3 + intensity);
+          ++p;
+          while (p < text.size() && text[p] != ';' && text[p] != 'm') ++p;
+          if (p >= text.size() || text[p] == 'm') break;
+          ++p;
+        }
+      }
+      reference.visible += "\r\n";
+      reference.foregrounds.push_back(foreground);
+    }
+  } catch (const Failure&) {
+    reference.failed = true;
+  }
+  return reference;
+}
+
 // The console's output after the text is printed twice; false when a code
 // ended the run.
-bool Render(std::string_view text, ConsoleMode mode, std::string& output) {
+bool Render(std::string_view text, ConsoleMode mode, std::string& output, std::vector<Int16>& foregrounds) {
   TextConsole console;
   console.mode = mode;
   const ColouredText line(text);
   try {
-    PrintColoured(console, line);
-    PrintColoured(console, line);
+    for (int i = 0; i < 2; ++i) {
+      PrintColoured(console, line);
+      foregrounds.push_back(console.foreground);
+    }
   } catch (const Failure& failure) {
     Check(IsKnownRenderFailure(failure), "a colour code fails only with error 6 or 13");
     return false;
@@ -91,11 +140,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
 
   std::string plain;
-  const bool plainDone = Render(text, ConsoleMode::kPlain, plain);
+  std::vector<Int16> plainColours;
+  const bool plainDone = Render(text, ConsoleMode::kPlain, plain, plainColours);
   std::string terminal;
-  const bool terminalDone = Render(text, ConsoleMode::kTerminal, terminal);
+  std::vector<Int16> terminalColours;
+  const bool terminalDone = Render(text, ConsoleMode::kTerminal, terminal, terminalColours);
   Check(plainDone == terminalDone, "a text fails in both modes or in neither");
+  const Reference reference = ReferenceRendering(text);
+  Check(reference.failed == !plainDone, "a text fails as the plain reading of the rules fails");
   if (!plainDone) return 0;
+  Check(plain == reference.visible, "the visible characters are those of the plain reading");
+  Check(plainColours == reference.foregrounds && terminalColours == reference.foregrounds,
+        "each line leaves the colour of the plain reading");
 
   Check(plain.find(kEscape) == std::string::npos, "plain output holds no escape character");
   Check(plain.ends_with("\r\n"), "the line is ended");

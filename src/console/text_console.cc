@@ -131,6 +131,14 @@ void ConsoleWrite(TextConsole& console, char character) {
   }
 }
 
+void ConsoleWriteRun(TextConsole& console, std::string_view characters) {
+  if (console.mode == ConsoleMode::kPlain) {
+    console.output += characters;
+  } else {
+    for (const char character : characters) TakeByte(console, character);
+  }
+}
+
 void ConsoleEndLine(TextConsole& console) {
   FlushPendingGlyph(console);
   console.output += console.mode == ConsoleMode::kPlain ? "\r\n" : "\n";

@@ -44,6 +44,9 @@ void ConsoleClear(TextConsole& console);
 // One character at the cursor, in the current foreground colour.
 void ConsoleWrite(TextConsole& console, char character);
 
+// ConsoleWrite for each character of `characters`, in order.
+void ConsoleWriteRun(TextConsole& console, std::string_view characters);
+
 // Moves to the start of the next line.
 void ConsoleEndLine(TextConsole& console);
 
