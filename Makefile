@@ -13,7 +13,7 @@ FUZZ_SECONDS ?= 60
 # CI builds with warnings as errors.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
 FUZZ_TARGETS := fuzz_number_from_text fuzz_list_reader fuzz_print_coloured fuzz_run_listing
-FORMATTED := $(shell git ls-files 'src/*.h' 'src/*.cc' 'tests/*.h' 'tests/*.cc' 'fuzz/*.cc' 'bench/*.cc' 2>/dev/null)
+FORMATTED := $(shell git ls-files 'src/*.h' 'src/*.cc' 'tests/*.h' 'tests/*.cc' 'fuzz/*.h' 'fuzz/*.cc' 'bench/*.cc' 2>/dev/null)
 
 .PHONY: all build run test test-asan lint fuzz fuzz-build bench clean
 
@@ -44,7 +44,7 @@ $(LINT_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAGESBLICK_TESTS=OFF
 
 lint: $(LINT_BUILD)/CMakeCache.txt
-	clang-format --dry-run -Werror $(FORMATTED)
+	@clang-format --dry-run -Werror $(FORMATTED)
 	run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/src/'
 
 $(FUZZ_BUILD)/CMakeCache.txt:
