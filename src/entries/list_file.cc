@@ -180,36 +180,13 @@ std::size_t FirstSpecial(std::string_view bytes) {
   return bytes.size();
 }
 
-// The common line: its end, a CR (LF) or an LF of the kind the file uses, is
-// already in the buffer, and nothing before it is a NUL, a byte 26 or a line
-// feed or carriage return of the other kind. Such a line reads exactly as the
-// byte rules read it; any other line is left to them. False when the line is
-// not of this kind; nothing is then consumed.
-bool ReadCommonLine(ListFile& file, ListLine& line) {
-  const std::string_view unread = std::string_view(file.buffer).substr(file.at);
-  const std::size_t end = FirstSpecial(unread);
-  if (end >= unread.size()) return false;
-  std::size_t next = end + 1;
-  if (unread[end] == '\r' && file.lineEnds != LineEnds::kUnix) {
-    // The byte after the CR decides whether an LF goes with it.
-    if (next == unread.size() && file.fd >= 0) return false;
-    if (next < unread.size() && unread[next] == '\n') ++next;
-    file.lineEnds = LineEnds::kDos;
-  } else if (unread[end] == '\n' && file.lineEnds != LineEnds::kDos) {
-    file.lineEnds = LineEnds::kUnix;
-  } else {
-    return false;
-  }
-  const std::string_view bytes = unread.substr(0, end);
+void FillFromCommonLine(ListLine& line, std::string_view bytes, std::size_t number) {
   const std::size_t blank = bytes.find(' ');
-  const std::string_view afterBlank = blank == std::string_view::npos ? std::string_view() : bytes.substr(blank + 1);
-  const std::string_view source = blank == std::string_view::npos ? bytes : afterBlank;
+  const std::string_view source = blank == std::string_view::npos ? bytes : bytes.substr(blank + 1);
   SetBytes(line.columns, bytes.substr(0, kDateColumns));
   SetBytes(line.text, source.substr(0, LengthOfFirstCharacters(source.substr(0, kKeptBytes), kTextCharacters)));
   line.textCut = line.text.size() < source.size();
-  line.number = ++file.lineNumber;
-  file.at += next;
-  return true;
+  line.number = number;
 }
 
 }  // namespace
@@ -270,7 +247,11 @@ bool ReadListLine(ListFile& file, ListLine& line) {
     file.inputEnded = true;
     return false;
   }
-  if (!file.bytewise && ReadCommonLine(file, line)) return true;
+  if (const CommonLine common = PeekCommonLine(file); common.size > 0) {
+    FillFromCommonLine(line, common.bytes, file.lineNumber + 1);
+    PassOverLine(file, common);
+    return true;
+  }
   LineParts parts;
   bool afterLoneLf = false;  // DOS: the last byte was an LF kept in the line
   bool heldCr = false;       // Unix: a CR that a following LF would drop
@@ -318,6 +299,35 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   ++file.lineNumber;
   FillLine(line, parts, file.lineNumber);
   return true;
+}
+
+CommonLine PeekCommonLine(ListFile& file) {
+  if (file.bytewise || file.inputEnded || file.atStart) return {};
+  const std::string_view unread = std::string_view(file.buffer).substr(file.at);
+  const std::size_t end = FirstSpecial(unread);
+  if (end >= unread.size()) return {};
+  CommonLine line;
+  line.bytes = unread.substr(0, end);
+  std::size_t next = end + 1;
+  if (unread[end] == '\r' && file.lineEnds != LineEnds::kUnix) {
+    // The byte after the CR decides whether an LF goes with it.
+    if (next == unread.size() && file.fd >= 0) return {};
+    if (next < unread.size() && unread[next] == '\n') ++next;
+    line.lineEnds = LineEnds::kDos;
+  } else if (unread[end] == '\n' && file.lineEnds != LineEnds::kDos) {
+    line.lineEnds = LineEnds::kUnix;
+  } else {
+    return {};
+  }
+  line.size = next;
+  line.lineFollows = next < unread.size() && static_cast<unsigned char>(unread[next]) != kEndOfFileMark;
+  return line;
+}
+
+void PassOverLine(ListFile& file, const CommonLine& line) {
+  file.at += line.size;
+  file.lineEnds = line.lineEnds;
+  ++file.lineNumber;
 }
 
 bool RewindListFile(ListFile& file) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "text/failure.h"
 
@@ -65,6 +66,24 @@ ListFile ListFileFromBytes(std::string bytes);
 // (its end or a byte 26 before the first character of a line). Throws
 // error 75 when the system refuses a read.
 bool ReadListLine(ListFile& file, ListLine& line);
+
+// The next line when it has the common shape, whose bytes up to a line end
+// of the file's kind are all in the buffer and hold no NUL, byte 26 or line
+// end of the other kind: such a line reads by the line rules as its bytes
+// plainly say. The view lasts until the file is next read.
+struct CommonLine {
+  std::string_view bytes;                    // the line without its line end
+  std::size_t size = 0;                      // with its line end; 0: the next line is not common
+  LineEnds lineEnds = LineEnds::kUndecided;  // the kind its line end decides
+  bool lineFollows = false;                  // another line is known to follow it
+};
+
+// Looks at the next line without reading it. Never common in a bytewise
+// file, at the top of the file or after its end.
+CommonLine PeekCommonLine(ListFile& file);
+
+// Reads past the line that PeekCommonLine just gave, keeping nothing of it.
+void PassOverLine(ListFile& file, const CommonLine& line);
 
 // Positions the file at its top again, as if just opened. False when the
 // file cannot be read again (a pipe); it is then left as it was.
