@@ -1,12 +1,22 @@
 # Wraps CMake: `make run` builds and runs the program on the sample list file,
-# `make test` builds and runs every test.
+# `make test` builds and runs every test, `make test-asan` runs them again
+# under AddressSanitizer and UndefinedBehaviorSanitizer, `make lint` checks
+# the layout and runs clang-tidy, `make fuzz` runs each fuzz target for
+# FUZZ_SECONDS, `make bench` builds and runs the micro-benchmarks.
 BUILD ?= build
+ASAN_BUILD ?= build-asan
+LINT_BUILD ?= build-lint
+FUZZ_BUILD ?= build-fuzz
+BENCH_BUILD ?= build-bench
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
+FUZZ_SECONDS ?= 60
 # CI builds with warnings as errors.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
+FUZZ_TARGETS := fuzz_number_from_text fuzz_list_reader fuzz_print_coloured fuzz_run_listing
+FORMATTED := $(shell git ls-files 'src/*.h' 'src/*.cc' 'tests/*.h' 'tests/*.cc' 'fuzz/*.h' 'fuzz/*.cc' 'bench/*.cc' 2>/dev/null)
 
-.PHONY: all build run test install package picture clean
+.PHONY: all build run test test-asan lint fuzz fuzz-build bench install package picture clean
 
 all: build
 
@@ -34,5 +44,45 @@ package: build
 picture: build
 	/usr/bin/python3 tools/picture.py $(BUILD)/tagesblick docs/tagesblick.svg
 
+$(ASAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DTAGESBLICK_WERROR=$(WERROR) -DTAGESBLICK_SANITIZE=ON
+
+test-asan: $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:strict_string_checks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+
+$(LINT_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAGESBLICK_TESTS=OFF
+
+lint: $(LINT_BUILD)/CMakeCache.txt
+	@clang-format --dry-run -Werror $(FORMATTED)
+	run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/src/'
+
+$(FUZZ_BUILD)/CMakeCache.txt:
+	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAGESBLICK_TESTS=OFF -DTAGESBLICK_FUZZ=ON
+
+fuzz-build: $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+# Each target starts from its seeds in fuzz/corpus/<target>; what it finds on
+# the way goes to a scratch folder, so the seeds in the repository stay small.
+fuzz: fuzz-build
+	@set -e; for target in $(FUZZ_TARGETS); do \
+	  work=$(FUZZ_BUILD)/corpus/$$target; mkdir -p $$work; \
+	  echo "== $$target for $(FUZZ_SECONDS) s"; \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    $(FUZZ_BUILD)/fuzz/$$target -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	      -artifact_prefix=$(FUZZ_BUILD)/ $$work fuzz/corpus/$$target; \
+	done
+
+$(BENCH_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DTAGESBLICK_TESTS=OFF -DTAGESBLICK_BENCH=ON
+
+bench: $(BENCH_BUILD)/CMakeCache.txt
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	$(BENCH_BUILD)/bench/tagesblick_bench
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)

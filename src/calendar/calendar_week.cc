@@ -21,8 +21,7 @@ Int16 CalendarWeek(Int16 dayOfMonth, Int16 month, Int16 year) {
   if (newYearsDay > kThursday) week = Wrap16(week - 1);
   if (week == 0) {
     const Int16 previousYear = Wrap16(year - 1);
-    const bool longYear =
-        WeekdayOf(previousYear, 1) == kThursday || WeekdayOfNewYearsEve(previousYear) == kThursday;
+    const bool longYear = WeekdayOf(previousYear, 1) == kThursday || WeekdayOfNewYearsEve(previousYear) == kThursday;
     week = longYear ? 53 : 52;
   } else if (week == 53 && WeekdayOfNewYearsEve(year) < kThursday) {
     week = 1;  // the last days of the year lie in week 1 of the next

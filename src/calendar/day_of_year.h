@@ -74,6 +74,7 @@ constexpr Int16 WeekdayOf(Int16 year, Int16 dayOfYear) {
 }
 
 static_assert(WeekdayOf(2024, 1) == 1, "1 January 2024 was a Monday");
-static_assert(DayOfYear(2024, 12, 31) == 366 && MonthFromDayOfYear(2024, 366) == 12 && DayFromDayOfYear(2024, 366) == 31);
+static_assert(DayOfYear(2024, 12, 31) == 366 && MonthFromDayOfYear(2024, 366) == 12 &&
+              DayFromDayOfYear(2024, 366) == 31);
 
 }  // namespace tagesblick

@@ -10,6 +10,8 @@ namespace {
 
 // The code point shown for each byte. 0 is a blank; 1..31 and 127 are the
 // glyphs the text screen shows for control bytes.
+// One row per line of the code page.
+// clang-format off
 constexpr std::array<char32_t, 256> kCodePoints = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0x00: ☺ ☻ ♥ ♦ ♣ ♠ •
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // ◘ ○ ◙ ♂ ♀ ♪ ♫ ☼
@@ -38,6 +40,7 @@ constexpr std::array<char32_t, 256> kCodePoints = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0: ≡ ± ≥ ≤ ⌠ ⌡ ÷ ≈
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // ° ∙ · √ ⁿ ² ■ no-break space
 };
+// clang-format on
 
 struct Utf8Glyph {
   std::array<char, 4> bytes{};
@@ -71,8 +74,8 @@ constexpr std::array<Utf8Glyph, 256> EncodeAll() {
 
 constexpr std::array<Utf8Glyph, 256> kGlyphs = EncodeAll();
 
-static_assert(kGlyphs[0x9A].length == 2 && kGlyphs[0x9A].bytes[0] == '\xC3' &&
-              kGlyphs[0x9A].bytes[1] == '\x9C', "0x9A is U+00DC");
+static_assert(kGlyphs[0x9A].length == 2 && kGlyphs[0x9A].bytes[0] == '\xC3' && kGlyphs[0x9A].bytes[1] == '\x9C',
+              "0x9A is U+00DC");
 
 }  // namespace
 

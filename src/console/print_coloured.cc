@@ -1,6 +1,8 @@
 #include "console/print_coloured.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "text/failure.h"
@@ -14,7 +16,20 @@ namespace {
 constexpr char kEscape = '\x1b';
 constexpr std::size_t kCodeWidth = 10;  // characters a code is read from
 
+constexpr std::size_t kPlainCodeDigits = 4;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A code of up to four digits closed by ";" or "m", as every sequence of the
+// program's own is, reads as plainly its digits; any other code goes through
+// the number rules.
 Int16 CodeAt(std::string_view text, std::size_t at) {
+  std::int32_t value = 0;
+  std::size_t end = at;
+  for (; end < text.size() && end - at < kPlainCodeDigits && IsDigit(text[end]); ++end) {
+    value = value * 10 + (text[end] - '0');
+  }
+  if (end > at && end < text.size() && (text[end] == ';' || text[end] == 'm')) return static_cast<Int16>(value);
   return RoundToInt16(NumberFromText(text.substr(at, kCodeWidth)), FailurePlace::kColourCodeRounding);
 }
 
@@ -53,11 +68,12 @@ void PrintColoured(TextConsole& console, const ColouredText& text) {
   std::size_t p = 0;
   while (p < view.size()) {
     if (view[p] == kEscape) {
-      p = ConsumeSequence(console, view, p, intensity);
+      p = ConsumeSequence(console, view, p, intensity) + 1;
     } else {
-      ConsoleWrite(console, view[p]);
+      const std::size_t escape = std::min(view.find(kEscape, p), view.size());
+      ConsoleWriteRun(console, view.substr(p, escape - p));
+      p = escape;
     }
-    ++p;
   }
   ConsoleEndLine(console);
 }

@@ -14,7 +14,7 @@ namespace tagesblick {
 namespace {
 
 // Collected output is handed on at a line end once it reaches this size.
-constexpr std::size_t kFlushThreshold = 64 * 1024;
+constexpr std::size_t kFlushThreshold = std::size_t{64} * 1024;
 
 // The SGR foreground code of each palette colour. The palette numbers blue,
 // green and red as bits 0, 1 and 2, the terminal red, green and blue; the
@@ -128,6 +128,14 @@ void ConsoleWrite(TextConsole& console, char character) {
     console.output += character;
   } else {
     TakeByte(console, character);
+  }
+}
+
+void ConsoleWriteRun(TextConsole& console, std::string_view characters) {
+  if (console.mode == ConsoleMode::kPlain) {
+    console.output += characters;
+  } else {
+    for (const char character : characters) TakeByte(console, character);
   }
 }
 

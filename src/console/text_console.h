@@ -11,10 +11,10 @@
 namespace tagesblick {
 
 enum class ConsoleMode {
-  kPlain,           // not a terminal: the bytes unchanged, lines ended by CR LF
-  kTerminal,        // colours as SGR codes, bytes as code page 437 glyphs in UTF-8
+  kPlain,             // not a terminal: the bytes unchanged, lines ended by CR LF
+  kTerminal,          // colours as SGR codes, bytes as code page 437 glyphs in UTF-8
   kTerminalNoColour,  // NO_COLOR: a terminal, but no colour sequences
-  kDumbTerminal,    // TERM=dumb: glyphs only, no colour and no clear sequence
+  kDumbTerminal,      // TERM=dumb: glyphs only, no colour and no clear sequence
 };
 
 // NO_COLOR and TERM as the environment holds them; null when unset.
@@ -24,12 +24,12 @@ inline constexpr Int16 kLightGrey = 7;
 
 struct TextConsole {
   ConsoleMode mode = ConsoleMode::kPlain;
-  int fd = -1;                  // where the output goes; -1 keeps it all in `output`
-  Int16 foreground = kLightGrey;  // the selected palette colour
+  int fd = -1;                         // where the output goes; -1 keeps it all in `output`
+  Int16 foreground = kLightGrey;       // the selected palette colour
   Int16 shownForeground = kLightGrey;  // the colour the terminal shows now
-  bool coloured = false;        // a colour was sent, so the end must reset it
-  std::string pendingGlyph;     // bytes that may still form one UTF-8 character
-  std::string output;           // bytes not yet written to `fd`
+  bool coloured = false;               // a colour was sent, so the end must reset it
+  std::string pendingGlyph;            // bytes that may still form one UTF-8 character
+  std::string output;                  // bytes not yet written to `fd`
 };
 
 // Thrown when standard output refuses the bytes (a full disk, /dev/full).
@@ -43,6 +43,9 @@ void ConsoleClear(TextConsole& console);
 
 // One character at the cursor, in the current foreground colour.
 void ConsoleWrite(TextConsole& console, char character);
+
+// ConsoleWrite for each character of `characters`, in order.
+void ConsoleWriteRun(TextConsole& console, std::string_view characters);
 
 // Moves to the start of the next line.
 void ConsoleEndLine(TextConsole& console);

@@ -16,8 +16,8 @@ struct LabelRow {
 
 // By weekday number, 0 Sunday. The blanks right-align each name in ten columns.
 constexpr LabelRow kRows[] = {
-    {3, ";31m", "Sonntag"},  {4, "", "Montag"},     {2, "", "Dienstag"}, {2, "", "Mittwoch"},
-    {0, "", "Donnerstag"},   {3, "", "Freitag"},    {3, ";32;40m", "Samstag"},
+    {3, ";31m", "Sonntag"}, {4, "", "Montag"},  {2, "", "Dienstag"},       {2, "", "Mittwoch"},
+    {0, "", "Donnerstag"},  {3, "", "Freitag"}, {3, ";32;40m", "Samstag"},
 };
 
 }  // namespace

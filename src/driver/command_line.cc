@@ -27,7 +27,8 @@ std::optional<std::string> OptionValue(const std::vector<std::string>& arguments
 }
 
 bool IsOption(const std::string& argument, std::string_view name) {
-  return argument == name || (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=');
+  return argument == name ||
+         (argument.starts_with(name) && argument.size() > name.size() && argument[name.size()] == '=');
 }
 
 // The digits of a date piece of `minLength` to `maxLength` digits, or -1.
@@ -66,7 +67,9 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     const std::string& argument = arguments[i];
     if (optionsEnded || argument.size() < 2 || argument[0] != '-') {
       words.push_back(argument);
-    } else if (argument == "--") {
+      continue;
+    }
+    if (argument == "--") {
       optionsEnded = true;
     } else if (argument == "-h" || argument == "--help") {
       invocation.action = Action::kHelp;
@@ -80,7 +83,8 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       const std::optional<std::string> value = OptionValue(arguments, i, kDateOption);
       if (!value) return UsageError("Option --datum verlangt ein Datum (TT.MM.JJJJ)");
       invocation.today = DateFromOption(*value);
-      if (!invocation.today) return UsageError("ung\u00fcltiges Datum \u201e" + *value + "\u201c (erwartet TT.MM.JJJJ)");
+      if (!invocation.today)
+        return UsageError("ung\u00fcltiges Datum \u201e" + *value + "\u201c (erwartet TT.MM.JJJJ)");
     } else if (IsOption(argument, kFileOption)) {
       const std::optional<std::string> value = OptionValue(arguments, i, kFileOption);
       if (!value || value->empty()) return UsageError("Option --datei verlangt einen Pfad");

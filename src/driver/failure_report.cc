@@ -27,7 +27,9 @@ void WriteFailureReport(TextConsole& console, const Failure& failure) {
 
 void WriteKeyPrompt(TextConsole& console) {
   ConsoleEndLine(console);
-  WriteText(console, "Beliebige Taste zum Fortsetzen dr\x81" "cken");  // code page 437 "ü"
+  WriteText(console,
+            "Beliebige Taste zum Fortsetzen dr\x81"
+            "cken");  // code page 437 "ü"
 }
 
 }  // namespace tagesblick

@@ -12,10 +12,10 @@ namespace tagesblick {
 
 // Everything a run takes from the outside world, set up by the entry point.
 struct RunSetup {
-  std::string numberText;                 // the command-line text
+  std::string numberText;  // the command-line text
   CivilDate today;
   std::string listFilePath = "geb.kal";
-  std::function<void()> waitForKey;       // empty unless input and output are the console
+  std::function<void()> waitForKey;  // empty unless input and output are the console
 };
 
 // Lists the window on `console`; returns the exit status.

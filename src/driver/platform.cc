@@ -1,10 +1,10 @@
 #include "driver/platform.h"
 
-#include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -85,7 +85,7 @@ void WaitForKey(bool restoreColours) {
   tcsetattr(STDIN_FILENO, TCSANOW, &keyMode);
 
   // A key pressed before the prompt could be read must not end the wait.
-  const struct timespec pause {0, kPauseBeforeKeyNanoseconds};
+  const struct timespec pause { 0, kPauseBeforeKeyNanoseconds };
   nanosleep(&pause, nullptr);
   tcflush(STDIN_FILENO, TCIFLUSH);
   char key = 0;
@@ -101,16 +101,14 @@ int TagesblickMain(int argc, char** argv) {
   signal(SIGPIPE, SIG_DFL);
   const Invocation invocation = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (invocation.action) {
-    case Action::kHelp:
-      return PrintToStream(stdout, UsageText()) ? kExitSuccess : kExitFailure;
+    case Action::kHelp: return PrintToStream(stdout, UsageText()) ? kExitSuccess : kExitFailure;
     case Action::kVersion:
       return PrintToStream(stdout, "tagesblick " TAGESBLICK_VERSION "\n") ? kExitSuccess : kExitFailure;
     case Action::kUsageError:
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
     case Action::kList:
-    case Action::kCheck:
-      break;
+    case Action::kCheck: break;
   }
 
   TextConsole console = StandardOutputConsole();

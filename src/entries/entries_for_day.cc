@@ -28,6 +28,27 @@ void TakeDate(ListingState& state) {
   state.pendingDay = DayOfYear(state.year, fields.month, fields.day);
 }
 
+// While the listed day lies past the pending line, every line that follows
+// with an earlier date (or none) would only be read to be passed over. Such
+// lines are passed over where they stand in the file's buffer, as long as
+// they have the common shape and another line follows, so that the next read
+// still leaves the state that reading them all would leave.
+void PassOverEarlierLines(ListingState& state) {
+  for (;;) {
+    const CommonLine next = PeekCommonLine(state.channel);
+    if (next.size == 0 || !next.lineFollows) return;
+    if (!next.bytes.starts_with(';')) {
+      DateFields fields;
+      if (!CommonDateFields(next.bytes, fields)) return;
+      const Int16 dayOfYear = DayOfYear(state.year, fields.month, fields.day);
+      if (dayOfYear >= state.day) return;
+      state.pendingBirthYear = fields.birthYear;
+      state.pendingDay = dayOfYear;
+    }
+    PassOverLine(state.channel, next);
+  }
+}
+
 }  // namespace
 
 ColouredText EntriesForDay(ListingState& state) {
@@ -36,7 +57,11 @@ ColouredText EntriesForDay(ListingState& state) {
   // passed over already.
   if (state.listExhausted) return result;
   while (state.day >= state.pendingDay) {
-    if (state.day == state.pendingDay) AppendPiece(result, state);
+    if (state.day == state.pendingDay) {
+      AppendPiece(result, state);
+    } else {
+      PassOverEarlierLines(state);
+    }
     if (!ReadListLine(state.channel, state.pendingLine)) {
       state.listExhausted = true;
       break;

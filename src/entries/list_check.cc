@@ -72,7 +72,7 @@ struct Checker {
   std::size_t latestLine = 0;
   std::string latestDate;
 
-  void Name(const ListLine& line, std::string what, bool isNote = false) {
+  void Name(const ListLine& line, const std::string& what, bool isNote = false) {
     check.problems.push_back({line.number, "Zeile " + std::to_string(line.number) + ": " + what, isNote});
   }
 
@@ -95,8 +95,8 @@ struct Checker {
     } else if (!IsRealDate(year, fields.month, fields.day)) {
       const bool shown = dayOfYear >= 1 && dayOfYear <= YearLength(year);
       std::string what = date + " gibt es nicht; der Eintrag erscheint ";
-      what += shown ? "am " + DayAndMonth(DayFromDayOfYear(year, dayOfYear), MonthFromDayOfYear(year, dayOfYear))
-                    : "nie";
+      what +=
+          shown ? "am " + DayAndMonth(DayFromDayOfYear(year, dayOfYear), MonthFromDayOfYear(year, dayOfYear)) : "nie";
       if (dayOfYear > YearLength(year)) {
         beyondYear = ListProblem{line.number, "Zeile " + std::to_string(line.number) + ": " + what, false};
       } else {
@@ -120,8 +120,9 @@ struct Checker {
     if (const auto stray = StrayByte(line.text, holdsUtf8)) {
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", *stray);
-      strayBytes.push_back({line.number, "Zeile " + std::to_string(line.number) + ": " + lead + "Byte " + hex +
-                                             " ist kein UTF-8 wie der Rest der Datei",
+      strayBytes.push_back({line.number,
+                            "Zeile " + std::to_string(line.number) + ": " + lead + "Byte " + hex +
+                                " ist kein UTF-8 wie der Rest der Datei",
                             false});
     }
   }
@@ -141,8 +142,8 @@ struct Checker {
     if (holdsUtf8) check.problems.insert(check.problems.end(), strayBytes.begin(), strayBytes.end());
     std::stable_sort(check.problems.begin(), check.problems.end(),
                      [](const ListProblem& a, const ListProblem& b) { return a.line < b.line; });
-    check.faults = static_cast<std::size_t>(std::count_if(check.problems.begin(), check.problems.end(),
-                                                          [](const ListProblem& p) { return !p.isNote; }));
+    check.faults = static_cast<std::size_t>(
+        std::count_if(check.problems.begin(), check.problems.end(), [](const ListProblem& p) { return !p.isNote; }));
   }
 };
 

@@ -5,7 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 
@@ -14,7 +18,6 @@
 namespace tagesblick {
 namespace {
 
-constexpr std::size_t kReadBlock = 64 * 1024;
 constexpr int kNoByte = -1;
 constexpr int kEndOfFileMark = 26;  // Ctrl-Z
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
@@ -51,8 +54,8 @@ bool HaveBytes(ListFile& file, std::size_t count) {
     file.buffer.erase(0, file.at);
     file.at = 0;
     const std::size_t held = file.buffer.size();
-    file.buffer.resize(held + kReadBlock);
-    const std::size_t got = ReadSome(file.fd, file.buffer.data() + held, kReadBlock);
+    file.buffer.resize(held + file.blockSize);
+    const std::size_t got = ReadSome(file.fd, file.buffer.data() + held, file.blockSize);
     file.buffer.resize(held + got);
     if (got == 0) return false;
   }
@@ -105,34 +108,100 @@ void KeepByte(LineParts& parts, char byte) {
   }
 }
 
-ListLine LineFromParts(const LineParts& parts, std::size_t number) {
-  const std::string& source = parts.blankSeen ? parts.afterBlank : parts.head;
+// KeepByte for each byte of `run`, which holds no line end, NUL or byte 26.
+void KeepRun(LineParts& parts, std::string_view run) {
+  const auto keep = [](std::string& kept, bool& cut, std::string_view bytes) {
+    const std::size_t room = kKeptBytes - std::min(kept.size(), kKeptBytes);
+    kept.append(bytes.substr(0, room));
+    if (bytes.size() > room) cut = true;
+  };
+  keep(parts.head, parts.headCut, run);
+  if (!parts.blankSeen) {
+    const std::size_t blank = run.find(' ');
+    if (blank == std::string_view::npos) return;
+    parts.blankSeen = true;
+    run.remove_prefix(blank + 1);
+  }
+  keep(parts.afterBlank, parts.afterBlankCut, run);
+}
+
+// Clearing and appending keeps the string's storage and, unlike assign(),
+// needs no check for overlapping bytes.
+void SetBytes(std::string& kept, std::string_view bytes) {
+  kept.clear();
+  kept.append(bytes);
+}
+
+// Fills `line` in place, so that its strings keep their storage from one
+// line to the next.
+void FillLine(ListLine& line, const LineParts& parts, std::size_t number) {
+  const std::string_view source = parts.blankSeen ? parts.afterBlank : parts.head;
   const bool sourceCut = parts.blankSeen ? parts.afterBlankCut : parts.headCut;
-  ListLine line;
-  line.columns = parts.head.substr(0, kDateColumns);
-  line.text = FirstCharacters(source, kTextCharacters);
+  SetBytes(line.columns, std::string_view(parts.head).substr(0, kDateColumns));
+  SetBytes(line.text, source.substr(0, LengthOfFirstCharacters(source, kTextCharacters)));
   line.textCut = sourceCut || line.text.size() < source.size();
   line.number = number;
-  return line;
+}
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+constexpr unsigned char kLastSpecial = kEndOfFileMark;  // NUL, LF, CR and 26 all lie at or below it
+
+// The bytes of `word` that lie at or below kLastSpecial, each marked by its
+// high bit. Marks above the lowest one may be false (a borrow runs upwards);
+// the lowest one is always true.
+constexpr std::uint64_t LowByteMarks(std::uint64_t word) {
+  return (word - kEveryByte * (kLastSpecial + 1)) & ~word & kHighBits;
+}
+
+bool IsSpecial(char byte) { return byte == '\r' || byte == '\n' || byte == '\0' || byte == kEndOfFileMark; }
+
+// The position of the first CR, LF, NUL or byte 26 in `bytes`, or the size of
+// `bytes` when there is none. Eight bytes at a time: most lines hold no byte
+// that low but their end.
+std::size_t FirstSpecial(std::string_view bytes) {
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+  std::size_t at = 0;
+  while (at + sizeof(std::uint64_t) <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    const std::uint64_t marks = LowByteMarks(word);
+    if (marks == 0) {
+      at += sizeof word;
+      continue;
+    }
+    const std::size_t low = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+    if (IsSpecial(bytes[low])) return low;
+    at = low + 1;  // a tab or another control byte of the text
+  }
+  for (; at < bytes.size(); ++at) {
+    if (IsSpecial(bytes[at])) return at;
+  }
+  return bytes.size();
+}
+
+void FillFromCommonLine(ListLine& line, std::string_view bytes, std::size_t number) {
+  const std::size_t blank = bytes.find(' ');
+  const std::string_view source = blank == std::string_view::npos ? bytes : bytes.substr(blank + 1);
+  SetBytes(line.columns, bytes.substr(0, kDateColumns));
+  SetBytes(line.text, source.substr(0, LengthOfFirstCharacters(source.substr(0, kKeptBytes), kTextCharacters)));
+  line.textCut = line.text.size() < source.size();
+  line.number = number;
 }
 
 }  // namespace
 
 ErrorNumber ListFileOpenError(int errnoValue, bool folderExists) {
   switch (errnoValue) {
-    case ENOENT:
-      return folderExists ? ErrorNumber::kFileNotFound : ErrorNumber::kPathNotFound;
-    case ENOTDIR:
-      return ErrorNumber::kPathNotFound;
+    case ENOENT: return folderExists ? ErrorNumber::kFileNotFound : ErrorNumber::kPathNotFound;
+    case ENOTDIR: return ErrorNumber::kPathNotFound;
     case EACCES:
     case EPERM:
     case EISDIR:
     case ELOOP:
     case ENXIO:
-    case ENODEV:
-      return ErrorNumber::kPathFileAccessError;
-    default:
-      return ErrorNumber::kFileNotFound;
+    case ENODEV: return ErrorNumber::kPathFileAccessError;
+    default: return ErrorNumber::kFileNotFound;
   }
 }
 
@@ -178,10 +247,22 @@ bool ReadListLine(ListFile& file, ListLine& line) {
     file.inputEnded = true;
     return false;
   }
+  if (const CommonLine common = PeekCommonLine(file); common.size > 0) {
+    FillFromCommonLine(line, common.bytes, file.lineNumber + 1);
+    PassOverLine(file, common);
+    return true;
+  }
   LineParts parts;
   bool afterLoneLf = false;  // DOS: the last byte was an LF kept in the line
   bool heldCr = false;       // Unix: a CR that a following LF would drop
   for (;;) {
+    // Up to the next byte that the rules look at, every byte is kept alike.
+    if (!file.bytewise && !afterLoneLf && !heldCr) {
+      const std::string_view unread = std::string_view(file.buffer).substr(file.at);
+      const std::string_view run = unread.substr(0, FirstSpecial(unread));
+      KeepRun(parts, run);
+      file.at += run.size();
+    }
     const int byte = PeekByte(file);
     if (byte == kNoByte || byte == kEndOfFileMark) {
       file.inputEnded = true;
@@ -216,8 +297,37 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   }
   if (heldCr) KeepByte(parts, '\r');
   ++file.lineNumber;
-  line = LineFromParts(parts, file.lineNumber);
+  FillLine(line, parts, file.lineNumber);
   return true;
+}
+
+CommonLine PeekCommonLine(ListFile& file) {
+  if (file.bytewise || file.inputEnded || file.atStart) return {};
+  const std::string_view unread = std::string_view(file.buffer).substr(file.at);
+  const std::size_t end = FirstSpecial(unread);
+  if (end >= unread.size()) return {};
+  CommonLine line;
+  line.bytes = unread.substr(0, end);
+  std::size_t next = end + 1;
+  if (unread[end] == '\r' && file.lineEnds != LineEnds::kUnix) {
+    // The byte after the CR decides whether an LF goes with it.
+    if (next == unread.size() && file.fd >= 0) return {};
+    if (next < unread.size() && unread[next] == '\n') ++next;
+    line.lineEnds = LineEnds::kDos;
+  } else if (unread[end] == '\n' && file.lineEnds != LineEnds::kDos) {
+    line.lineEnds = LineEnds::kUnix;
+  } else {
+    return {};
+  }
+  line.size = next;
+  line.lineFollows = next < unread.size() && static_cast<unsigned char>(unread[next]) != kEndOfFileMark;
+  return line;
+}
+
+void PassOverLine(ListFile& file, const CommonLine& line) {
+  file.at += line.size;
+  file.lineEnds = line.lineEnds;
+  ++file.lineNumber;
 }
 
 bool RewindListFile(ListFile& file) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "text/failure.h"
 
@@ -14,6 +15,7 @@ namespace tagesblick {
 inline constexpr char kListFileName[] = "geb.kal";
 inline constexpr std::size_t kDateColumns = 10;  // "DD.MM.YYYY"
 inline constexpr std::size_t kTextCharacters = 40;
+inline constexpr std::size_t kListReadBlock = std::size_t{64} * 1024;
 
 enum class LineEnds {
   kUndecided,  // no line end met yet
@@ -23,22 +25,24 @@ enum class LineEnds {
 
 // An open list file and its read position.
 struct ListFile {
-  int fd = -1;          // -1: every byte of the file already stands in `buffer`
+  int fd = -1;              // -1: every byte of the file already stands in `buffer`
   bool rewindable = false;  // can be read again from the top
-  std::string buffer;   // read but not yet consumed bytes (from `at` on)
+  std::string buffer;       // read but not yet consumed bytes (from `at` on)
   std::size_t at = 0;
   bool inputEnded = false;  // the file (or a byte 26) has ended
   LineEnds lineEnds = LineEnds::kUndecided;
-  bool atStart = true;      // a byte order mark may still be skipped
-  std::size_t lineNumber = 0;  // of the last line read, from 1
+  bool atStart = true;                     // a byte order mark may still be skipped
+  std::size_t lineNumber = 0;              // of the last line read, from 1
+  std::size_t blockSize = kListReadBlock;  // bytes asked of the system per read
+  bool bytewise = false;                   // every line by the byte rules alone, no fast path
 };
 
 // What the listing keeps of one line.
 struct ListLine {
-  std::string columns;  // the first ten bytes: day, month and year fields
-  std::string text;     // the entry text: at most 40 characters after the
-                        // first blank, or the first 40 of a line without one
-  bool textCut = false;  // the line had more than 40 characters there
+  std::string columns;     // the first ten bytes: day, month and year fields
+  std::string text;        // the entry text: at most 40 characters after the
+                           // first blank, or the first 40 of a line without one
+  bool textCut = false;    // the line had more than 40 characters there
   std::size_t number = 0;  // line number in the file, from 1
 };
 
@@ -62,6 +66,24 @@ ListFile ListFileFromBytes(std::string bytes);
 // (its end or a byte 26 before the first character of a line). Throws
 // error 75 when the system refuses a read.
 bool ReadListLine(ListFile& file, ListLine& line);
+
+// The next line when it has the common shape, whose bytes up to a line end
+// of the file's kind are all in the buffer and hold no NUL, byte 26 or line
+// end of the other kind: such a line reads by the line rules as its bytes
+// plainly say. The view lasts until the file is next read.
+struct CommonLine {
+  std::string_view bytes;                    // the line without its line end
+  std::size_t size = 0;                      // with its line end; 0: the next line is not common
+  LineEnds lineEnds = LineEnds::kUndecided;  // the kind its line end decides
+  bool lineFollows = false;                  // another line is known to follow it
+};
+
+// Looks at the next line without reading it. Never common in a bytewise
+// file, at the top of the file or after its end.
+CommonLine PeekCommonLine(ListFile& file);
+
+// Reads past the line that PeekCommonLine just gave, keeping nothing of it.
+void PassOverLine(ListFile& file, const CommonLine& line);
 
 // Positions the file at its top again, as if just opened. False when the
 // file cannot be read again (a pipe); it is then left as it was.

@@ -4,7 +4,9 @@ namespace tagesblick {
 
 std::string_view FailureMessage(ErrorNumber number) {
   switch (number) {
-    case ErrorNumber::kOverflow: return "\x9A" "berlauf";
+    case ErrorNumber::kOverflow:
+      return "\x9A"
+             "berlauf";
     case ErrorNumber::kTypeMismatch: return "Unvertr\x84gliche Datentypen";
     case ErrorNumber::kOutOfStringSpace: return "Platz f\x81r Zeichenkette nicht ausreichend";
     case ErrorNumber::kFileNotFound: return "Datei nicht gefunden";

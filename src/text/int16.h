@@ -22,14 +22,10 @@ constexpr Int16 Wrap16(std::int32_t value) {
 
 // Truncating division of two 16-bit values; only ever used with a non-zero
 // constant divisor. -32768 div -1 wraps back to -32768.
-constexpr Int16 Div16(Int16 dividend, Int16 divisor) {
-  return Wrap16(std::int32_t{dividend} / std::int32_t{divisor});
-}
+constexpr Int16 Div16(Int16 dividend, Int16 divisor) { return Wrap16(std::int32_t{dividend} / std::int32_t{divisor}); }
 
 // Remainder with the sign of the dividend.
-constexpr Int16 Mod16(Int16 dividend, Int16 divisor) {
-  return Wrap16(std::int32_t{dividend} % std::int32_t{divisor});
-}
+constexpr Int16 Mod16(Int16 dividend, Int16 divisor) { return Wrap16(std::int32_t{dividend} % std::int32_t{divisor}); }
 
 static_assert(Wrap16(32767 + 1) == -32768);
 static_assert(Div16(-7, 2) == -3 && Mod16(-7, 2) == -1);

@@ -36,12 +36,18 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at) {
 }
 
 std::string FirstCharacters(std::string_view bytes, std::size_t count) {
+  return std::string(bytes.substr(0, LengthOfFirstCharacters(bytes, count)));
+}
+
+std::size_t LengthOfFirstCharacters(std::string_view bytes, std::size_t count) {
+  // No character is shorter than a byte.
+  if (bytes.size() <= count) return bytes.size();
   std::size_t end = 0;
   for (std::size_t taken = 0; taken < count && end < bytes.size(); ++taken) {
     const std::size_t length = Utf8SequenceLength(bytes, end);
     end += length == 0 ? 1 : length;
   }
-  return std::string(bytes.substr(0, end));
+  return end;
 }
 
 }  // namespace tagesblick

@@ -17,4 +17,7 @@ std::size_t Utf8SequenceLength(std::string_view bytes, std::size_t at);
 // is one character and every other byte is one.
 std::string FirstCharacters(std::string_view bytes, std::size_t count);
 
+// The size in bytes of FirstCharacters(bytes, count).
+std::size_t LengthOfFirstCharacters(std::string_view bytes, std::size_t count);
+
 }  // namespace tagesblick

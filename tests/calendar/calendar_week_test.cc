@@ -102,17 +102,15 @@ TEST(CalendarWeek, MondaysOutsideTheYearCountOn) {
     Int16 week;
   };
   const Case cases[] = {
-      {2025, -1, 1},    // 30 December 2024, in the week of 1 January 2025
-      {2025, -8, 52},   // 23 December 2024, the last Monday before week 1
-      {2025, -15, -1},  // 16 December 2024
-      {2025, -22, -2},
-      {2021, -3, 53},   // 28 December 2020: 2021 begins on a Friday
-      {2021, -10, -1},  // 21 December 2020
-      {2023, 366, 1},   // 1 January 2024, 2023 ended on a Sunday
-      {2024, 372, 54},  // 6 January 2025
-      {2024, 379, 55},
-      {2020, 370, 54},  // 4 January 2021, after 2020's week 53
-      {2021, 368, 53},  // 3 January 2022: 2021 ended on a Friday, so 53 stays
+      {2025, -1, 1},                     // 30 December 2024, in the week of 1 January 2025
+      {2025, -8, 52},                    // 23 December 2024, the last Monday before week 1
+      {2025, -15, -1},                   // 16 December 2024
+      {2025, -22, -2}, {2021, -3, 53},   // 28 December 2020: 2021 begins on a Friday
+      {2021, -10, -1},                   // 21 December 2020
+      {2023, 366, 1},                    // 1 January 2024, 2023 ended on a Sunday
+      {2024, 372, 54},                   // 6 January 2025
+      {2024, 379, 55}, {2020, 370, 54},  // 4 January 2021, after 2020's week 53
+      {2021, 368, 53},                   // 3 January 2022: 2021 ended on a Friday, so 53 stays
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "day " << c.dayOfYear << " of " << c.year);

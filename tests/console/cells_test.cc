@@ -21,7 +21,8 @@ TEST(DecodeScreen, ColoursAndRows) {
 
 TEST(DecodeScreen, RejectsWhatATerminalWouldActOn) {
   const std::string_view cases[] = {
-      "\x01", "\r", "\x7f", "\x1b[1m", "\x1b[41m", "\x1b[31", "\x1b]0;t\x07", "\xC2\x85", "\xC3", "\xC0\xAF", "\xED\xA0\x80",
+      "\x01",         "\r",       "\x7f", "\x1b[1m",  "\x1b[41m",     "\x1b[31",
+      "\x1b]0;t\x07", "\xC2\x85", "\xC3", "\xC0\xAF", "\xED\xA0\x80",
   };
   for (const std::string_view bytes : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));

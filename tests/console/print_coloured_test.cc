@@ -35,7 +35,7 @@ ScreenRow RowOf(const std::vector<ColourRun>& runs) {
 struct RenderCase {
   const char* what;
   std::vector<std::string> lines;            // one PrintColoured call each, in a fresh run
-  std::vector<std::vector<ColourRun>> rows;        // what the screen shows, one row per line
+  std::vector<std::vector<ColourRun>> rows;  // what the screen shows, one row per line
 };
 
 const std::string kLongLine = std::string(150, 'x') + "\x1b[32m" + std::string(150, 'y');
@@ -54,7 +54,9 @@ const RenderCase kRenderCases[] = {
      {{{"A", 10}}, {{"B", 10}, {"C", 4}}}},
     {"closing m as last character", {"A\x1b[36m", "B"}, {{{"A", 7}}, {{"B", 3}}}},
     {"the character after escape is passed over, even m, ; or escape",
-     {"\x1bm32mA", "\x1b;36mB", "\x1b\x1b" "31mC"},
+     {"\x1bm32mA", "\x1b;36mB",
+      "\x1b\x1b"
+      "31mC"},
      {{{"A", 2}}, {{"B", 3}}, {{"C", 4}}}},
     {"a code of ten characters is read whole", {"\x1b[0000000032mA"}, {{{"A", 2}}}},
     {"a code is read from its first ten characters only", {"\x1b[31mA\x1b[00000000032mB"}, {{{"AB", 4}}}},
@@ -97,9 +99,13 @@ TEST(PrintColoured, LeavesTheCallersTextUnchanged) {
 
 TEST(PrintColoured, PlainOutputKeepsOnlyTheVisibleBytes) {
   TextConsole console = CapturedConsole(ConsoleMode::kPlain);
-  PrintColoured(console, "   \x1b[1;31mSonntag 7. 4.2024\x1b[36m KW 14\x1b[32m \x9A" "ber");
+  PrintColoured(console,
+                "   \x1b[1;31mSonntag 7. 4.2024\x1b[36m KW 14\x1b[32m \x9A"
+                "ber");
   PrintColoured(console, "");
-  EXPECT_EQ(console.output, "   Sonntag 7. 4.2024 KW 14 \x9A" "ber\r\n\r\n");
+  EXPECT_EQ(console.output,
+            "   Sonntag 7. 4.2024 KW 14 \x9A"
+            "ber\r\n\r\n");
 }
 
 struct FailureCase {

@@ -62,10 +62,14 @@ TEST(TextConsole, PlainOutputIsTheBytesUnchangedWithCrLf) {
   WriteAll(console, allBytes);
   ConsoleEndLine(console);
   ConsoleSetForeground(console, 2);
-  WriteAll(console, "\x9A" "berlauf");
+  WriteAll(console,
+           "\x9A"
+           "berlauf");
   ConsoleEndLine(console);
   ConsoleFinish(console);
-  EXPECT_EQ(console.output, allBytes + "\r\n\x9A" "berlauf\r\n");
+  EXPECT_EQ(console.output, allBytes +
+                                "\r\n\x9A"
+                                "berlauf\r\n");
 }
 
 TEST(TextConsole, EachModeWritesItsOwnSequences) {
@@ -151,15 +155,15 @@ TEST(TextConsole, TerminalShowsBytesAsCodePage437OrUtf8) {
       {"\x7f", "⌂"},
       {"\x9A\x81\x84\x94\xE1\xE6", "Üüäößµ"},
       {"\xFF", "\u00A0"},
-      {"\xC3\xBC", "ü"},                     // UTF-8 passes as its character
+      {"\xC3\xBC", "ü"},  // UTF-8 passes as its character
       {"\xE2\x82\xAC\xF0\x9F\x98\x80", "€😀"},
-      {"\xC2\x85", "┬à"},                    // C1 control: two glyphs, never U+0085
-      {"\xC2\x9F\xC2\xA0", "┬ƒ\u00A0"},      // U+00A0 is the first past the C1 range
-      {"\xC3\x41", "├A"},                    // broken sequence
-      {"\xC3\xC3\xBC", "├ü"},                // the byte that breaks one begins the next
-      {"\xE2\x82", "Γé"},                    // cut short by the line end
-      {"\xED\xA0\x80", "φáÇ"},               // surrogate
-      {"\xC0\xAF\xF5\x80", "└»⌡Ç"},          // overlong, past U+10FFFF
+      {"\xC2\x85", "┬à"},                // C1 control: two glyphs, never U+0085
+      {"\xC2\x9F\xC2\xA0", "┬ƒ\u00A0"},  // U+00A0 is the first past the C1 range
+      {"\xC3\x41", "├A"},                // broken sequence
+      {"\xC3\xC3\xBC", "├ü"},            // the byte that breaks one begins the next
+      {"\xE2\x82", "Γé"},                // cut short by the line end
+      {"\xED\xA0\x80", "φáÇ"},           // surrogate
+      {"\xC0\xAF\xF5\x80", "└»⌡Ç"},      // overlong, past U+10FFFF
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.shown);
@@ -216,8 +220,8 @@ TEST(TextConsole, NoPairOfBytesActsAsAControl) {
   ASSERT_EQ(rows.size(), 65537u);
   for (int first = 0; first < 256; ++first) {
     for (int second = 0; second < 256; ++second) {
-      const bool character = first >= 0xC2 && first <= 0xDF && second >= 0x80 && second <= 0xBF &&
-                             !(first == 0xC2 && second <= 0x9F);
+      const bool character =
+          first >= 0xC2 && first <= 0xDF && second >= 0x80 && second <= 0xBF && !(first == 0xC2 && second <= 0x9F);
       const std::string pair{static_cast<char>(first), static_cast<char>(second)};
       const std::string shown = character ? pair
                                           : std::string(Cp437Glyph(static_cast<unsigned char>(first))) +
@@ -256,7 +260,8 @@ TEST(ConsoleFlush, WritesTheCollectedBytesToItsFileDescriptor) {
   close(ends[1]);
   std::string received;
   char buffer[256];
-  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+  for (ssize_t got; (got = read(ends[0], buffer, sizeof buffer)) > 0;)
+    received.append(buffer, static_cast<std::size_t>(got));
   close(ends[0]);
   EXPECT_EQ(received, "\x1b[92mMontag├\n\x1b[0m");
 }

@@ -13,7 +13,7 @@ namespace tagesblick {
 namespace {
 
 struct LabelCase {
-  Int16 day;  // of 2024; 7 January was a Sunday
+  Int16 day;               // of 2024; 7 January was a Sunday
   std::string_view other;  // any line but today's
   std::string_view today;
   std::string_view name;

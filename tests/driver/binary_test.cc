@@ -1,6 +1,7 @@
 // The built program as a user runs it, standard output redirected to a file.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <string>
 
 #include "support/process.h"
@@ -9,6 +10,8 @@ namespace tagesblick {
 namespace {
 
 using testing::RunTagesblick;
+using testing::RunTagesblickReadingOneLine;
+using testing::RunTagesblickWritingTo;
 using testing::TempFolder;
 
 TEST(TagesblickBinary, RedirectedListingIsPlainBytes) {
@@ -36,7 +39,9 @@ TEST(TagesblickBinary, OverflowingArgumentReportsAndFails) {
   folder.Write("geb.kal", "");
   const auto result = RunTagesblick({"--datum=10.04.2024", "40000"}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.out, "\r\n\x9A" "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n");
+  EXPECT_EQ(result.out,
+            "\r\n\x9A"
+            "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n");
 }
 
 TEST(TagesblickBinary, UsageErrors) {
@@ -76,6 +81,28 @@ TEST(TagesblickBinary, MissingListFileFailsWithReport) {
   const auto result = RunTagesblick({"--datum=10.04.2024"}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out, "\r\nDatei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
+}
+
+// The failure report cannot reach a standard output that refuses bytes, so a
+// short message on standard error stands in for it.
+TEST(TagesblickBinary, FullOutputDeviceFailsWithMessage) {
+  TempFolder folder;
+  folder.Write("geb.kal", "99.12. Ende\r\n");
+  const auto result = RunTagesblickWritingTo({"--datum=10.04.2024"}, folder.path, "/dev/full");
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err, "tagesblick: Ausgabe fehlgeschlagen: kein Platz mehr auf dem Ger\u00e4t\n");
+}
+
+// As with `tagesblick | head -1`: the reader goes away after one line while
+// most of the 6001 lines are still to be written.
+TEST(TagesblickBinary, ClosedPipeEndsQuietlyBySigpipe) {
+  TempFolder folder;
+  folder.Write("geb.kal", "99.12. Ende\r\n");
+  const auto result = RunTagesblickReadingOneLine({"--datum=10.04.2024", "3000"}, folder.path);
+  EXPECT_EQ(result.out, "   Samstag 23. 1.2016 \r\n");
+  EXPECT_EQ(result.signal, SIGPIPE);
+  EXPECT_EQ(result.err, "");
 }
 
 }  // namespace

@@ -14,8 +14,8 @@ TEST(ParseCommandLine, JoinsTheWordsForTheNumber) {
   const Case cases[] = {
       {{}, Action::kList, ""},
       {{"1", "2"}, Action::kList, "1 2"},
-      {{"-3"}, Action::kList, "-3"},            // a negative span, not an option
-      {{"-x"}, Action::kList, "-x"},            // reads as 0, so the default
+      {{"-3"}, Action::kList, "-3"},  // a negative span, not an option
+      {{"-x"}, Action::kList, "-x"},  // reads as 0, so the default
       {{"--", "--datum"}, Action::kList, "--datum"},
       {{"7", "--datum=1.2.2024"}, Action::kList, "7"},
       {{"3", "-h"}, Action::kHelp, ""},
@@ -39,11 +39,21 @@ TEST(DateFromOption, AcceptsRealDatesOnly) {
     CivilDate date;
   };
   const Case cases[] = {
-      {"10.04.2024", true, {2024, 4, 10}}, {"1.1.1000", true, {1000, 1, 1}},  {"29.02.2024", true, {2024, 2, 29}},
-      {"31.12.9999", true, {9999, 12, 31}}, {"29.02.2023", false, {}},        {"31.04.2024", false, {}},
-      {"0.1.2024", false, {}},             {"1.13.2024", false, {}},          {"1.1.999", false, {}},
-      {"1.1.10000", false, {}},            {"001.1.2024", false, {}},         {"1.1.2024x", false, {}},
-      {"1-1-2024", false, {}},             {"", false, {}},                   {"+1.1.2024", false, {}},
+      {"10.04.2024", true, {2024, 4, 10}},
+      {"1.1.1000", true, {1000, 1, 1}},
+      {"29.02.2024", true, {2024, 2, 29}},
+      {"31.12.9999", true, {9999, 12, 31}},
+      {"29.02.2023", false, {}},
+      {"31.04.2024", false, {}},
+      {"0.1.2024", false, {}},
+      {"1.13.2024", false, {}},
+      {"1.1.999", false, {}},
+      {"1.1.10000", false, {}},
+      {"001.1.2024", false, {}},
+      {"1.1.2024x", false, {}},
+      {"1-1-2024", false, {}},
+      {"", false, {}},
+      {"+1.1.2024", false, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

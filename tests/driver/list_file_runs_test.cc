@@ -173,7 +173,9 @@ TEST(ListFileRuns, ChosenListFile) {
   const Case cases[] = {
       {{"--datei=sub/liste.txt"}, 0, annasDay},
       {{"--datei", path}, 0, annasDay},
-      {{"--datei=fehlt/liste.txt"}, 1, kReportPrefix + "Pfad nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n"},
+      {{"--datei=fehlt/liste.txt"},
+       1,
+       kReportPrefix + "Pfad nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n"},
       {{"--datei=sub/fehlt.txt"}, 1, kReportPrefix + "Datei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n"},
       {{"--datei=sub"}, 1, kReportPrefix + "Pfad-/Datei-Zugriffsfehler in Modul LISTE    an Adresse 0003:0101\r\n"},
   };
@@ -192,9 +194,8 @@ TEST(ListFileRuns, ListFileFromAPipe) {
   TempFolder folder;
   const std::string fifo = folder.path + "/liste";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer([&fifo] {
-    std::ofstream(fifo, std::ios::binary) << "01.01.1950 Neujahrskind\r\n30.12.2000 Bernd\r\n";
-  });
+  std::thread writer(
+      [&fifo] { std::ofstream(fifo, std::ios::binary) << "01.01.1950 Neujahrskind\r\n30.12.2000 Bernd\r\n"; });
   const ProcessResult result = RunTagesblick({"--datei=" + fifo, "--datum=31.12.2024", "1"}, folder.path);
   writer.join();
   EXPECT_EQ(result.exitStatus, 0);

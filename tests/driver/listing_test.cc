@@ -41,8 +41,7 @@ ListingRun ListCaptured(CivilDate today, const std::string& numberText, const st
 // worked out with std::chrono: label, date, week on Mondays, the blank in
 // front of the (empty) entries.
 std::string ExpectedLine(sys_days date) {
-  static const char* const kNames[] = {"Sonntag",    "Montag",  "Dienstag", "Mittwoch",
-                                       "Donnerstag", "Freitag", "Samstag"};
+  static const char* const kNames[] = {"Sonntag", "Montag", "Dienstag", "Mittwoch", "Donnerstag", "Freitag", "Samstag"};
   const year_month_day ymd{date};
   const weekday wd{date};
   char text[64];
@@ -70,22 +69,18 @@ TEST(RunListing, ListsEveryDayOfTheWindow) {
     int lines;
   };
   const Case cases[] = {
-      {{2024, 4, 10}, "", -5, 11},         // no argument
-      {{2024, 4, 10}, "0", -5, 11},        // 0 means the default
-      {{2024, 4, 10}, "Hallo", -5, 11},    // so does a word
-      {{2024, 4, 10}, "3", -3, 7},
-      {{2024, 4, 10}, "2.5", -2, 5},       // half to even
-      {{2024, 4, 10}, "3.5", -4, 9},
-      {{2024, 4, 10}, "1 2", -12, 25},     // blanks inside the number are skipped
-      {{2024, 1, 3}, "5", -5, 11},         // starts in 2023, into 2024
-      {{2024, 12, 29}, "5", -5, 11},       // 31 December of a leap year is listed
-      {{2024, 3, 1}, "60", -60, 121},
-      {{2024, 3, 1}, "61", -61, 123},
-      {{2024, 4, 10}, "365", -365, 731},
-      {{2024, 4, 10}, "500", -500, 1001},  // two changes of year behind today
-      {{2024, 4, 10}, "-3", 3, 1},         // negative: one line, after today
-      {{2024, 12, 29}, "-5", 5, 1},        // normalised into 2025
-      {{2024, 4, 10}, "-32768", 32768, 1}, // no wrap-around in the step ahead
+      {{2024, 4, 10}, "", -5, 11},                                           // no argument
+      {{2024, 4, 10}, "0", -5, 11},                                          // 0 means the default
+      {{2024, 4, 10}, "Hallo", -5, 11},                                      // so does a word
+      {{2024, 4, 10}, "3", -3, 7},         {{2024, 4, 10}, "2.5", -2, 5},    // half to even
+      {{2024, 4, 10}, "3.5", -4, 9},       {{2024, 4, 10}, "1 2", -12, 25},  // blanks inside the number are skipped
+      {{2024, 1, 3}, "5", -5, 11},                                           // starts in 2023, into 2024
+      {{2024, 12, 29}, "5", -5, 11},                                         // 31 December of a leap year is listed
+      {{2024, 3, 1}, "60", -60, 121},      {{2024, 3, 1}, "61", -61, 123},
+      {{2024, 4, 10}, "365", -365, 731},   {{2024, 4, 10}, "500", -500, 1001},  // two changes of year behind today
+      {{2024, 4, 10}, "-3", 3, 1},                                              // negative: one line, after today
+      {{2024, 12, 29}, "-5", 5, 1},                                             // normalised into 2025
+      {{2024, 4, 10}, "-32768", 32768, 1},                                      // no wrap-around in the step ahead
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("N=\"") + c.numberText + "\" on " + std::to_string(c.today.day) + "." +
@@ -124,8 +119,12 @@ TEST(RunListing, FailureReportReplacesTheListing) {
     const char* report;
   };
   const Case cases[] = {
-      {"40000", "\r\n\x9A" "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n"},
-      {"1E400", "\r\n\x9A" "berlauf in Modul TEXT     an Adresse 0005:0104\r\n"},
+      {"40000",
+       "\r\n\x9A"
+       "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n"},
+      {"1E400",
+       "\r\n\x9A"
+       "berlauf in Modul TEXT     an Adresse 0005:0104\r\n"},
       {"2.5%", "\r\nUnvertr\x84gliche Datentypen in Modul TEXT     an Adresse 0005:0105\r\n"},
   };
   for (const Case& c : cases) {
@@ -143,7 +142,8 @@ TEST(RunListing, BadColourCodeInAnEntryEndsTheRun) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.bytes,
             "Donnerstag 11. 4.2024 A"
-            "\r\n\x9A" "berlauf in Modul KONSOLE  an Adresse 0004:0104\r\n");
+            "\r\n\x9A"
+            "berlauf in Modul KONSOLE  an Adresse 0004:0104\r\n");
 }
 
 TEST(RunListing, MissingListFileIsReported) {
@@ -168,8 +168,10 @@ TEST(RunListing, KeyWaitOnlyWhenInteractive) {
   EXPECT_EQ(RunListing(setup, console), 1);
   EXPECT_EQ(waits, 1);
   EXPECT_EQ(console.output,
-            "\r\n\x9A" "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n"
-            "\r\nBeliebige Taste zum Fortsetzen dr\x81" "cken\r\n");
+            "\r\n\x9A"
+            "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n"
+            "\r\nBeliebige Taste zum Fortsetzen dr\x81"
+            "cken\r\n");
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -82,21 +82,42 @@ TEST(ReadListLine, NulAndEndOfFileMark) {
       {"only NULs before the end give an empty line", "\0\0"s, {""}},
       {"only NULs before a line end", "ab\r\n\0\0\r\ncd"s, {"ab", "", "cd"}},
       {"NUL line before byte 26", "ab\r\n\0\x1a"s, {"ab", ""}},
-      {"byte 26 between lines", "ab\r\n\x1a" "cd\r\n", {"ab"}},
-      {"byte 26 inside a line", "ab\x1a" "cd\r\nef", {"ab"}},
+      {"byte 26 between lines",
+       "ab\r\n\x1a"
+       "cd\r\n",
+       {"ab"}},
+      {"byte 26 inside a line",
+       "ab\x1a"
+       "cd\r\nef",
+       {"ab"}},
       {"byte 26 after CR", "ab\r\x1a\n", {"ab"}},
-      {"byte 26 first", "\x1a" "ab", {}},
+      {"byte 26 first",
+       "\x1a"
+       "ab",
+       {}},
       {"byte 26 in a Unix file", "ab\ncd\r\x1a\n", {"ab", "cd\r"}},
   });
 }
 
 TEST(ReadListLine, ByteOrderMark) {
   ExpectLines({
-      {"skipped at the start", "\xEF\xBB\xBF" "ab\r\ncd", {"ab", "cd"}},
+      {"skipped at the start",
+       "\xEF\xBB\xBF"
+       "ab\r\ncd",
+       {"ab", "cd"}},
       {"alone is an empty file", "\xEF\xBB\xBF", {}},
       {"before a line end", "\xEF\xBB\xBF\r\nab", {"", "ab"}},
-      {"part of one is kept", "\xEF\xBB" "ab", {"\xEF\xBB" "ab"}},
-      {"kept on a later line", "ab\r\n\xEF\xBB\xBF" "cd", {"ab", "\xEF\xBB\xBF" "cd"}},
+      {"part of one is kept",
+       "\xEF\xBB"
+       "ab",
+       {"\xEF\xBB"
+        "ab"}},
+      {"kept on a later line",
+       "ab\r\n\xEF\xBB\xBF"
+       "cd",
+       {"ab",
+        "\xEF\xBB\xBF"
+        "cd"}},
       {"after a NUL it is kept", "\0\xEF\xBB\xBF"s, {"\xEF\xBB\xBF"}},
   });
 }
@@ -119,15 +140,15 @@ TEST(ReadListLine, ColumnsTextAndNumber) {
       {"two blanks", "01.01.1950  A ", "01.01.1950", " A ", false},
       {"forty after the blank", "01.01.1950 " + forty, "01.01.1950", forty, false},
       {"cut to forty", "01.01.1950 " + forty + "bcd", "01.01.1950", forty, true},
-      {"no blank: first forty, date included", "01.01.1950-" + forty, "01.01.1950",
-       "01.01.1950-" + forty.substr(0, 29), true},
+      {"no blank: first forty, date included", "01.01.1950-" + forty, "01.01.1950", "01.01.1950-" + forty.substr(0, 29),
+       true},
       {"blank for a leading zero", " 5.03.1960 A", " 5.03.1960", "5.03.1960 A", false},
       {"blank in column 7", "05.03. 1960 A", "05.03. 196", "1960 A", false},
       {"UTF-8 not split", "01.01.1950 " + std::string(39, 'x') + umlaut + "b", "01.01.1950",
        std::string(39, 'x') + umlaut, true},
       {"forty two-byte characters", "01.01.1950 " + umlauts, "01.01.1950", umlauts.substr(0, 80), true},
-      {"code page 437 bytes one each", "01.01.1950 " + std::string(41, '\x84'), "01.01.1950",
-       std::string(40, '\x84'), true},
+      {"code page 437 bytes one each", "01.01.1950 " + std::string(41, '\x84'), "01.01.1950", std::string(40, '\x84'),
+       true},
       {"escape kept", "01.01.1950 \x1b[31mX", "01.01.1950", "\x1b[31mX", false},
   };
   for (const Case& c : cases) {
@@ -160,7 +181,9 @@ TEST(ReadListLine, LongLineKeepsBoundedParts) {
 }
 
 TEST(RewindListFile, StartsAgainAtTheTop) {
-  ListFile file = ListFileFromBytes("\xEF\xBB\xBF" "ab\ncd\n");
+  ListFile file = ListFileFromBytes(
+      "\xEF\xBB\xBF"
+      "ab\ncd\n");
   EXPECT_TRUE(file.rewindable);
   EXPECT_EQ(TextsOf(file), (std::vector<std::string>{"ab", "cd"}));
   ASSERT_TRUE(RewindListFile(file));
@@ -194,7 +217,10 @@ TEST(ReadListLine, PipeReadsLikeBytesInMemory) {
   std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1);
   for (const bool unixFile : {false, true}) {
     SCOPED_TRACE(unixFile ? "Unix" : "DOS");
-    std::string bytes = unixFile ? "\xEF\xBB\xBF" "01.01.1950 a\n" : "\xEF\xBB\xBF" "01.01.1950 a\r\n";
+    std::string bytes = unixFile ? "\xEF\xBB\xBF"
+                                   "01.01.1950 a\n"
+                                 : "\xEF\xBB\xBF"
+                                   "01.01.1950 a\r\n";
     while (bytes.size() < 300 * 1024) bytes += alphabet[pick(random)];
     int ends[2];
     ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
@@ -330,8 +356,7 @@ TEST_F(ListFileOnDisk, RefusedReadIsAccessError) {
 }
 
 TEST_F(ListFileOnDisk, LongLineReadInBoundedBuffer) {
-  const std::string path =
-      Write("geb.kal", "01.01.1950 " + std::string(8 * 1024 * 1024, 'y') + "\r\n02.01.1990 B\r\n");
+  const std::string path = Write("geb.kal", "01.01.1950 " + std::string(8 * 1024 * 1024, 'y') + "\r\n02.01.1990 B\r\n");
   ListFile file = OpenListFile(path);
   ListLine line;
   ASSERT_TRUE(ReadListLine(file, line));
@@ -371,16 +396,11 @@ TEST(ListFileOpenError, MapsSystemErrors) {
     ErrorNumber number;
   };
   const Case cases[] = {
-      {ENOENT, true, ErrorNumber::kFileNotFound},
-      {ENOENT, false, ErrorNumber::kPathNotFound},
-      {ENOTDIR, true, ErrorNumber::kPathNotFound},
-      {EACCES, true, ErrorNumber::kPathFileAccessError},
-      {EPERM, true, ErrorNumber::kPathFileAccessError},
-      {EISDIR, true, ErrorNumber::kPathFileAccessError},
-      {ELOOP, true, ErrorNumber::kPathFileAccessError},
-      {ENXIO, true, ErrorNumber::kPathFileAccessError},
-      {EMFILE, true, ErrorNumber::kFileNotFound},
-      {EIO, true, ErrorNumber::kFileNotFound},
+      {ENOENT, true, ErrorNumber::kFileNotFound},       {ENOENT, false, ErrorNumber::kPathNotFound},
+      {ENOTDIR, true, ErrorNumber::kPathNotFound},      {EACCES, true, ErrorNumber::kPathFileAccessError},
+      {EPERM, true, ErrorNumber::kPathFileAccessError}, {EISDIR, true, ErrorNumber::kPathFileAccessError},
+      {ELOOP, true, ErrorNumber::kPathFileAccessError}, {ENXIO, true, ErrorNumber::kPathFileAccessError},
+      {EMFILE, true, ErrorNumber::kFileNotFound},       {EIO, true, ErrorNumber::kFileNotFound},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.errnoValue);

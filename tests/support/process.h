@@ -24,6 +24,15 @@ ProcessResult RunCommand(const std::vector<std::string>& command, const std::str
 ProcessResult RunTagesblick(const std::vector<std::string>& arguments, const std::string& directory,
                             const std::vector<std::string>& environment = {});
 
+// Runs the built tagesblick with standard output written to `outputPath`
+// (a device such as /dev/full); `out` stays empty.
+ProcessResult RunTagesblickWritingTo(const std::vector<std::string>& arguments, const std::string& directory,
+                                     const std::string& outputPath);
+
+// Runs the built tagesblick with standard output into a pipe, of which only
+// the first line is read before the pipe is closed; `out` is that line.
+ProcessResult RunTagesblickReadingOneLine(const std::vector<std::string>& arguments, const std::string& directory);
+
 // A fresh temporary folder, removed with its contents by the destructor.
 struct TempFolder {
   TempFolder();

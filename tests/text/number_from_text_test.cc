@@ -89,21 +89,11 @@ TEST(NumberFromText, BlanksBeforeAndInside) {
 
 TEST(NumberFromText, SignDigitsAndPoint) {
   const Case cases[] = {
-      {"42", Read(42), Read(42)},
-      {"+42", Read(42), Read(42)},
-      {"-42", Read(-42), Read(-42)},
-      {"007", Read(7), Read(7)},
-      {"1.2", Read(1.2), Read(1)},
-      {".5", Read(0.5), Read(0)},
-      {"5.", Read(5), Read(5)},
-      {"0.05", Read(0.05), Read(0)},
-      {"1.2.3", Read(1.2), Read(1)},
-      {".", Read(0), Read(0)},
-      {"-", Read(0), Read(0)},
-      {"+-5", Read(0), Read(0)},
-      {"x5", Read(0), Read(0)},
-      {"12abc", Read(12), Read(12)},
-      {"1,5", Read(1), Read(1)},
+      {"42", Read(42), Read(42)}, {"+42", Read(42), Read(42)},   {"-42", Read(-42), Read(-42)},
+      {"007", Read(7), Read(7)},  {"1.2", Read(1.2), Read(1)},   {".5", Read(0.5), Read(0)},
+      {"5.", Read(5), Read(5)},   {"0.05", Read(0.05), Read(0)}, {"1.2.3", Read(1.2), Read(1)},
+      {".", Read(0), Read(0)},    {"-", Read(0), Read(0)},       {"+-5", Read(0), Read(0)},
+      {"x5", Read(0), Read(0)},   {"12abc", Read(12), Read(12)}, {"1,5", Read(1), Read(1)},
       {"3-4", Read(3), Read(3)},
   };
   CheckCases(cases);

@@ -31,7 +31,10 @@ TEST(Utf8SequenceLength, ValidFormsOnly) {
       {"lead F5", "\xF5\x80\x80\x80", 0},
       {"truncated three-byte", "\xE2\x82", 0},
       {"truncated four-byte", "\xF0\x9F\x98", 0},
-      {"third byte not a continuation", "\xE2\x82" "A", 0},
+      {"third byte not a continuation",
+       "\xE2\x82"
+       "A",
+       0},
       {"lone continuation", "\x80\x80", 0},
       {"code page 437 u-umlaut a-umlaut", "\x81\x84", 0},
       {"code page 437 U-umlaut then blank", "\x9A ", 0},
