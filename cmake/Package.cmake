@@ -14,7 +14,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The newest symbol versions a g++ 12 build on Debian 12 needs; the package
 # test compares them with the built program.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.34), libstdc++6 (>= 11)")
+# The C++ runtime is linked into the program; its parts need glibc 2.36
+# (Debian 12).
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wochentage und Geburtstage beim Anmelden / weekdays and birthdays at login")
 # CPack puts the summary in front of these lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zeigt beim Anmelden die Tage um heute mit deutschem Wochentag, Datum,

@@ -29,8 +29,15 @@ Int16 CalendarWeek(Int16 dayOfMonth, Int16 month, Int16 year) {
   return week;
 }
 
+void AppendCalendarWeekText(std::string& line, Int16 dayOfMonth, Int16 month, Int16 year) {
+  line += "\x1b[36m KW";
+  AppendNumberTextWithoutBlank(line, CalendarWeek(dayOfMonth, month, year));
+}
+
 std::string CalendarWeekText(Int16 dayOfMonth, Int16 month, Int16 year) {
-  return "\x1b[36m KW" + NumberTextWithoutBlank(CalendarWeek(dayOfMonth, month, year));
+  std::string text;
+  AppendCalendarWeekText(text, dayOfMonth, month, year);
+  return text;
 }
 
 }  // namespace tagesblick

@@ -15,4 +15,7 @@ Int16 CalendarWeek(Int16 dayOfMonth, Int16 month, Int16 year);
 // ESC "[36m " "KW" and the week number without a leading blank or zero.
 std::string CalendarWeekText(Int16 dayOfMonth, Int16 month, Int16 year);
 
+// CalendarWeekText appended to `line`.
+void AppendCalendarWeekText(std::string& line, Int16 dayOfMonth, Int16 month, Int16 year);
+
 }  // namespace tagesblick

@@ -4,6 +4,7 @@
 // year's end runs on into a month 13 and 14, one below 1 into a month 0.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "text/failure.h"
@@ -63,6 +64,25 @@ constexpr Int16 DayOfYear(Int16 year, Int16 month, Int16 day) {
   return Wrap16(whole + afterFebruary * IsLeapYear(year));
 }
 
+// DayOfYear(year, month, 0) for the months 1 to 12 of one year, reckoned
+// once for a run of many dates. For those months and a day of 0 to 99 the
+// formula is the day plus that start, with no overflow on the way.
+struct MonthStarts {
+  std::array<Int16, 13> day{};  // index 0 unused
+
+  constexpr explicit MonthStarts(Int16 year) {
+    for (Int16 month = 1; month <= 12; ++month) day.at(static_cast<std::size_t>(month)) = DayOfYear(year, month, 0);
+  }
+
+  // DayOfYear(year, month, dayOfMonth), for any month and day.
+  constexpr Int16 DayOfYearOf(Int16 year, Int16 month, Int16 dayOfMonth) const {
+    if (month >= 1 && month <= 12 && dayOfMonth >= 0 && dayOfMonth <= 99) {
+      return Wrap16(day[static_cast<std::size_t>(month)] + dayOfMonth);
+    }
+    return DayOfYear(year, month, dayOfMonth);
+  }
+};
+
 // The weekday of a day-of-year: 0 Sunday, 1 Monday, ..., 6 Saturday. Linear
 // in the day, so day 0 is the previous 31 December.
 constexpr Int16 WeekdayOf(Int16 year, Int16 dayOfYear) {
@@ -74,6 +94,7 @@ constexpr Int16 WeekdayOf(Int16 year, Int16 dayOfYear) {
 }
 
 static_assert(WeekdayOf(2024, 1) == 1, "1 January 2024 was a Monday");
+static_assert(MonthStarts(2023).DayOfYearOf(2023, 3, 1) == 60 && MonthStarts(2024).DayOfYearOf(2024, 3, 1) == 61);
 static_assert(DayOfYear(2024, 12, 31) == 366 && MonthFromDayOfYear(2024, 366) == 12 &&
               DayFromDayOfYear(2024, 366) == 31);
 

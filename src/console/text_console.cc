@@ -74,6 +74,7 @@ bool MayBecomeCharacter(const std::string& bytes, std::size_t length) {
 }
 
 void FlushPendingGlyph(TextConsole& console) {
+  if (console.pendingGlyph.empty()) return;
   const std::string pending = std::move(console.pendingGlyph);
   console.pendingGlyph.clear();
   AppendGlyphs(console, pending);

@@ -29,25 +29,25 @@ Int16 SpanFromText(std::string_view text) {
 }
 
 // " 5. 4.2024": the day right-aligned in three columns, the month in two.
-std::string DateText(Int16 dayOfMonth, Int16 month, Int16 year) {
-  std::string text = dayOfMonth < 10 ? " " : "";
-  text += NumberText(dayOfMonth) + ".";
-  text += month < 10 ? " " : "";
-  text += NumberTextWithoutBlank(month) + ".";
-  text += NumberTextWithoutBlank(year);
-  return text;
+void AppendDateText(ColouredText& line, Int16 dayOfMonth, Int16 month, Int16 year) {
+  if (dayOfMonth < 10) line += ' ';
+  AppendNumberText(line, dayOfMonth);
+  line += '.';
+  if (month < 10) line += ' ';
+  AppendNumberTextWithoutBlank(line, month);
+  line += '.';
+  AppendNumberTextWithoutBlank(line, year);
 }
 
 // The whole line of the listed day. The entries come last, so the list file
 // is read for a day only once the rest of its line is known.
-ColouredText DayLine(ListingState& state) {
-  ColouredText line = WeekdayLabel(state.year, state.day, state.counter);
+void AppendDayLine(ListingState& state, ColouredText& line) {
+  AppendWeekdayLabel(line, state.year, state.day, state.counter);
   const Int16 dayOfMonth = DayFromDayOfYear(state.year, state.day);
   const Int16 month = MonthFromDayOfYear(state.year, state.day);
-  line += DateText(dayOfMonth, month, state.year);
-  if (WeekdayOf(state.year, state.day) == kMonday) line += CalendarWeekText(dayOfMonth, month, state.year);
-  line += EntriesForDay(state);
-  return line;
+  AppendDateText(line, dayOfMonth, month, state.year);
+  if (WeekdayOf(state.year, state.day) == kMonday) AppendCalendarWeekText(line, dayOfMonth, month, state.year);
+  AppendEntriesForDay(state, line);
 }
 
 void StepToNextDay(ListingState& state) {
@@ -71,8 +71,11 @@ void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state
   state.day = WindowStart(state, setup.today);
   state.counter = state.span;
   state.yearLength = YearLength(state.year);
+  ColouredText line;  // one for every day, so its storage is reused
   do {
-    PrintColoured(console, DayLine(state));
+    line.clear();
+    AppendDayLine(state, line);
+    PrintColoured(console, line);
     StepToNextDay(state);
   } while (WithinWindow(state));
   CloseListFile(state.channel);

@@ -14,9 +14,7 @@ constexpr std::string_view kEntriesColour = "\x1b[32m ";
 // The pending line's text and, where it has a birth year, the age.
 void AppendPiece(ColouredText& result, const ListingState& state) {
   result += state.pendingLine.text;
-  if (state.pendingBirthYear > 0) {
-    result += NumberText(Wrap16(state.year - state.pendingBirthYear));
-  }
+  if (state.pendingBirthYear > 0) AppendNumberText(result, Wrap16(state.year - state.pendingBirthYear));
   result += ' ';
 }
 
@@ -34,28 +32,40 @@ void TakeDate(ListingState& state) {
 // they have the common shape and another line follows, so that the next read
 // still leaves the state that reading them all would leave.
 void PassOverEarlierLines(ListingState& state) {
-  for (;;) {
-    const CommonLine next = PeekCommonLine(state.channel);
-    if (next.size == 0 || !next.lineFollows) return;
-    if (!next.bytes.starts_with(';')) {
-      DateFields fields;
-      if (!CommonDateFields(next.bytes, fields)) return;
-      const Int16 dayOfYear = DayOfYear(state.year, fields.month, fields.day);
-      if (dayOfYear >= state.day) return;
-      state.pendingBirthYear = fields.birthYear;
-      state.pendingDay = dayOfYear;
-    }
-    PassOverLine(state.channel, next);
-  }
+  // Copies, so that the loop keeps them in registers rather than in memory
+  // that the list bytes might alias.
+  const Int16 year = state.year;
+  const Int16 listedDay = state.day;
+  const MonthStarts starts(year);
+  Int16 pendingDay = state.pendingDay;
+  std::string_view lastDated;  // the last dated line passed over
+  PassOverCommonLines(state.channel, [&](std::string_view bytes) {
+    if (bytes.starts_with(';')) return true;
+    Int16 day = 0;
+    Int16 month = 0;
+    if (!CommonDayAndMonth(bytes, day, month)) return false;
+    const Int16 dayOfYear = starts.DayOfYearOf(year, month, day);
+    if (dayOfYear >= listedDay) return false;
+    pendingDay = dayOfYear;
+    lastDated = bytes;
+    return true;
+  });
+  // Only the last dated line's birth year stays pending; the buffer still
+  // holds its bytes.
+  if (lastDated.data() == nullptr) return;
+  DateFields fields;
+  CommonDateFields(lastDated, fields);
+  state.pendingDay = pendingDay;
+  state.pendingBirthYear = fields.birthYear;
 }
 
 }  // namespace
 
-ColouredText EntriesForDay(ListingState& state) {
-  ColouredText result(kEntriesColour);
+void AppendEntriesForDay(ListingState& state, ColouredText& result) {
+  result += kEntriesColour;
   // Once the file has no more lines, the pending line has been shown or
   // passed over already.
-  if (state.listExhausted) return result;
+  if (state.listExhausted) return;
   while (state.day >= state.pendingDay) {
     if (state.day == state.pendingDay) {
       AppendPiece(result, state);
@@ -69,6 +79,11 @@ ColouredText EntriesForDay(ListingState& state) {
     // An undated line keeps the date and year of the dated line above it.
     if (!IsUndated(state.pendingLine)) TakeDate(state);
   }
+}
+
+ColouredText EntriesForDay(ListingState& state) {
+  ColouredText result;
+  AppendEntriesForDay(state, result);
   return result;
 }
 

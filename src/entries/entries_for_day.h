@@ -13,6 +13,9 @@ namespace tagesblick {
 // until a line dated after the day is pending, or the file has ended.
 ColouredText EntriesForDay(ListingState& state);
 
+// EntriesForDay appended to `line`.
+void AppendEntriesForDay(ListingState& state, ColouredText& line);
+
 // Starts the reader again at the top of the file, for the first day of a new
 // year. A file that cannot be read again shows no more entries.
 void RestartEntries(ListingState& state);

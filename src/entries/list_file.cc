@@ -19,7 +19,6 @@ namespace tagesblick {
 namespace {
 
 constexpr int kNoByte = -1;
-constexpr int kEndOfFileMark = 26;  // Ctrl-Z
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // 40 characters take at most 160 bytes, so the text is always found within
 // that many bytes; the rest of a long line is read past, never kept.
@@ -47,20 +46,24 @@ std::size_t ReadSome(int fd, char* into, std::size_t count) {
 
 // Makes at least `count` unread bytes stand in the buffer; false when the
 // file ends before that. Consumed bytes are dropped on a refill, so the
-// buffer never holds much more than one block.
+// buffer never holds much more than one block. Its storage is kept from one
+// refill to the next and only grows, so a read costs no clearing of memory.
 bool HaveBytes(ListFile& file, std::size_t count) {
-  while (file.buffer.size() - file.at < count) {
+  while (file.filled - file.at < count) {
     if (file.fd < 0) return false;
-    file.buffer.erase(0, file.at);
+    const std::size_t held = file.filled - file.at;
+    std::memmove(file.buffer.data(), file.buffer.data() + file.at, held);
     file.at = 0;
-    const std::size_t held = file.buffer.size();
-    file.buffer.resize(held + file.blockSize);
+    file.filled = held;
+    if (file.buffer.size() < held + file.blockSize) file.buffer.resize(held + file.blockSize);
     const std::size_t got = ReadSome(file.fd, file.buffer.data() + held, file.blockSize);
-    file.buffer.resize(held + got);
+    file.filled += got;
     if (got == 0) return false;
   }
   return true;
 }
+
+std::string_view UnreadBytes(const ListFile& file) { return {file.buffer.data() + file.at, file.filled - file.at}; }
 
 // The next unread byte (0..255), or kNoByte at the end of the file.
 int PeekByte(ListFile& file) {
@@ -143,43 +146,6 @@ void FillLine(ListLine& line, const LineParts& parts, std::size_t number) {
   line.number = number;
 }
 
-constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-constexpr std::uint64_t kHighBits = 0x8080808080808080;
-constexpr unsigned char kLastSpecial = kEndOfFileMark;  // NUL, LF, CR and 26 all lie at or below it
-
-// The bytes of `word` that lie at or below kLastSpecial, each marked by its
-// high bit. Marks above the lowest one may be false (a borrow runs upwards);
-// the lowest one is always true.
-constexpr std::uint64_t LowByteMarks(std::uint64_t word) {
-  return (word - kEveryByte * (kLastSpecial + 1)) & ~word & kHighBits;
-}
-
-bool IsSpecial(char byte) { return byte == '\r' || byte == '\n' || byte == '\0' || byte == kEndOfFileMark; }
-
-// The position of the first CR, LF, NUL or byte 26 in `bytes`, or the size of
-// `bytes` when there is none. Eight bytes at a time: most lines hold no byte
-// that low but their end.
-std::size_t FirstSpecial(std::string_view bytes) {
-  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
-  std::size_t at = 0;
-  while (at + sizeof(std::uint64_t) <= bytes.size()) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    const std::uint64_t marks = LowByteMarks(word);
-    if (marks == 0) {
-      at += sizeof word;
-      continue;
-    }
-    const std::size_t low = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
-    if (IsSpecial(bytes[low])) return low;
-    at = low + 1;  // a tab or another control byte of the text
-  }
-  for (; at < bytes.size(); ++at) {
-    if (IsSpecial(bytes[at])) return at;
-  }
-  return bytes.size();
-}
-
 void FillFromCommonLine(ListLine& line, std::string_view bytes, std::size_t number) {
   const std::size_t blank = bytes.find(' ');
   const std::string_view source = blank == std::string_view::npos ? bytes : bytes.substr(blank + 1);
@@ -187,6 +153,37 @@ void FillFromCommonLine(ListLine& line, std::string_view bytes, std::size_t numb
   SetBytes(line.text, source.substr(0, LengthOfFirstCharacters(source.substr(0, kKeptBytes), kTextCharacters)));
   line.textCut = line.text.size() < source.size();
   line.number = number;
+}
+
+// The next line when it has the common shape: its bytes up to a line end of
+// the file's kind (or the first line end, while the kind is open) all stand
+// in the buffer and hold no NUL, byte 26 or line end of the other kind.
+struct CommonLine {
+  std::string_view bytes;                    // the line without its line end
+  std::size_t size = 0;                      // with its line end; 0: the next line is not common
+  LineEnds lineEnds = LineEnds::kUndecided;  // the kind its line end decides
+};
+
+CommonLine PeekCommonLine(const ListFile& file) {
+  if (file.bytewise || file.atStart) return {};
+  const std::string_view unread = UnreadBytes(file);
+  const std::size_t end = FirstLineRuleByte(unread);
+  if (end >= unread.size()) return {};
+  CommonLine line;
+  line.bytes = unread.substr(0, end);
+  std::size_t next = end + 1;
+  if (unread[end] == '\r' && file.lineEnds != LineEnds::kUnix) {
+    // The byte after the CR decides whether an LF goes with it.
+    if (next == unread.size() && file.fd >= 0) return {};
+    if (next < unread.size() && unread[next] == '\n') ++next;
+    line.lineEnds = LineEnds::kDos;
+  } else if (unread[end] == '\n' && file.lineEnds != LineEnds::kDos) {
+    line.lineEnds = LineEnds::kUnix;
+  } else {
+    return {};
+  }
+  line.size = next;
+  return line;
 }
 
 }  // namespace
@@ -234,6 +231,7 @@ ListFile ListFileFromBytes(std::string bytes) {
   ListFile file;
   file.rewindable = true;
   file.buffer = std::move(bytes);
+  file.filled = file.buffer.size();
   return file;
 }
 
@@ -249,7 +247,9 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   }
   if (const CommonLine common = PeekCommonLine(file); common.size > 0) {
     FillFromCommonLine(line, common.bytes, file.lineNumber + 1);
-    PassOverLine(file, common);
+    file.at += common.size;
+    file.lineEnds = common.lineEnds;
+    ++file.lineNumber;
     return true;
   }
   LineParts parts;
@@ -258,8 +258,8 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   for (;;) {
     // Up to the next byte that the rules look at, every byte is kept alike.
     if (!file.bytewise && !afterLoneLf && !heldCr) {
-      const std::string_view unread = std::string_view(file.buffer).substr(file.at);
-      const std::string_view run = unread.substr(0, FirstSpecial(unread));
+      const std::string_view unread = UnreadBytes(file);
+      const std::string_view run = unread.substr(0, FirstLineRuleByte(unread));
       KeepRun(parts, run);
       file.at += run.size();
     }
@@ -301,40 +301,11 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   return true;
 }
 
-CommonLine PeekCommonLine(ListFile& file) {
-  if (file.bytewise || file.inputEnded || file.atStart) return {};
-  const std::string_view unread = std::string_view(file.buffer).substr(file.at);
-  const std::size_t end = FirstSpecial(unread);
-  if (end >= unread.size()) return {};
-  CommonLine line;
-  line.bytes = unread.substr(0, end);
-  std::size_t next = end + 1;
-  if (unread[end] == '\r' && file.lineEnds != LineEnds::kUnix) {
-    // The byte after the CR decides whether an LF goes with it.
-    if (next == unread.size() && file.fd >= 0) return {};
-    if (next < unread.size() && unread[next] == '\n') ++next;
-    line.lineEnds = LineEnds::kDos;
-  } else if (unread[end] == '\n' && file.lineEnds != LineEnds::kDos) {
-    line.lineEnds = LineEnds::kUnix;
-  } else {
-    return {};
-  }
-  line.size = next;
-  line.lineFollows = next < unread.size() && static_cast<unsigned char>(unread[next]) != kEndOfFileMark;
-  return line;
-}
-
-void PassOverLine(ListFile& file, const CommonLine& line) {
-  file.at += line.size;
-  file.lineEnds = line.lineEnds;
-  ++file.lineNumber;
-}
-
 bool RewindListFile(ListFile& file) {
   if (!file.rewindable) return false;
   if (file.fd >= 0) {
     if (lseek(file.fd, 0, SEEK_SET) != 0) return false;
-    file.buffer.clear();
+    file.filled = 0;
   }
   file.at = 0;
   file.inputEnded = false;

@@ -4,10 +4,13 @@
 // length costs a bounded amount of memory.
 #pragma once
 
+#include <bit>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "entries/line_scan.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -27,8 +30,9 @@ enum class LineEnds {
 struct ListFile {
   int fd = -1;              // -1: every byte of the file already stands in `buffer`
   bool rewindable = false;  // can be read again from the top
-  std::string buffer;       // read but not yet consumed bytes (from `at` on)
+  std::string buffer;       // read but not yet consumed bytes (from `at` to `filled`)
   std::size_t at = 0;
+  std::size_t filled = 0;
   bool inputEnded = false;  // the file (or a byte 26) has ended
   LineEnds lineEnds = LineEnds::kUndecided;
   bool atStart = true;                     // a byte order mark may still be skipped
@@ -67,23 +71,15 @@ ListFile ListFileFromBytes(std::string bytes);
 // error 75 when the system refuses a read.
 bool ReadListLine(ListFile& file, ListLine& line);
 
-// The next line when it has the common shape, whose bytes up to a line end
-// of the file's kind are all in the buffer and hold no NUL, byte 26 or line
-// end of the other kind: such a line reads by the line rules as its bytes
-// plainly say. The view lasts until the file is next read.
-struct CommonLine {
-  std::string_view bytes;                    // the line without its line end
-  std::size_t size = 0;                      // with its line end; 0: the next line is not common
-  LineEnds lineEnds = LineEnds::kUndecided;  // the kind its line end decides
-  bool lineFollows = false;                  // another line is known to follow it
-};
-
-// Looks at the next line without reading it. Never common in a bytewise
-// file, at the top of the file or after its end.
-CommonLine PeekCommonLine(ListFile& file);
-
-// Reads past the line that PeekCommonLine just gave, keeping nothing of it.
-void PassOverLine(ListFile& file, const CommonLine& line);
+// Passes over the lines that follow while `passOver(bytes)` says so for
+// each, `bytes` being the line without its line end. Only lines of the
+// common shape are offered: their bytes up to a line end of the file's kind
+// all stand in the buffer and hold no NUL, byte 26 or line end of the other
+// kind, so they read by the line rules as their bytes plainly say; and
+// another line follows each. Reading on afterwards gives what reading every
+// line would have given.
+template <typename PassOver>
+void PassOverCommonLines(ListFile& file, PassOver passOver);
 
 // Positions the file at its top again, as if just opened. False when the
 // file cannot be read again (a pipe); it is then left as it was.
@@ -91,5 +87,38 @@ bool RewindListFile(ListFile& file);
 
 // Closes the file; harmless when it is not open.
 void CloseListFile(ListFile& file);
+
+template <typename PassOver>
+void PassOverCommonLines(ListFile& file, PassOver passOver) {
+  // Until the first line end the kind of file is open; the first line is
+  // read by the rules.
+  if (file.bytewise || file.inputEnded || file.atStart || file.lineEnds == LineEnds::kUndecided) return;
+  const char lineEnd = file.lineEnds == LineEnds::kDos ? '\r' : '\n';
+  const char* const bytes = file.buffer.data();
+  const std::size_t size = file.filled;
+  std::size_t start = file.at;  // of the line being looked at
+  std::size_t lines = 0;
+  for (;;) {
+    // A common line shorter than 64 bytes ends at its first byte below 27,
+    // found without a loop; any other line is looked through.
+    std::size_t end = size;
+    if (start + kMaskedBytes <= size) {
+      const std::uint64_t mask = LowByteMask(bytes + start);
+      const std::size_t first = start + static_cast<std::size_t>(std::countr_zero(mask));
+      if (mask != 0 && bytes[first] == lineEnd) end = first;
+    }
+    if (end == size) end = start + FirstLineRuleByte(std::string_view(bytes + start, size - start));
+    if (end == size || bytes[end] != lineEnd) break;
+    std::size_t next = end + 1;
+    // After a CR the next byte decides whether an LF goes with it.
+    if (lineEnd == '\r' && next < size && bytes[next] == '\n') ++next;
+    if (next >= size || static_cast<unsigned char>(bytes[next]) == kEndOfFileMark) break;
+    if (!passOver(std::string_view(bytes + start, end - start))) break;
+    start = next;
+    ++lines;
+  }
+  file.at = start;
+  file.lineNumber += lines;
+}
 
 }  // namespace tagesblick

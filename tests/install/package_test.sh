@@ -19,7 +19,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 depends=$(field Depends)
-[ "$depends" = "libc6 (>= 2.34), libstdc++6 (>= 11)" ] || fail "Depends: $depends"
+[ "$depends" = "libc6 (>= 2.36)" ] || fail "Depends: $depends"
 
 dpkg-deb -x "$deb" "$work/root"
 check_installed_files "$work/root/usr"
@@ -27,13 +27,13 @@ check_installed_program "$work/root/usr"
 check_installed_manual "$work/root/usr"
 
 # Depends holds only if the program needs no other library and no newer
-# symbol versions: libm and libgcc_s come with libc6 and libstdc++6, and
-# GLIBCXX_3.4.29 is the level of libstdc++6 from GCC 11.
+# symbol versions: libm and the dynamic loader come with libc6, and the C++
+# runtime is linked in.
 program=$work/root/usr/bin/tagesblick
 needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | LC_ALL=C sort | tr '\n' ' ')
 for library in $needed; do
   case $library in
-    libc.so.6 | libm.so.6 | libstdc++.so.6 | libgcc_s.so.1) ;;
+    libc.so.6 | libm.so.6 | ld-linux-*.so.*) ;;
     *) fail "the program needs $library, which Depends does not name" ;;
   esac
 done
@@ -41,5 +41,4 @@ newest() {
   objdump -T "$program" | grep -o "$1_[0-9.]*" | sed "s/^$1_//" | sort -uV | tail -1
 }
 highest() { printf '%s\n%s\n' "$1" "$2" | sort -V | tail -1; }
-[ "$(highest "$(newest GLIBC)" 2.34)" = 2.34 ] || fail "needs GLIBC_$(newest GLIBC), beyond libc6 2.34"
-[ "$(highest "$(newest GLIBCXX)" 3.4.29)" = 3.4.29 ] || fail "needs GLIBCXX_$(newest GLIBCXX), beyond libstdc++6 11"
+[ "$(highest "$(newest GLIBC)" 2.36)" = 2.36 ] || fail "needs GLIBC_$(newest GLIBC), beyond libc6 2.36"

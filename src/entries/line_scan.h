@@ -1,0 +1,85 @@
+// Finding the bytes that the line rules look at (CR, LF, NUL and byte 26)
+// eight at a time: most lines hold no byte that low but their end.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tagesblick {
+
+inline constexpr unsigned char kEndOfFileMark = 26;  // Ctrl-Z
+
+inline constexpr bool IsLineRuleByte(char byte) {
+  return byte == '\r' || byte == '\n' || byte == '\0' || static_cast<unsigned char>(byte) == kEndOfFileMark;
+}
+
+// The bytes of `word` below 27 (NUL, LF, CR and 26 all are), each marked by
+// its high bit, exactly: no byte carries into its neighbour.
+constexpr std::uint64_t LowByteMarks(std::uint64_t word) {
+  constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7F;
+  return ~(((word & kLowSeven) + kEveryByte * (0x80 - (kEndOfFileMark + 1))) | word) & kHighBits;
+}
+
+static_assert(LowByteMarks(0x1B1A0D0A00204141) == 0x0080808080000000, "26, CR, LF and NUL; not ESC or a blank");
+
+// The position of the first CR, LF, NUL or byte 26 in `bytes`, or its size
+// when there is none. A tab or another control byte only slows it down.
+inline std::size_t FirstLineRuleByte(std::string_view bytes) {
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+  std::size_t at = 0;
+  while (at + sizeof(std::uint64_t) <= bytes.size()) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    std::uint64_t marks = LowByteMarks(word);
+    while (marks != 0) {
+      const std::size_t low = at + static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+      if (IsLineRuleByte(bytes[low])) return low;
+      marks &= marks - 1;
+    }
+    at += sizeof word;
+  }
+  for (; at < bytes.size(); ++at) {
+    if (IsLineRuleByte(bytes[at])) return at;
+  }
+  return bytes.size();
+}
+
+inline constexpr std::size_t kMaskedBytes = 64;
+
+// One bit for each of the 64 bytes from `bytes` on, set where the byte lies
+// below 27: the places where a line may end or a rule may apply. Computed
+// without a branch per byte, so that lines are found by counting zero bits.
+inline std::uint64_t LowByteMask(const char* bytes) {
+  std::uint64_t mask = 0;
+#if defined(__SSE2__)
+  // Unsigned comparison through the signed one: flip the top bit of both sides.
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
+  const __m128i limit = _mm_set1_epi8(static_cast<char>((kEndOfFileMark + 1) ^ 0x80));
+  const auto sixteen = [&](std::size_t part) {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
+    const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_xor_si128(loaded, flip), limit)));
+    return std::uint64_t{bits} << (16 * part);
+  };
+  mask = sixteen(0) | sixteen(1) | sixteen(2) | sixteen(3);
+#else
+  for (std::size_t part = 0; part < kMaskedBytes / 8; ++part) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + 8 * part, sizeof word);
+    // The high bit of byte k lands in bit k of the top byte.
+    const std::uint64_t bits = ((LowByteMarks(word) >> 7) * 0x0102040810204080) >> 56;
+    mask |= bits << (8 * part);
+  }
+#endif
+  return mask;
+}
+
+}  // namespace tagesblick
