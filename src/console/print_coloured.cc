@@ -20,17 +20,34 @@ constexpr std::size_t kPlainCodeDigits = 4;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// The end of a code is looked for from its second character on, so a ";"
+// or "m" that begins it does not end it. Gives the position of the ";" or
+// "m", or the text's length.
+std::size_t EndOfCode(std::string_view text, std::size_t at) {
+  std::size_t p = at + 1;
+  while (p < text.size() && text[p] != ';' && text[p] != 'm') ++p;
+  return p;
+}
+
+struct Code {
+  Int16 value;
+  std::size_t end;  // EndOfCode
+};
+
 // A code of up to four digits closed by ";" or "m", as every sequence of the
-// program's own is, reads as plainly its digits; any other code goes through
-// the number rules.
-Int16 CodeAt(std::string_view text, std::size_t at) {
+// program's own is, reads as plainly its digits and ends right after them;
+// any other code goes through the number rules.
+Code CodeAt(std::string_view text, std::size_t at) {
   std::int32_t value = 0;
   std::size_t end = at;
   for (; end < text.size() && end - at < kPlainCodeDigits && IsDigit(text[end]); ++end) {
     value = value * 10 + (text[end] - '0');
   }
-  if (end > at && end < text.size() && (text[end] == ';' || text[end] == 'm')) return static_cast<Int16>(value);
-  return RoundToInt16(NumberFromText(text.substr(at, kCodeWidth)), FailurePlace::kColourCodeRounding);
+  if (end > at && end < text.size() && (text[end] == ';' || text[end] == 'm')) {
+    return {static_cast<Int16>(value), end};
+  }
+  return {RoundToInt16(NumberFromText(text.substr(at, kCodeWidth)), FailurePlace::kColourCodeRounding),
+          EndOfCode(text, at)};
 }
 
 void ApplyCode(TextConsole& console, Int16 code, Int16& intensity) {
@@ -49,11 +66,9 @@ void ApplyCode(TextConsole& console, Int16 code, Int16& intensity) {
 std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::size_t at, Int16& intensity) {
   std::size_t p = at + 2;  // the escape character and the one after it
   while (p < text.size()) {
-    ApplyCode(console, CodeAt(text, p), intensity);
-    // The end of a code is looked for from its second character on, so a
-    // ";" or "m" that begins it does not end it.
-    ++p;
-    while (p < text.size() && text[p] != ';' && text[p] != 'm') ++p;
+    const Code code = CodeAt(text, p);
+    ApplyCode(console, code.value, intensity);
+    p = code.end;
     if (p >= text.size() || text[p] == 'm') return p;
     ++p;  // past the ";"
   }

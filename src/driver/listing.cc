@@ -1,5 +1,7 @@
 #include "driver/listing.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 
@@ -30,6 +32,24 @@ Int16 SpanFromText(std::string_view text) {
 
 // " 5. 4.2024": the day right-aligned in three columns, the month in two.
 void AppendDateText(ColouredText& line, Int16 dayOfMonth, Int16 month, Int16 year) {
+  // Every real date: the characters are put in their columns directly.
+  if (dayOfMonth >= 1 && dayOfMonth <= 99 && month >= 1 && month <= 99 && year >= 1000 && year <= 9999) {
+    const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+    const auto tens = [&digit](int value) { return value < 10 ? ' ' : digit(value / 10); };
+    const std::array<char, 11> text = {' ',
+                                       tens(dayOfMonth),
+                                       digit(dayOfMonth),
+                                       '.',
+                                       tens(month),
+                                       digit(month),
+                                       '.',
+                                       digit(year / 1000),
+                                       digit(year / 100),
+                                       digit(year / 10),
+                                       digit(year)};
+    line.append(text.data(), text.size());
+    return;
+  }
   if (dayOfMonth < 10) line += ' ';
   AppendNumberText(line, dayOfMonth);
   line += '.';

@@ -1,7 +1,10 @@
 // Writing a 16-bit integer as text: a blank or "-" in front of the digits.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "text/int16.h"
 
@@ -9,6 +12,32 @@ namespace tagesblick {
 
 // " 75" for 75, " 0" for 0, "-3" for -3.
 std::string NumberText(Int16 number);
+
+// The characters of NumberTextWithoutBlank in a small array, so that a text
+// put together from several numbers needs no string for each.
+struct NumberDigits {
+  std::array<char, 6> bytes{};  // "-32768" at most, right-aligned
+  std::size_t first = 0;        // where the characters begin
+
+  constexpr std::string_view View() const { return {bytes.data() + first, bytes.size() - first}; }
+};
+
+constexpr NumberDigits DigitsOf(Int16 number) {
+  // In int, so that the magnitude of -32768 fits.
+  const int value = number;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  NumberDigits digits;
+  std::size_t at = digits.bytes.size();
+  do {
+    digits.bytes[--at] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (value < 0) digits.bytes[--at] = '-';
+  digits.first = at;
+  return digits;
+}
+
+static_assert(DigitsOf(-32768).View() == "-32768" && DigitsOf(0).View() == "0" && DigitsOf(2024).View() == "2024");
 
 // NumberText appended to `text`.
 void AppendNumberText(std::string& text, Int16 number);

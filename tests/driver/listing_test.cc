@@ -76,6 +76,7 @@ TEST(RunListing, ListsEveryDayOfTheWindow) {
       {{2024, 4, 10}, "3.5", -4, 9},       {{2024, 4, 10}, "1 2", -12, 25},  // blanks inside the number are skipped
       {{2024, 1, 3}, "5", -5, 11},                                           // starts in 2023, into 2024
       {{2024, 12, 29}, "5", -5, 11},                                         // 31 December of a leap year is listed
+      {{9999, 12, 29}, "5", -5, 11},                                         // into a year of five digits
       {{2024, 3, 1}, "60", -60, 121},      {{2024, 3, 1}, "61", -61, 123},
       {{2024, 4, 10}, "365", -365, 731},   {{2024, 4, 10}, "500", -500, 1001},  // two changes of year behind today
       {{2024, 4, 10}, "-3", 3, 1},                                              // negative: one line, after today
