@@ -73,11 +73,15 @@ bool MayBecomeCharacter(const std::string& bytes, std::size_t length) {
   return Utf8SequenceLength(completed, 0) == length;
 }
 
-void FlushPendingGlyph(TextConsole& console) {
-  if (console.pendingGlyph.empty()) return;
+void ShowPendingBytes(TextConsole& console) {
   const std::string pending = std::move(console.pendingGlyph);
   console.pendingGlyph.clear();
   AppendGlyphs(console, pending);
+}
+
+// Nearly always there is nothing pending; that case stays inline.
+inline void FlushPendingGlyph(TextConsole& console) {
+  if (!console.pendingGlyph.empty()) ShowPendingBytes(console);
 }
 
 // Terminal output: a byte either joins a UTF-8 sequence being collected or is

@@ -279,9 +279,13 @@ struct FailureCase {
 };
 
 const FailureCase kFailures[] = {
-    {"missing list file", nullptr, {"--datum=10.04.2024"},
+    {"missing list file",
+     nullptr,
+     {"--datum=10.04.2024"},
      "Datei nicht gefunden in Modul LISTE    an Adresse 0003:0101"},
-    {"argument out of range", "99.12. Ende\r\n", {"--datum=10.04.2024", "40000"},
+    {"argument out of range",
+     "99.12. Ende\r\n",
+     {"--datum=10.04.2024", "40000"},
      "\u00DCberlauf in Modul TREIBER  an Adresse 0001:0101"},
 };
 

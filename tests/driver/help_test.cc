@@ -79,8 +79,10 @@ std::vector<std::string> ManSection(const std::string& page, const std::string& 
   std::vector<std::string> section;
   bool inside = false;
   for (const std::string& line : Lines(page)) {
-    if (line.starts_with(".SH ")) inside = line == ".SH " + name;
-    else if (inside) section.push_back(line);
+    if (line.starts_with(".SH "))
+      inside = line == ".SH " + name;
+    else if (inside)
+      section.push_back(line);
   }
   return section;
 }

@@ -241,10 +241,31 @@ ReadWait WaitUntilReading(pid_t pid, std::chrono::milliseconds deadline) {
 TmuxPane::TmuxPane(const std::string& directory, const std::string& script) : socket(UniqueSocketName()) {
   // tmux takes an argument ending in ";" as the end of a command; the line
   // end keeps the script whole.
-  const ToolResult result = RunTmux(socket, {"start-server", ";", "set-option", "-g", "status", "off", ";",
-                                             "set-option", "-g", "default-terminal", "tmux-256color", ";",
-                                             "new-session", "-d", "-s", "pane", "-x", "80", "-y", "25", "-c",
-                                             directory, "sh", "-c", script + "\n"});
+  const ToolResult result = RunTmux(socket, {"start-server",
+                                             ";",
+                                             "set-option",
+                                             "-g",
+                                             "status",
+                                             "off",
+                                             ";",
+                                             "set-option",
+                                             "-g",
+                                             "default-terminal",
+                                             "tmux-256color",
+                                             ";",
+                                             "new-session",
+                                             "-d",
+                                             "-s",
+                                             "pane",
+                                             "-x",
+                                             "80",
+                                             "-y",
+                                             "25",
+                                             "-c",
+                                             directory,
+                                             "sh",
+                                             "-c",
+                                             script + "\n"});
   started = result.exitStatus == 0;
   if (!started) {
     ADD_FAILURE() << "tmux did not start: " << result.out;

@@ -17,11 +17,11 @@ inline constexpr int kDefaultColour = 7;  // what the terminal's own colour coun
 
 // One character cell of the pane.
 struct PaneCell {
-  std::string glyph = " ";          // one character, UTF-8
-  int colour = kDefaultColour;      // palette 0..15 (16 and up: an indexed colour beyond it)
-  bool defaultColour = true;        // no foreground selected, the terminal's own
+  std::string glyph = " ";      // one character, UTF-8
+  int colour = kDefaultColour;  // palette 0..15 (16 and up: an indexed colour beyond it)
+  bool defaultColour = true;    // no foreground selected, the terminal's own
   bool bold = false;
-  bool background = false;          // a background other than the terminal's own
+  bool background = false;  // a background other than the terminal's own
 };
 
 // The pane as rows of cells, column 0 first.
