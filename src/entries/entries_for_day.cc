@@ -61,14 +61,14 @@ void PassOverEarlierLines(ListingState& state) {
 
 }  // namespace
 
-void AppendEntriesForDay(ListingState& state, ColouredText& result) {
-  result += kEntriesColour;
+void AppendEntriesForDay(ListingState& state, ColouredText& line) {
+  line += kEntriesColour;
   // Once the file has no more lines, the pending line has been shown or
   // passed over already.
   if (state.listExhausted) return;
   while (state.day >= state.pendingDay) {
     if (state.day == state.pendingDay) {
-      AppendPiece(result, state);
+      AppendPiece(line, state);
     } else {
       PassOverEarlierLines(state);
     }
