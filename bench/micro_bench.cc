@@ -1,11 +1,6 @@
 // Micro-benchmarks of the program's hot paths: reading a number, passing over
 // a large list file, and rendering a coloured line.
-//
-// Reference run (15-core shared machine, Release build, g++ 12):
-//   BM_NumberFromText                    79 ns
-//   BM_ReadListOfAMillionLines         87.5 ms   460 MB/s
-//   BM_ReadListOfAMillionLinesBytewise  896 ms    45 MB/s
-//   BM_PrintColoured                   1408 ns    62 MB/s
+// `make bench` runs them; the README has the figures of one run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

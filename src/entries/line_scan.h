@@ -55,11 +55,28 @@ inline std::size_t FirstLineRuleByte(std::string_view bytes) {
 
 inline constexpr std::size_t kMaskedBytes = 64;
 
+// The high bits of the eight bytes of `marks` as the eight low bits, byte k
+// as bit k. The partial products of the multiplication never overlap.
+constexpr std::uint64_t GatherHighBits(std::uint64_t marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }
+
+static_assert(GatherHighBits(0x8000000000000080) == 0x81 && GatherHighBits(0x0000800000008000) == 0x22);
+
 // One bit for each of the 64 bytes from `bytes` on, set where the byte lies
 // below 27: the places where a line may end or a rule may apply. Computed
 // without a branch per byte, so that lines are found by counting zero bits.
-inline std::uint64_t LowByteMask(const char* bytes) {
+// This form takes eight bytes at a time; LowByteMask below uses SSE2 where
+// the machine has it.
+inline std::uint64_t LowByteMaskByWords(const char* bytes) {
   std::uint64_t mask = 0;
+  for (std::size_t part = 0; part < kMaskedBytes / 8; ++part) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + 8 * part, sizeof word);
+    mask |= GatherHighBits(LowByteMarks(word)) << (8 * part);
+  }
+  return mask;
+}
+
+inline std::uint64_t LowByteMask(const char* bytes) {
 #if defined(__SSE2__)
   // Unsigned comparison through the signed one: flip the top bit of both sides.
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80));
@@ -69,17 +86,10 @@ inline std::uint64_t LowByteMask(const char* bytes) {
     const auto bits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmplt_epi8(_mm_xor_si128(loaded, flip), limit)));
     return std::uint64_t{bits} << (16 * part);
   };
-  mask = sixteen(0) | sixteen(1) | sixteen(2) | sixteen(3);
+  return sixteen(0) | sixteen(1) | sixteen(2) | sixteen(3);
 #else
-  for (std::size_t part = 0; part < kMaskedBytes / 8; ++part) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes + 8 * part, sizeof word);
-    // The high bit of byte k lands in bit k of the top byte.
-    const std::uint64_t bits = ((LowByteMarks(word) >> 7) * 0x0102040810204080) >> 56;
-    mask |= bits << (8 * part);
-  }
+  return LowByteMaskByWords(bytes);
 #endif
-  return mask;
 }
 
 }  // namespace tagesblick
