@@ -7,6 +7,11 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "entries/line_scan.h"
 #include "entries/list_file.h"
 #include "text/int16.h"
 
@@ -51,6 +56,40 @@ constexpr std::uint64_t Digits(std::uint64_t word) {
 static_assert(Digits(0x2F3A393020414630) == 0x0000808000000080, "0, 0 and 9; not '/', ':', 'F' or 'A'");
 static_assert(Equal(0x2600002627252600, '&') == 0x8000008000008000);
 
+// Which of the first ten columns hold a digit and which an "&": bit k for
+// column k + 1.
+struct ColumnClasses {
+  unsigned digits = 0;
+  unsigned ampersands = 0;
+};
+
+// For a line of at least ten bytes, two words at a time.
+inline ColumnClasses ClassesByWords(const char* line) {
+  std::uint64_t head = 0;  // columns 1-8
+  std::uint64_t tail = 0;  // columns 3-10
+  std::memcpy(&head, line, sizeof head);
+  std::memcpy(&tail, line + 2, sizeof tail);
+  const auto bits = [](std::uint64_t headMarks, std::uint64_t tailMarks) {
+    return static_cast<unsigned>(GatherHighBits(headMarks) | (GatherHighBits(tailMarks) << 2));
+  };
+  return {bits(Digits(head), Digits(tail)), bits(Equal(head, '&'), Equal(tail, '&'))};
+}
+
+// For a line of at least sixteen bytes, all at once where the machine has SSE2.
+inline ColumnClasses ClassesOfSixteen(const char* line) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
+  // Signed comparisons: bytes from 128 on count as below "0" and are no digits.
+  const __m128i digits =
+      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), bytes));
+  const __m128i ampersands = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'));
+  return {static_cast<unsigned>(_mm_movemask_epi8(digits)) & 0x3FFU,
+          static_cast<unsigned>(_mm_movemask_epi8(ampersands)) & 0x3FFU};
+#else
+  return ClassesByWords(line);
+#endif
+}
+
 }  // namespace date_bytes
 
 // The day and month of CommonDateFields, for the lines it accepts. The two
@@ -59,20 +98,15 @@ static_assert(Equal(0x2600002627252600, '&') == 0x8000008000008000);
 // since this runs for every line that is passed over; the others go the
 // general way.
 inline bool CommonDayAndMonth(std::string_view line, Int16& day, Int16& month) {
-  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
-  using date_bytes::Digits;
-  using date_bytes::Equal;
   if (line.size() >= kDateColumns) {
-    std::uint64_t head = 0;  // columns 1-8: D D . M M . Y Y
-    std::uint64_t tail = 0;  // columns 3-10: . M M . Y Y Y Y
-    std::memcpy(&head, line.data(), sizeof head);
-    std::memcpy(&tail, line.data() + 2, sizeof tail);
-    constexpr std::uint64_t kDayAndMonth = 0x0000008080008080;  // columns 1, 2, 4, 5 of head
-    constexpr std::uint64_t kYear = 0x8080808000000000;         // columns 7-10 of tail
-    const std::uint64_t yearDigits = Digits(tail) & kYear;
+    const date_bytes::ColumnClasses classes = line.size() >= 16 ? date_bytes::ClassesOfSixteen(line.data())
+                                                                : date_bytes::ClassesByWords(line.data());
+    constexpr unsigned kDayAndMonth = 0b11011;  // columns 1, 2, 4, 5
+    constexpr unsigned kYear = 0b1111000000;    // columns 7-10
+    const unsigned yearDigits = classes.digits & kYear;
     const bool yearInDigits = yearDigits == kYear;
-    const bool noYear = (yearDigits | (Equal(tail, '&') & kYear)) == 0;
-    const bool dayAndMonthInDigits = (Digits(head) & kDayAndMonth) == kDayAndMonth;
+    const bool noYear = ((classes.digits | classes.ampersands) & kYear) == 0;
+    const bool dayAndMonthInDigits = (classes.digits & kDayAndMonth) == kDayAndMonth;
     if (dayAndMonthInDigits & (yearInDigits | noYear)) {
       const auto digit = [&line](std::size_t at) { return line[at] - '0'; };
       day = static_cast<Int16>(digit(0) * 10 + digit(1));
