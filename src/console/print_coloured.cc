@@ -38,14 +38,21 @@ struct Code {
 // program's own is, reads as plainly its digits and ends right after them;
 // any other code goes through the number rules.
 Code CodeAt(std::string_view text, std::size_t at) {
+  const auto closes = [&text](std::size_t p) { return p < text.size() && (text[p] == ';' || text[p] == 'm'); };
+  // One or two digits, as in every sequence of the program's own lines.
+  if (at < text.size() && IsDigit(text[at])) {
+    const int first = text[at] - '0';
+    if (closes(at + 1)) return {static_cast<Int16>(first), at + 1};
+    if (at + 1 < text.size() && IsDigit(text[at + 1]) && closes(at + 2)) {
+      return {static_cast<Int16>(first * 10 + (text[at + 1] - '0')), at + 2};
+    }
+  }
   std::int32_t value = 0;
   std::size_t end = at;
   for (; end < text.size() && end - at < kPlainCodeDigits && IsDigit(text[end]); ++end) {
     value = value * 10 + (text[end] - '0');
   }
-  if (end > at && end < text.size() && (text[end] == ';' || text[end] == 'm')) {
-    return {static_cast<Int16>(value), end};
-  }
+  if (end > at && closes(end)) return {static_cast<Int16>(value), end};
   return {RoundToInt16(NumberFromText(text.substr(at, kCodeWidth)), FailurePlace::kColourCodeRounding),
           EndOfCode(text, at)};
 }
