@@ -99,8 +99,8 @@ inline ColumnClasses ClassesOfSixteen(const char* line) {
 // general way.
 inline bool CommonDayAndMonth(std::string_view line, Int16& day, Int16& month) {
   if (line.size() >= kDateColumns) {
-    const date_bytes::ColumnClasses classes = line.size() >= 16 ? date_bytes::ClassesOfSixteen(line.data())
-                                                                : date_bytes::ClassesByWords(line.data());
+    const date_bytes::ColumnClasses classes =
+        line.size() >= 16 ? date_bytes::ClassesOfSixteen(line.data()) : date_bytes::ClassesByWords(line.data());
     constexpr unsigned kDayAndMonth = 0b11011;  // columns 1, 2, 4, 5
     constexpr unsigned kYear = 0b1111000000;    // columns 7-10
     const unsigned yearDigits = classes.digits & kYear;
