@@ -28,8 +28,9 @@ namespace {
 constexpr std::size_t kControlBytes = 4;
 constexpr int kLargestSpan = 400;  // longer walks only slow the search down
 
-constexpr std::array<ErrorNumber, 4> kRunErrors = {ErrorNumber::kOverflow, ErrorNumber::kTypeMismatch,
-                                                   ErrorNumber::kOutOfStringSpace, ErrorNumber::kInputPastEnd};
+// A list file that exists can only hold numbers that overflow or carry a
+// wrong type mark; its end is no failure, and its lines cost bounded memory.
+constexpr std::array<ErrorNumber, 2> kRunErrors = {ErrorNumber::kOverflow, ErrorNumber::kTypeMismatch};
 constexpr std::array<FailurePlace, 12> kPlaces = {
     FailurePlace::kArgumentRounding,    FailurePlace::kClockDateRounding, FailurePlace::kOutOfMemory,
     FailurePlace::kDayOfYearRange,      FailurePlace::kOpenListFile,      FailurePlace::kLockListFile,
