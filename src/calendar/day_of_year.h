@@ -31,17 +31,27 @@ constexpr Int16 DayOnMonthScale(Int16 year, Int16 dayOfYear) {
   return Wrap16(t + 91);
 }
 
+struct MonthAndDay {
+  Int16 month;  // 1..12 for real days
+  Int16 dayOfMonth;
+};
+
+// The month and the day of the month of a day-of-year, from one place on
+// the month scale.
+constexpr MonthAndDay MonthAndDayFromDayOfYear(Int16 year, Int16 dayOfYear) {
+  const Int16 t = DayOnMonthScale(year, dayOfYear);
+  const Int16 scaleMonth = Div16(Wrap16(20 * t), 611);
+  return {Wrap16(scaleMonth - 2), Wrap16(t - Div16(Wrap16(611 * scaleMonth), 20))};
+}
+
 // The month (1..12 for real days) of a day-of-year.
 constexpr Int16 MonthFromDayOfYear(Int16 year, Int16 dayOfYear) {
-  const Int16 t = DayOnMonthScale(year, dayOfYear);
-  return Wrap16(Div16(Wrap16(20 * t), 611) - 2);
+  return MonthAndDayFromDayOfYear(year, dayOfYear).month;
 }
 
 // The day of the month of a day-of-year.
 constexpr Int16 DayFromDayOfYear(Int16 year, Int16 dayOfYear) {
-  const Int16 t = DayOnMonthScale(year, dayOfYear);
-  const Int16 scaleMonth = Div16(Wrap16(20 * t), 611);
-  return Wrap16(t - Div16(Wrap16(611 * scaleMonth), 20));
+  return MonthAndDayFromDayOfYear(year, dayOfYear).dayOfMonth;
 }
 
 // Rounds toward minus infinity, unlike Div16.

@@ -73,15 +73,9 @@ bool MayBecomeCharacter(const std::string& bytes, std::size_t length) {
   return Utf8SequenceLength(completed, 0) == length;
 }
 
-void ShowPendingBytes(TextConsole& console) {
-  const std::string pending = std::move(console.pendingGlyph);
-  console.pendingGlyph.clear();
-  AppendGlyphs(console, pending);
-}
-
 // Nearly always there is nothing pending; that case stays inline.
 inline void FlushPendingGlyph(TextConsole& console) {
-  if (!console.pendingGlyph.empty()) ShowPendingBytes(console);
+  if (!console.pendingGlyph.empty()) ConsoleShowPendingBytes(console);
 }
 
 // Terminal output: a byte either joins a UTF-8 sequence being collected or is
@@ -115,6 +109,12 @@ void TakeByte(TextConsole& console, char byte) {
 
 }  // namespace
 
+void ConsoleShowPendingBytes(TextConsole& console) {
+  const std::string pending = std::move(console.pendingGlyph);
+  console.pendingGlyph.clear();
+  AppendGlyphs(console, pending);
+}
+
 ConsoleMode ChooseConsoleMode(bool outputIsTerminal, const char* term, const char* noColor) {
   if (!outputIsTerminal) return ConsoleMode::kPlain;
   if (term != nullptr && std::strcmp(term, "dumb") == 0) return ConsoleMode::kDumbTerminal;
@@ -136,24 +136,14 @@ void ConsoleWrite(TextConsole& console, char character) {
   }
 }
 
-void ConsoleWriteRun(TextConsole& console, std::string_view characters) {
-  if (console.mode == ConsoleMode::kPlain) {
-    console.output += characters;
-  } else {
-    for (const char character : characters) TakeByte(console, character);
-  }
+void ConsoleWriteGlyphs(TextConsole& console, std::string_view characters) {
+  for (const char character : characters) TakeByte(console, character);
 }
 
 void ConsoleEndLine(TextConsole& console) {
   FlushPendingGlyph(console);
   console.output += console.mode == ConsoleMode::kPlain ? "\r\n" : "\n";
   if (console.fd >= 0 && console.output.size() >= kFlushThreshold) ConsoleFlush(console);
-}
-
-void ConsoleSetForeground(TextConsole& console, Int16 colour) {
-  // Bytes still collected were written in the colour before.
-  if (colour != console.foreground) FlushPendingGlyph(console);
-  console.foreground = colour;
 }
 
 void ConsoleFlush(TextConsole& console) {

@@ -44,14 +44,31 @@ void ConsoleClear(TextConsole& console);
 // One character at the cursor, in the current foreground colour.
 void ConsoleWrite(TextConsole& console, char character);
 
-// ConsoleWrite for each character of `characters`, in order.
-void ConsoleWriteRun(TextConsole& console, std::string_view characters);
+// ConsoleWriteRun on a terminal, where each byte becomes a glyph.
+void ConsoleWriteGlyphs(TextConsole& console, std::string_view characters);
+
+// ConsoleWrite for each character of `characters`, in order. Inline, as the
+// renderer calls it for every run of text between two colour sequences.
+inline void ConsoleWriteRun(TextConsole& console, std::string_view characters) {
+  if (console.mode == ConsoleMode::kPlain) {
+    console.output.append(characters);
+  } else {
+    ConsoleWriteGlyphs(console, characters);
+  }
+}
 
 // Moves to the start of the next line.
 void ConsoleEndLine(TextConsole& console);
 
+// Shows the bytes held back as the start of a UTF-8 character as glyphs.
+void ConsoleShowPendingBytes(TextConsole& console);
+
 // Selects a palette colour (0..15) for everything written after it.
-void ConsoleSetForeground(TextConsole& console, Int16 colour);
+inline void ConsoleSetForeground(TextConsole& console, Int16 colour) {
+  // Bytes still held back were written in the colour before.
+  if (colour != console.foreground && !console.pendingGlyph.empty()) ConsoleShowPendingBytes(console);
+  console.foreground = colour;
+}
 
 // Hands the collected bytes to `fd`. Throws OutputError on a failed write.
 void ConsoleFlush(TextConsole& console);

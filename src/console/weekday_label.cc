@@ -30,43 +30,54 @@ std::string WeekdayColour() { return std::string(kWeekdayColour); }
 
 namespace {
 
-std::string LabelOf(const LabelRow& row, bool today) {
-  std::string label(row.leadingBlanks, ' ');
-  label += '\x1b';
-  label += '[';
-  label += today ? '1' : '0';
-  label += row.colourPart.empty() ? kWeekdayColour : row.colourPart;
-  label += row.name;
+// A label's bytes in a fixed array, so that all fourteen are put together
+// by the compiler; a label is appended for every listed day.
+struct Label {
+  std::array<char, 24> bytes{};
+  std::size_t size = 0;
+
+  constexpr void Add(std::string_view part) {
+    for (const char byte : part) bytes.at(size++) = byte;
+  }
+  constexpr std::string_view View() const { return {bytes.data(), size}; }
+};
+
+constexpr Label LabelOf(const LabelRow& row, bool today) {
+  Label label;
+  for (std::size_t blank = 0; blank < row.leadingBlanks; ++blank) label.Add(" ");
+  label.Add(today ? "\x1b[1" : "\x1b[0");
+  label.Add(row.colourPart.empty() ? kWeekdayColour : row.colourPart);
+  label.Add(row.name);
   return label;
 }
 
-// The fourteen labels, put together once: a label is appended for every
-// listed day.
 struct Labels {
-  std::array<std::string, std::size(kRows)> other;
-  std::array<std::string, std::size(kRows)> today;
-
-  Labels() {
-    for (std::size_t weekday = 0; weekday < std::size(kRows); ++weekday) {
-      other.at(weekday) = LabelOf(kRows[weekday], false);
-      today.at(weekday) = LabelOf(kRows[weekday], true);
-    }
-  }
+  std::array<Label, std::size(kRows)> other;
+  std::array<Label, std::size(kRows)> today;
 };
+
+constexpr Labels kLabels = [] {
+  Labels labels;
+  for (std::size_t weekday = 0; weekday < std::size(kRows); ++weekday) {
+    labels.other.at(weekday) = LabelOf(kRows[weekday], false);
+    labels.today.at(weekday) = LabelOf(kRows[weekday], true);
+  }
+  return labels;
+}();
 
 }  // namespace
 
-void AppendWeekdayLabel(std::string& line, Int16 year, Int16 dayOfYear, Int16 counter) {
-  static const Labels kLabels;
+void AppendWeekdayLabel(std::string& line, Int16 weekday, Int16 counter) {
   // The weekday formula is linear in the day, so a negative remainder (only
   // for days far outside the calendar) names the weekday seven days on.
-  const auto weekday = static_cast<std::size_t>(Mod16(Wrap16(WeekdayOf(year, dayOfYear) + 7), 7));
-  line += counter == 0 ? kLabels.today.at(weekday) : kLabels.other.at(weekday);
+  const auto row = static_cast<std::size_t>(Mod16(Wrap16(weekday + 7), 7));
+  const Label& label = counter == 0 ? kLabels.today.at(row) : kLabels.other.at(row);
+  line.append(label.bytes.data(), label.size);
 }
 
 std::string WeekdayLabel(Int16 year, Int16 dayOfYear, Int16 counter) {
   std::string label;
-  AppendWeekdayLabel(label, year, dayOfYear, counter);
+  AppendWeekdayLabel(label, WeekdayOf(year, dayOfYear), counter);
   return label;
 }
 

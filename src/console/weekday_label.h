@@ -14,7 +14,7 @@ std::string WeekdayColour();
 // The label of (year, dayOfYear); bright when counter is 0 (today's line).
 std::string WeekdayLabel(Int16 year, Int16 dayOfYear, Int16 counter);
 
-// WeekdayLabel appended to `line`.
-void AppendWeekdayLabel(std::string& line, Int16 year, Int16 dayOfYear, Int16 counter);
+// The same label appended to `line`, for the `weekday` that WeekdayOf gives.
+void AppendWeekdayLabel(std::string& line, Int16 weekday, Int16 counter);
 
 }  // namespace tagesblick

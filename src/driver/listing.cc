@@ -30,23 +30,35 @@ Int16 SpanFromText(std::string_view text) {
   return span == 0 ? kDefaultSpan : span;
 }
 
+// "00" to "99": two digits put in place at once.
+constexpr auto kDigitPairs = [] {
+  std::array<std::array<char, 2>, 100> pairs{};
+  for (std::size_t n = 0; n < pairs.size(); ++n) {
+    pairs.at(n) = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  }
+  return pairs;
+}();
+
 // " 5. 4.2024": the day right-aligned in three columns, the month in two.
 void AppendDateText(ColouredText& line, Int16 dayOfMonth, Int16 month, Int16 year) {
   // Every real date: the characters are put in their columns directly.
   if (dayOfMonth >= 1 && dayOfMonth <= 99 && month >= 1 && month <= 99 && year >= 1000 && year <= 9999) {
-    const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
-    const auto tens = [&digit](int value) { return value < 10 ? ' ' : digit(value / 10); };
+    const auto digits = [](int value) { return kDigitPairs[static_cast<std::size_t>(value)]; };
+    const auto day = digits(dayOfMonth);
+    const auto monthDigits = digits(month);
+    const auto century = digits(year / 100);
+    const auto inCentury = digits(year % 100);
     const std::array<char, 11> text = {' ',
-                                       tens(dayOfMonth),
-                                       digit(dayOfMonth),
+                                       dayOfMonth < 10 ? ' ' : day[0],
+                                       day[1],
                                        '.',
-                                       tens(month),
-                                       digit(month),
+                                       month < 10 ? ' ' : monthDigits[0],
+                                       monthDigits[1],
                                        '.',
-                                       digit(year / 1000),
-                                       digit(year / 100),
-                                       digit(year / 10),
-                                       digit(year)};
+                                       century[0],
+                                       century[1],
+                                       inCentury[0],
+                                       inCentury[1]};
     line.append(text.data(), text.size());
     return;
   }
@@ -62,11 +74,11 @@ void AppendDateText(ColouredText& line, Int16 dayOfMonth, Int16 month, Int16 yea
 // The whole line of the listed day. The entries come last, so the list file
 // is read for a day only once the rest of its line is known.
 void AppendDayLine(ListingState& state, ColouredText& line) {
-  AppendWeekdayLabel(line, state.year, state.day, state.counter);
-  const Int16 dayOfMonth = DayFromDayOfYear(state.year, state.day);
-  const Int16 month = MonthFromDayOfYear(state.year, state.day);
-  AppendDateText(line, dayOfMonth, month, state.year);
-  if (WeekdayOf(state.year, state.day) == kMonday) AppendCalendarWeekText(line, dayOfMonth, month, state.year);
+  const Int16 weekday = WeekdayOf(state.year, state.day);
+  AppendWeekdayLabel(line, weekday, state.counter);
+  const MonthAndDay date = MonthAndDayFromDayOfYear(state.year, state.day);
+  AppendDateText(line, date.dayOfMonth, date.month, state.year);
+  if (weekday == kMonday) AppendCalendarWeekText(line, date.dayOfMonth, date.month, state.year);
   AppendEntriesForDay(state, line);
 }
 
