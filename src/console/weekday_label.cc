@@ -72,7 +72,7 @@ void AppendWeekdayLabel(std::string& line, Int16 weekday, Int16 counter) {
   // for days far outside the calendar) names the weekday seven days on.
   const auto row = static_cast<std::size_t>(Mod16(Wrap16(weekday + 7), 7));
   const Label& label = counter == 0 ? kLabels.today.at(row) : kLabels.other.at(row);
-  line.append(label.bytes.data(), label.size);
+  line += label.View();
 }
 
 std::string WeekdayLabel(Int16 year, Int16 dayOfYear, Int16 counter) {
