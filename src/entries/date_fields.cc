@@ -50,10 +50,6 @@ std::string_view Columns(std::string_view line, std::size_t firstColumn, std::si
   return from >= line.size() ? std::string_view() : line.substr(from, width);
 }
 
-}  // namespace
-
-namespace {
-
 // "DD.MM.YYYY" in digits, whatever the separators: the ten bytes are taken
 // as two words, and every digit byte checked at once.
 // Fills `fields` through a reference: a returned optional of three 16-bit

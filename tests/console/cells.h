@@ -1,12 +1,15 @@
 // Terminal output read back as a person sees it: rows of cells, each one
-// character and the palette colour it is shown in. Strict, so that any byte a
-// terminal could act on shows up as a failure rather than a cell.
+// character and the palette colour it is shown in, and a console that keeps
+// its output in memory for that. Strict, so that any byte a terminal could act
+// on shows up as a failure rather than a cell.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/text_console.h"
 
 namespace tagesblick {
 
@@ -19,6 +22,13 @@ struct Cell {
 };
 
 using ScreenRow = std::vector<Cell>;
+
+// A console of `mode` that keeps its output in memory, to be read back.
+inline TextConsole CapturedConsole(ConsoleMode mode) {
+  TextConsole console;
+  console.mode = mode;
+  return console;
+}
 
 // Splits terminal output into rows at each "\n"; the bytes after the last
 // "\n" form the last row, which is empty when the output ends with a line

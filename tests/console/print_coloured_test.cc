@@ -12,12 +12,6 @@
 namespace tagesblick {
 namespace {
 
-TextConsole CapturedConsole(ConsoleMode mode) {
-  TextConsole console;
-  console.mode = mode;
-  return console;
-}
-
 struct ColourRun {
   std::string glyphs;
   int colour;

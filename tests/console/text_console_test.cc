@@ -18,12 +18,6 @@
 namespace tagesblick {
 namespace {
 
-TextConsole CapturedConsole(ConsoleMode mode) {
-  TextConsole console;
-  console.mode = mode;
-  return console;
-}
-
 void WriteAll(TextConsole& console, std::string_view bytes) {
   for (const char byte : bytes) ConsoleWrite(console, byte);
 }
