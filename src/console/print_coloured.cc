@@ -1,6 +1,6 @@
 #include "console/print_coloured.h"
 
-#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -9,6 +9,10 @@
 #include "text/int16.h"
 #include "text/number_from_text.h"
 #include "text/rounding.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tagesblick {
 namespace {
@@ -82,6 +86,34 @@ std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::si
   return text.size();
 }
 
+// The position of the first escape character at or after `from`, or the
+// text's size. Runs between sequences are short, so the bytes are compared
+// sixteen at a time in place rather than through a library call.
+std::size_t NextEscape(std::string_view text, std::size_t from) {
+#if defined(__SSE2__)
+  const __m128i escape = _mm_set1_epi8(kEscape);
+  const auto escapesAt = [&](std::size_t at) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escape)));
+  };
+  const auto firstOf = [](unsigned found) { return static_cast<std::size_t>(std::countr_zero(found)); };
+  constexpr std::size_t kWidth = 16;
+  if (text.size() >= kWidth) {
+    for (; from + kWidth <= text.size(); from += kWidth) {
+      const unsigned found = escapesAt(from);
+      if (found != 0) return from + firstOf(found);
+    }
+    if (from >= text.size()) return text.size();
+    // The last sixteen bytes, of which those before `from` are looked at already.
+    const std::size_t last = text.size() - kWidth;
+    const unsigned found = escapesAt(last) >> (from - last);
+    return found != 0 ? from + firstOf(found) : text.size();
+  }
+#endif
+  while (from < text.size() && text[from] != kEscape) ++from;
+  return from;
+}
+
 }  // namespace
 
 void PrintColoured(TextConsole& console, const ColouredText& text) {
@@ -89,13 +121,10 @@ void PrintColoured(TextConsole& console, const ColouredText& text) {
   Int16 intensity = 0;
   std::size_t p = 0;
   while (p < view.size()) {
-    if (view[p] == kEscape) {
-      p = ConsumeSequence(console, view, p, intensity) + 1;
-    } else {
-      const std::size_t escape = std::min(view.find(kEscape, p), view.size());
-      ConsoleWriteRun(console, view.substr(p, escape - p));
-      p = escape;
-    }
+    const std::size_t escape = NextEscape(view, p);
+    if (escape > p) ConsoleWriteRun(console, view.substr(p, escape - p));
+    if (escape == view.size()) break;
+    p = ConsumeSequence(console, view, escape, intensity) + 1;
   }
   ConsoleEndLine(console);
 }

@@ -102,6 +102,20 @@ TEST(PrintColoured, PlainOutputKeepsOnlyTheVisibleBytes) {
             "ber\r\n\r\n");
 }
 
+TEST(PrintColoured, FindsASequenceAtAnyPlaceOfTextsOfAnyLength) {
+  // Around and across the widths in which the text is searched.
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      const std::string before(at, 'a');
+      const std::string after(size - at, 'b');
+      TextConsole console = CapturedConsole(ConsoleMode::kPlain);
+      PrintColoured(console, before + "\x1b[36m" + after + "\x1b[32m");
+      EXPECT_EQ(console.output, before + after + "\r\n") << "size " << size << ", sequence at " << at;
+      EXPECT_EQ(console.foreground, 2);
+    }
+  }
+}
+
 struct FailureCase {
   const char* text;
   ErrorNumber number;
