@@ -21,27 +21,47 @@ constexpr Int16 IsLeapYear(Int16 year) {
 // 365 or 366: the number of days of the year.
 constexpr Int16 YearLength(Int16 year) { return Wrap16(365 + IsLeapYear(year)); }
 
-// The months lie on a scale of 611/20 days a month on which January is month
-// 3; from 1 March on the days are moved up as if February had 30 days. This
-// gives the place of a day-of-year on that scale.
-constexpr Int16 DayOnMonthScale(Int16 year, Int16 dayOfYear) {
-  const Int16 leap = IsLeapYear(year);
-  Int16 t = dayOfYear;
-  if (t > 59 + leap) t = Wrap16(t + 2 - leap);
-  return Wrap16(t + 91);
-}
-
 struct MonthAndDay {
   Int16 month;  // 1..12 for real days
   Int16 dayOfMonth;
 };
 
-// The month and the day of the month of a day-of-year, from one place on
-// the month scale.
+// What the day formulas of one year share, reckoned once for all its days.
+struct CalendarYear {
+  Int16 year;
+  Int16 leap;         // IsLeapYear
+  Int16 weekdayBase;  // the weekday sum of day 0, before the remainder by 7
+
+  constexpr explicit CalendarYear(Int16 listedYear)
+      : year(listedYear), leap(IsLeapYear(listedYear)), weekdayBase(WeekdayBaseOf(listedYear)) {}
+
+  // The weekday of a day-of-year: 0 Sunday, 1 Monday, ..., 6 Saturday.
+  // Linear in the day, so day 0 is the previous 31 December.
+  constexpr Int16 WeekdayOf(Int16 dayOfYear) const { return Mod16(Wrap16(weekdayBase + dayOfYear), 7); }
+
+  // The months lie on a scale of 611/20 days a month on which January is
+  // month 3; from 1 March on the days are moved up as if February had 30
+  // days. The month and day come from one place on that scale.
+  constexpr MonthAndDay MonthAndDayOf(Int16 dayOfYear) const {
+    Int16 t = dayOfYear;
+    if (t > 59 + leap) t = Wrap16(t + 2 - leap);
+    t = Wrap16(t + 91);
+    const Int16 scaleMonth = Div16(Wrap16(20 * t), 611);
+    return {Wrap16(scaleMonth - 2), Wrap16(t - Div16(Wrap16(611 * scaleMonth), 20))};
+  }
+
+ private:
+  static constexpr Int16 WeekdayBaseOf(Int16 year) {
+    const Int16 previous = Wrap16(year - 1);
+    const Int16 century = Div16(previous, 100);
+    const Int16 inCentury = Mod16(previous, 100);
+    return Wrap16(Div16(inCentury, 4) + Div16(century, 4) + 5 * century + inCentury + 28);
+  }
+};
+
+// The month and the day of the month of a day-of-year.
 constexpr MonthAndDay MonthAndDayFromDayOfYear(Int16 year, Int16 dayOfYear) {
-  const Int16 t = DayOnMonthScale(year, dayOfYear);
-  const Int16 scaleMonth = Div16(Wrap16(20 * t), 611);
-  return {Wrap16(scaleMonth - 2), Wrap16(t - Div16(Wrap16(611 * scaleMonth), 20))};
+  return CalendarYear(year).MonthAndDayOf(dayOfYear);
 }
 
 // The month (1..12 for real days) of a day-of-year.
@@ -93,15 +113,8 @@ struct MonthStarts {
   }
 };
 
-// The weekday of a day-of-year: 0 Sunday, 1 Monday, ..., 6 Saturday. Linear
-// in the day, so day 0 is the previous 31 December.
-constexpr Int16 WeekdayOf(Int16 year, Int16 dayOfYear) {
-  const Int16 previous = Wrap16(year - 1);
-  const Int16 century = Div16(previous, 100);
-  const Int16 inCentury = Mod16(previous, 100);
-  const Int16 sum = Wrap16(Div16(inCentury, 4) + Div16(century, 4) + 5 * century + dayOfYear + inCentury + 28);
-  return Mod16(sum, 7);
-}
+// The weekday of a day-of-year: 0 Sunday, 1 Monday, ..., 6 Saturday.
+constexpr Int16 WeekdayOf(Int16 year, Int16 dayOfYear) { return CalendarYear(year).WeekdayOf(dayOfYear); }
 
 static_assert(WeekdayOf(2024, 1) == 1, "1 January 2024 was a Monday");
 static_assert(MonthStarts(2023).DayOfYearOf(2023, 3, 1) == 60 && MonthStarts(2024).DayOfYearOf(2024, 3, 1) == 61);

@@ -61,15 +61,23 @@ Code CodeAt(std::string_view text, std::size_t at) {
           EndOfCode(text, at)};
 }
 
-void ApplyCode(TextConsole& console, Int16 code, Int16& intensity) {
+// The palette colour that a colour code selects at normal intensity, or -1
+// for a code without one.
+constexpr Int16 ColourOfCode(Int16 code) {
   switch (code) {
-    case 0: intensity = 0; break;
-    case 1: intensity = 8; break;
-    case 31: ConsoleSetForeground(console, Wrap16(4 + intensity)); break;
-    case 32: ConsoleSetForeground(console, Wrap16(2 + intensity)); break;
-    case 36: ConsoleSetForeground(console, Wrap16(3 + intensity)); break;
-    default: break;  // read, and of no effect
+    case 31: return 4;
+    case 32: return 2;
+    case 36: return 3;
+    default: return -1;
   }
+}
+
+// Without a jump per code: the codes of a line change from one sequence to
+// the next, and a jump through a table would often be mispredicted.
+void ApplyCode(TextConsole& console, Int16 code, Int16& intensity) {
+  if (code == 0 || code == 1) intensity = static_cast<Int16>(8 * code);
+  const Int16 colour = ColourOfCode(code);
+  if (colour >= 0) ConsoleSetForeground(console, Wrap16(colour + intensity));
 }
 
 // Consumes the sequence whose escape character stands at `at`. Returns the

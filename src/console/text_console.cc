@@ -13,9 +13,6 @@
 namespace tagesblick {
 namespace {
 
-// Collected output is handed on at a line end once it reaches this size.
-constexpr std::size_t kFlushThreshold = std::size_t{64} * 1024;
-
 // The SGR foreground code of each palette colour. The palette numbers blue,
 // green and red as bits 0, 1 and 2, the terminal red, green and blue; the
 // bright forms use 90-97, so no bold attribute is ever set.
@@ -138,12 +135,6 @@ void ConsoleWrite(TextConsole& console, char character) {
 
 void ConsoleWriteGlyphs(TextConsole& console, std::string_view characters) {
   for (const char character : characters) TakeByte(console, character);
-}
-
-void ConsoleEndLine(TextConsole& console) {
-  FlushPendingGlyph(console);
-  console.output += console.mode == ConsoleMode::kPlain ? "\r\n" : "\n";
-  if (console.fd >= 0 && console.output.size() >= kFlushThreshold) ConsoleFlush(console);
 }
 
 void ConsoleFlush(TextConsole& console) {

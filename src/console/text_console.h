@@ -3,6 +3,7 @@
 // calls the four operations below and never looks at the environment.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -57,21 +58,28 @@ inline void ConsoleWriteRun(TextConsole& console, std::string_view characters) {
   }
 }
 
-// Moves to the start of the next line.
-void ConsoleEndLine(TextConsole& console);
-
 // Shows the bytes held back as the start of a UTF-8 character as glyphs.
 void ConsoleShowPendingBytes(TextConsole& console);
 
 // Selects a palette colour (0..15) for everything written after it.
 inline void ConsoleSetForeground(TextConsole& console, Int16 colour) {
   // Bytes still held back were written in the colour before.
-  if (colour != console.foreground && !console.pendingGlyph.empty()) ConsoleShowPendingBytes(console);
+  if (!console.pendingGlyph.empty() && colour != console.foreground) ConsoleShowPendingBytes(console);
   console.foreground = colour;
 }
 
 // Hands the collected bytes to `fd`. Throws OutputError on a failed write.
 void ConsoleFlush(TextConsole& console);
+
+// Collected output is handed on at a line end once it reaches this size.
+inline constexpr std::size_t kConsoleFlushThreshold = std::size_t{64} * 1024;
+
+// Moves to the start of the next line. Inline, as every listed day ends one.
+inline void ConsoleEndLine(TextConsole& console) {
+  if (!console.pendingGlyph.empty()) ConsoleShowPendingBytes(console);
+  console.output.append(console.mode == ConsoleMode::kPlain ? std::string_view("\r\n") : std::string_view("\n"));
+  if (console.fd >= 0 && console.output.size() >= kConsoleFlushThreshold) ConsoleFlush(console);
+}
 
 // Restores the terminal's default attributes if a colour was sent, and
 // flushes. Called once as the run ends, whatever way it ends.

@@ -73,10 +73,10 @@ void AppendDateText(ColouredText& line, Int16 dayOfMonth, Int16 month, Int16 yea
 
 // The whole line of the listed day. The entries come last, so the list file
 // is read for a day only once the rest of its line is known.
-void AppendDayLine(ListingState& state, ColouredText& line) {
-  const Int16 weekday = WeekdayOf(state.year, state.day);
+void AppendDayLine(ListingState& state, const CalendarYear& calendar, ColouredText& line) {
+  const Int16 weekday = calendar.WeekdayOf(state.day);
   AppendWeekdayLabel(line, weekday, state.counter);
-  const MonthAndDay date = MonthAndDayFromDayOfYear(state.year, state.day);
+  const MonthAndDay date = calendar.MonthAndDayOf(state.day);
   AppendDateText(line, date.dayOfMonth, date.month, state.year);
   if (weekday == kMonday) AppendCalendarWeekText(line, date.dayOfMonth, date.month, state.year);
   AppendEntriesForDay(state, line);
@@ -104,9 +104,11 @@ void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state
   state.counter = state.span;
   state.yearLength = YearLength(state.year);
   ColouredText line;  // one for every day, so its storage is reused
+  CalendarYear calendar(state.year);
   do {
+    if (calendar.year != state.year) calendar = CalendarYear(state.year);
     line.clear();
-    AppendDayLine(state, line);
+    AppendDayLine(state, calendar, line);
     PrintColoured(console, line);
     StepToNextDay(state);
   } while (WithinWindow(state));
