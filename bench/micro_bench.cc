@@ -3,6 +3,7 @@
 // `make bench` runs them; the README has the figures of one run.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
@@ -12,6 +13,7 @@
 
 #include "console/print_coloured.h"
 #include "console/text_console.h"
+#include "driver/listing.h"
 #include "driver/listing_state.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_file.h"
@@ -101,6 +103,33 @@ void BM_PrintColoured(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
 }
 BENCHMARK(BM_PrintColoured);
+
+// The whole walk of the longest window, 65535 days, onto plain output that
+// is thrown away, over a list file whose one line lies past every day.
+void BM_LongWalk(benchmark::State& state) {
+  char folder[] = "/tmp/tagesblick-bench-XXXXXX";
+  if (mkdtemp(folder) == nullptr) {
+    state.SkipWithError("no temp folder");
+    return;
+  }
+  RunSetup setup;
+  setup.numberText = "32767";
+  setup.today = {2024, 4, 10};
+  setup.listFilePath = std::string(folder) + "/geb.kal";
+  if (std::FILE* list = std::fopen(setup.listFilePath.c_str(), "wb")) {
+    std::fputs("99.12. Ende\r\n", list);
+    std::fclose(list);
+  }
+  TextConsole console;
+  console.fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  for (auto _ : state) benchmark::DoNotOptimize(RunListing(setup, console));
+  ConsoleFinish(console);
+  close(console.fd);
+  unlink(setup.listFilePath.c_str());
+  rmdir(folder);
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * 65535);
+}
+BENCHMARK(BM_LongWalk)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tagesblick

@@ -29,14 +29,17 @@ Int16 CalendarWeek(Int16 dayOfMonth, Int16 month, Int16 year) {
   return week;
 }
 
-void AppendCalendarWeekText(std::string& line, Int16 dayOfMonth, Int16 month, Int16 year) {
-  line += "\x1b[36m KW";
-  AppendNumberTextWithoutBlank(line, CalendarWeek(dayOfMonth, month, year));
+void PutCalendarWeekText(TailWriter& line, Int16 dayOfMonth, Int16 month, Int16 year) {
+  line.Put("\x1b[36m KW");
+  line.Put(DigitsOf(CalendarWeek(dayOfMonth, month, year)).View());
 }
 
 std::string CalendarWeekText(Int16 dayOfMonth, Int16 month, Int16 year) {
   std::string text;
-  AppendCalendarWeekText(text, dayOfMonth, month, year);
+  {
+    TailWriter writer(text, kCalendarWeekTextRoom);
+    PutCalendarWeekText(writer, dayOfMonth, month, year);
+  }
   return text;
 }
 

@@ -2,9 +2,11 @@
 // number, in cyan.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "text/int16.h"
+#include "text/tail_writer.h"
 
 namespace tagesblick {
 
@@ -15,7 +17,10 @@ Int16 CalendarWeek(Int16 dayOfMonth, Int16 month, Int16 year);
 // ESC "[36m " "KW" and the week number without a leading blank or zero.
 std::string CalendarWeekText(Int16 dayOfMonth, Int16 month, Int16 year);
 
-// CalendarWeekText appended to `line`.
-void AppendCalendarWeekText(std::string& line, Int16 dayOfMonth, Int16 month, Int16 year);
+// Its length at most: eight bytes before the number, six for it.
+inline constexpr std::size_t kCalendarWeekTextRoom = 14;
+
+// The same text written onto the end of a line.
+void PutCalendarWeekText(TailWriter& line, Int16 dayOfMonth, Int16 month, Int16 year);
 
 }  // namespace tagesblick

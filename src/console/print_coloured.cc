@@ -1,18 +1,16 @@
 #include "console/print_coloured.h"
 
-#include <bit>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "text/byte_words.h"
 #include "text/failure.h"
 #include "text/int16.h"
 #include "text/number_from_text.h"
 #include "text/rounding.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace tagesblick {
 namespace {
@@ -72,21 +70,42 @@ constexpr Int16 ColourOfCode(Int16 code) {
   }
 }
 
+// Visible characters not yet handed to the console. The stretches between
+// sequences are gathered for as long as the colour stays the same and then
+// handed on as one run: a line costs the console a run or two, not one for
+// every stretch.
+struct Gathered {
+  static constexpr std::size_t kRoom = 256;
+  std::array<char, kRoom + sizeof(std::uint64_t)> bytes;  // a word is stored whole
+  std::size_t size = 0;
+};
+
+void HandOn(TextConsole& console, Gathered& gathered) {
+  if (gathered.size == 0) return;
+  ConsoleWriteRun(console, std::string_view(gathered.bytes.data(), gathered.size));
+  gathered.size = 0;
+}
+
 // Without a jump per code: the codes of a line change from one sequence to
 // the next, and a jump through a table would often be mispredicted.
-void ApplyCode(TextConsole& console, Int16 code, Int16& intensity) {
+void ApplyCode(TextConsole& console, Int16 code, Int16& intensity, Gathered& gathered) {
   if (code == 0 || code == 1) intensity = static_cast<Int16>(8 * code);
   const Int16 colour = ColourOfCode(code);
-  if (colour >= 0) ConsoleSetForeground(console, Wrap16(colour + intensity));
+  if (colour < 0) return;
+  const Int16 selected = Wrap16(colour + intensity);
+  // What is gathered was written in the colour before.
+  if (selected != console.foreground) HandOn(console, gathered);
+  ConsoleSetForeground(console, selected);
 }
 
 // Consumes the sequence whose escape character stands at `at`. Returns the
 // position of its closing "m", or the text's length when the text ends first.
-std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::size_t at, Int16& intensity) {
+std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::size_t at, Int16& intensity,
+                            Gathered& gathered) {
   std::size_t p = at + 2;  // the escape character and the one after it
   while (p < text.size()) {
     const Code code = CodeAt(text, p);
-    ApplyCode(console, code.value, intensity);
+    ApplyCode(console, code.value, intensity, gathered);
     p = code.end;
     if (p >= text.size() || text[p] == 'm') return p;
     ++p;  // past the ";"
@@ -94,45 +113,51 @@ std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::si
   return text.size();
 }
 
-// The position of the first escape character at or after `from`, or the
-// text's size. Runs between sequences are short, so the bytes are compared
-// sixteen at a time in place rather than through a library call.
-std::size_t NextEscape(std::string_view text, std::size_t from) {
-#if defined(__SSE2__)
-  const __m128i escape = _mm_set1_epi8(kEscape);
-  const auto escapesAt = [&](std::size_t at) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, escape)));
-  };
-  const auto firstOf = [](unsigned found) { return static_cast<std::size_t>(std::countr_zero(found)); };
-  constexpr std::size_t kWidth = 16;
-  if (text.size() >= kWidth) {
-    for (; from + kWidth <= text.size(); from += kWidth) {
-      const unsigned found = escapesAt(from);
-      if (found != 0) return from + firstOf(found);
+// Gathers the characters from `from` up to the next escape character and
+// gives its position, or the text's size. Eight bytes are copied and looked
+// at together; the copy may run past the escape, as the room allows.
+std::size_t GatherUpToEscape(TextConsole& console, std::string_view text, std::size_t from, Gathered& gathered) {
+  std::size_t p = from;
+  for (; p + sizeof(std::uint64_t) <= text.size(); p += sizeof(std::uint64_t)) {
+    if (gathered.size > Gathered::kRoom) HandOn(console, gathered);
+    const std::uint64_t word = LoadWord(text.data() + p);
+    std::memcpy(gathered.bytes.data() + gathered.size, &word, sizeof word);
+    const std::uint64_t escapes = BytesEqualTo(word, kEscape);
+    if (escapes != 0) {
+      const std::size_t before = FirstMarkedByte(escapes);
+      gathered.size += before;
+      return p + before;
     }
-    if (from >= text.size()) return text.size();
-    // The last sixteen bytes, of which those before `from` are looked at already.
-    const std::size_t last = text.size() - kWidth;
-    const unsigned found = escapesAt(last) >> (from - last);
-    return found != 0 ? from + firstOf(found) : text.size();
+    gathered.size += sizeof word;
   }
-#endif
-  while (from < text.size() && text[from] != kEscape) ++from;
-  return from;
+  for (; p < text.size() && text[p] != kEscape; ++p) {
+    if (gathered.size == gathered.bytes.size()) HandOn(console, gathered);
+    gathered.bytes[gathered.size++] = text[p];
+  }
+  return p;
+}
+
+void PrintGathering(TextConsole& console, std::string_view text, Gathered& gathered) {
+  Int16 intensity = 0;
+  std::size_t p = 0;
+  while (p < text.size()) {
+    const std::size_t escape = GatherUpToEscape(console, text, p, gathered);
+    if (escape == text.size()) break;
+    p = ConsumeSequence(console, text, escape, intensity, gathered) + 1;
+  }
+  HandOn(console, gathered);
 }
 
 }  // namespace
 
 void PrintColoured(TextConsole& console, const ColouredText& text) {
-  const std::string_view view = text;
-  Int16 intensity = 0;
-  std::size_t p = 0;
-  while (p < view.size()) {
-    const std::size_t escape = NextEscape(view, p);
-    if (escape > p) ConsoleWriteRun(console, view.substr(p, escape - p));
-    if (escape == view.size()) break;
-    p = ConsumeSequence(console, view, escape, intensity) + 1;
+  Gathered gathered;
+  try {
+    PrintGathering(console, text, gathered);
+  } catch (...) {
+    // The characters ahead of a failing code count as written.
+    HandOn(console, gathered);
+    throw;
   }
   ConsoleEndLine(console);
 }

@@ -30,30 +30,20 @@ std::string WeekdayColour() { return std::string(kWeekdayColour); }
 
 namespace {
 
-// A label's bytes in a fixed array, so that all fourteen are put together
-// by the compiler; a label is appended for every listed day.
-struct Label {
-  std::array<char, 24> bytes{};
-  std::size_t size = 0;
-
-  constexpr void Add(std::string_view part) {
-    for (const char byte : part) bytes.at(size++) = byte;
-  }
-  constexpr std::string_view View() const { return {bytes.data(), size}; }
-};
-
-constexpr Label LabelOf(const LabelRow& row, bool today) {
-  Label label;
-  for (std::size_t blank = 0; blank < row.leadingBlanks; ++blank) label.Add(" ");
+constexpr WeekdayLabelText LabelOf(const LabelRow& row, bool today) {
+  WeekdayLabelText label;
+  for (std::size_t blank = 0; blank < row.leadingBlanks; ++blank) label.Add(' ');
   label.Add(today ? "\x1b[1" : "\x1b[0");
   label.Add(row.colourPart.empty() ? kWeekdayColour : row.colourPart);
   label.Add(row.name);
   return label;
 }
 
+// All fourteen labels are put together by the compiler; one is taken for
+// every listed day.
 struct Labels {
-  std::array<Label, std::size(kRows)> other;
-  std::array<Label, std::size(kRows)> today;
+  std::array<WeekdayLabelText, std::size(kRows)> other;
+  std::array<WeekdayLabelText, std::size(kRows)> today;
 };
 
 constexpr Labels kLabels = [] {
@@ -67,18 +57,15 @@ constexpr Labels kLabels = [] {
 
 }  // namespace
 
-void AppendWeekdayLabel(std::string& line, Int16 weekday, Int16 counter) {
+const WeekdayLabelText& WeekdayLabelOf(Int16 weekday, Int16 counter) {
   // The weekday formula is linear in the day, so a negative remainder (only
   // for days far outside the calendar) names the weekday seven days on.
   const auto row = static_cast<std::size_t>(Mod16(Wrap16(weekday + 7), 7));
-  const Label& label = counter == 0 ? kLabels.today.at(row) : kLabels.other.at(row);
-  line += label.View();
+  return counter == 0 ? kLabels.today.at(row) : kLabels.other.at(row);
 }
 
 std::string WeekdayLabel(Int16 year, Int16 dayOfYear, Int16 counter) {
-  std::string label;
-  AppendWeekdayLabel(label, WeekdayOf(year, dayOfYear), counter);
-  return label;
+  return std::string(WeekdayLabelOf(WeekdayOf(year, dayOfYear), counter).View());
 }
 
 }  // namespace tagesblick

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "text/int16.h"
+#include "text/short_text.h"
 
 namespace tagesblick {
 
@@ -14,7 +15,11 @@ std::string WeekdayColour();
 // The label of (year, dayOfYear); bright when counter is 0 (today's line).
 std::string WeekdayLabel(Int16 year, Int16 dayOfYear, Int16 counter);
 
-// The same label appended to `line`, for the `weekday` that WeekdayOf gives.
-void AppendWeekdayLabel(std::string& line, Int16 weekday, Int16 counter);
+// Room for the longest label, "Donnerstag" after its colour sequence.
+using WeekdayLabelText = ShortText<24>;
+
+// The same label for the `weekday` that WeekdayOf gives, from a table made
+// once, for a line that is put together in place.
+const WeekdayLabelText& WeekdayLabelOf(Int16 weekday, Int16 counter);
 
 }  // namespace tagesblick

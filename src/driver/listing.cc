@@ -17,6 +17,8 @@
 #include "text/number_from_text.h"
 #include "text/number_text.h"
 #include "text/rounding.h"
+#include "text/short_text.h"
+#include "text/tail_writer.h"
 
 namespace tagesblick {
 namespace {
@@ -39,8 +41,13 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
+// Room for the head of a day's line: the label, the date and on Mondays the
+// calendar week.
+constexpr std::size_t kHeadRoom = WeekdayLabelText::Capacity() + 24 + kCalendarWeekTextRoom;
+
 // " 5. 4.2024": the day right-aligned in three columns, the month in two.
-void AppendDateText(ColouredText& line, Int16 dayOfMonth, Int16 month, Int16 year) {
+// At most 22 bytes, " -32768.-32768.-32768".
+void PutDateText(TailWriter& head, Int16 dayOfMonth, Int16 month, Int16 year) {
   // Every real date: the characters are put in their columns directly.
   if (dayOfMonth >= 1 && dayOfMonth <= 99 && month >= 1 && month <= 99 && year >= 1000 && year <= 9999) {
     const auto digits = [](int value) { return kDigitPairs[static_cast<std::size_t>(value)]; };
@@ -48,37 +55,42 @@ void AppendDateText(ColouredText& line, Int16 dayOfMonth, Int16 month, Int16 yea
     const auto monthDigits = digits(month);
     const auto century = digits(year / 100);
     const auto inCentury = digits(year % 100);
-    const std::array<char, 11> text = {' ',
-                                       dayOfMonth < 10 ? ' ' : day[0],
-                                       day[1],
-                                       '.',
-                                       month < 10 ? ' ' : monthDigits[0],
-                                       monthDigits[1],
-                                       '.',
-                                       century[0],
-                                       century[1],
-                                       inCentury[0],
-                                       inCentury[1]};
-    line.append(text.data(), text.size());
+    char* const at = head.Place(11, 11);
+    at[0] = ' ';
+    at[1] = dayOfMonth < 10 ? ' ' : day[0];
+    at[2] = day[1];
+    at[3] = '.';
+    at[4] = month < 10 ? ' ' : monthDigits[0];
+    at[5] = monthDigits[1];
+    at[6] = '.';
+    at[7] = century[0];
+    at[8] = century[1];
+    at[9] = inCentury[0];
+    at[10] = inCentury[1];
     return;
   }
-  if (dayOfMonth < 10) line += ' ';
-  AppendNumberText(line, dayOfMonth);
-  line += '.';
-  if (month < 10) line += ' ';
-  AppendNumberTextWithoutBlank(line, month);
-  line += '.';
-  AppendNumberTextWithoutBlank(line, year);
+  if (dayOfMonth < 10) head.Put(' ');
+  if (dayOfMonth >= 0) head.Put(' ');
+  head.Put(DigitsOf(dayOfMonth).View());
+  head.Put('.');
+  if (month < 10) head.Put(' ');
+  head.Put(DigitsOf(month).View());
+  head.Put('.');
+  head.Put(DigitsOf(year).View());
 }
 
-// The whole line of the listed day. The entries come last, so the list file
-// is read for a day only once the rest of its line is known.
+// The whole line of the listed day. Its head, up to the entries, is written
+// in place. The entries come last, so the list file is read for a day only
+// once the rest of its line is known.
 void AppendDayLine(ListingState& state, const CalendarYear& calendar, ColouredText& line) {
   const Int16 weekday = calendar.WeekdayOf(state.day);
-  AppendWeekdayLabel(line, weekday, state.counter);
   const MonthAndDay date = calendar.MonthAndDayOf(state.day);
-  AppendDateText(line, date.dayOfMonth, date.month, state.year);
-  if (weekday == kMonday) AppendCalendarWeekText(line, date.dayOfMonth, date.month, state.year);
+  {
+    TailWriter head(line, kHeadRoom);
+    head.PutWhole(WeekdayLabelOf(weekday, state.counter));
+    PutDateText(head, date.dayOfMonth, date.month, state.year);
+    if (weekday == kMonday) PutCalendarWeekText(head, date.dayOfMonth, date.month, state.year);
+  }
   AppendEntriesForDay(state, line);
 }
 

@@ -1,0 +1,39 @@
+// Looking at eight bytes at once: a text's bytes loaded as one 64-bit word,
+// each byte that matches marked by its high bit.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace tagesblick {
+
+inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+// The eight bytes from `bytes` on, the first of them as the word's first byte
+// in memory.
+inline std::uint64_t LoadWord(const char* bytes) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// The bytes of `word` equal to `byte`, each marked by its high bit, exactly:
+// no byte carries into its neighbour.
+constexpr std::uint64_t BytesEqualTo(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t x = word ^ (kEveryByte * byte);
+  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+static_assert(BytesEqualTo(0x2600002627252600, '&') == 0x8000008000008000);
+static_assert(BytesEqualTo(0x1B80FF1A1C001B1B, 0x1B) == 0x8000000000008080);
+
+// The place in memory order of the first marked byte; `marks` is not 0.
+constexpr std::size_t FirstMarkedByte(std::uint64_t marks) {
+  const int bit = std::endian::native == std::endian::little ? std::countr_zero(marks) : std::countl_zero(marks);
+  return static_cast<std::size_t>(bit) / 8;
+}
+
+}  // namespace tagesblick
