@@ -17,20 +17,20 @@ namespace tagesblick {
 
 class TailWriter {
  public:
-  TailWriter(std::string& text, std::size_t room) : text_(text), start_(text.size()), room_(room) {
-    text_.resize(start_ + room_);
+  TailWriter(std::string& target, std::size_t roomNeeded) : text(target), start(target.size()), room(roomNeeded) {
+    text.resize(start + room);
   }
   TailWriter(const TailWriter&) = delete;
   TailWriter& operator=(const TailWriter&) = delete;
-  ~TailWriter() { text_.resize(start_ + written_); }
+  ~TailWriter() { text.resize(start + written); }
 
   // Room for `count` bytes, to be stored through the pointer it gives; the
   // first `used` of them are kept. Storing through a pointer held in a local
   // variable lets the compiler keep it in a register.
   char* Place(std::size_t count, std::size_t used) {
-    if (used > count || written_ + count > room_) throw std::length_error("TailWriter");
-    char* const at = text_.data() + start_ + written_;
-    written_ += used;
+    if (used > count || written + count > room) throw std::length_error("TailWriter");
+    char* const at = text.data() + start + written;
+    written += used;
     return at;
   }
 
@@ -46,10 +46,10 @@ class TailWriter {
   }
 
  private:
-  std::string& text_;
-  std::size_t start_;
-  std::size_t room_;
-  std::size_t written_ = 0;
+  std::string& text;
+  std::size_t start;
+  std::size_t room;
+  std::size_t written = 0;
 };
 
 }  // namespace tagesblick
