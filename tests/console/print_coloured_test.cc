@@ -116,6 +116,23 @@ TEST(PrintColoured, FindsASequenceAtAnyPlaceOfTextsOfAnyLength) {
   }
 }
 
+TEST(PrintColoured, LongTextsInOneColourComeOutWhole) {
+  // Hundreds of characters between sequences that keep the colour, with a
+  // UTF-8 character at every place across the stretches handed on at once.
+  for (std::size_t before = 250; before <= 262; ++before) {
+    const std::string head(before, 'a');
+    const std::string tail(300, 'b');
+    const std::string text = "\x1b[32m" + head + "\xC3\xBC" + "\x1b[32m" + tail + "\x1b[32m" + head;
+    TextConsole terminal = CapturedConsole(ConsoleMode::kTerminal);
+    PrintColoured(terminal, text);
+    const std::vector<ScreenRow> expected = {RowOf({{head + "\xC3\xBC" + tail + head, 2}}), {}};
+    EXPECT_EQ(DecodeScreen(terminal.output), expected) << before;
+    TextConsole plain = CapturedConsole(ConsoleMode::kPlain);
+    PrintColoured(plain, text);
+    EXPECT_EQ(plain.output, head + "\xC3\xBC" + tail + head + "\r\n") << before;
+  }
+}
+
 struct FailureCase {
   const char* text;
   ErrorNumber number;
