@@ -89,7 +89,7 @@ void AppendDayLine(ListingState& state, const CalendarYear& calendar, ColouredTe
     TailWriter head(line, kHeadRoom);
     head.PutWhole(WeekdayLabelOf(weekday, state.counter));
     PutDateText(head, date.dayOfMonth, date.month, state.year);
-    if (weekday == kMonday) PutCalendarWeekText(head, date.dayOfMonth, date.month, state.year);
+    if (weekday == kMonday) PutCalendarWeekText(head, calendar, state.day);
   }
   AppendEntriesForDay(state, line);
 }
