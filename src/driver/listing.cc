@@ -41,9 +41,9 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
-// Room for the head of a day's line: the label, the date and on Mondays the
-// calendar week.
-constexpr std::size_t kHeadRoom = WeekdayLabelText::Capacity() + 24 + kCalendarWeekTextRoom;
+// Room for the head of a day's line: the label, the date, on Mondays the
+// calendar week, and the colour that the entries begin with.
+constexpr std::size_t kHeadRoom = WeekdayLabelText::Capacity() + 24 + kCalendarWeekTextRoom + kEntriesColour.size();
 
 // " 5. 4.2024": the day right-aligned in three columns, the month in two.
 // At most 22 bytes, " -32768.-32768.-32768".
@@ -79,9 +79,9 @@ void PutDateText(TailWriter& head, Int16 dayOfMonth, Int16 month, Int16 year) {
   head.Put(DigitsOf(year).View());
 }
 
-// The whole line of the listed day. Its head, up to the entries, is written
-// in place. The entries come last, so the list file is read for a day only
-// once the rest of its line is known.
+// The whole line of the listed day. Its head, up to the entries' colour, is
+// written in place. The entries come last, so the list file is read for a
+// day only once the rest of its line is known.
 void AppendDayLine(ListingState& state, const CalendarYear& calendar, ColouredText& line) {
   const Int16 weekday = calendar.WeekdayOf(state.day);
   const MonthAndDay date = calendar.MonthAndDayOf(state.day);
@@ -90,8 +90,9 @@ void AppendDayLine(ListingState& state, const CalendarYear& calendar, ColouredTe
     head.PutWhole(WeekdayLabelOf(weekday, state.counter));
     PutDateText(head, date.dayOfMonth, date.month, state.year);
     if (weekday == kMonday) PutCalendarWeekText(head, calendar, state.day);
+    head.Put(kEntriesColour);
   }
-  AppendEntriesForDay(state, line);
+  AppendEntryPieces(state, line);
 }
 
 void StepToNextDay(ListingState& state) {

@@ -9,8 +9,6 @@
 namespace tagesblick {
 namespace {
 
-constexpr std::string_view kEntriesColour = "\x1b[32m ";
-
 // The pending line's text and, where it has a birth year, the age.
 void AppendPiece(ColouredText& result, const ListingState& state) {
   result += state.pendingLine.text;
@@ -61,8 +59,7 @@ void PassOverEarlierLines(ListingState& state) {
 
 }  // namespace
 
-void AppendEntriesForDay(ListingState& state, ColouredText& line) {
-  line += kEntriesColour;
+void AppendEntryPieces(ListingState& state, ColouredText& line) {
   // Once the file has no more lines, the pending line has been shown or
   // passed over already.
   if (state.listExhausted) return;
@@ -82,8 +79,8 @@ void AppendEntriesForDay(ListingState& state, ColouredText& line) {
 }
 
 ColouredText EntriesForDay(ListingState& state) {
-  ColouredText result;
-  AppendEntriesForDay(state, result);
+  ColouredText result(kEntriesColour);
+  AppendEntryPieces(state, result);
   return result;
 }
 

@@ -2,6 +2,8 @@
 // days: the reader holds one line of look-ahead from one day to the next.
 #pragma once
 
+#include <string_view>
+
 #include "console/print_coloured.h"
 #include "driver/listing_state.h"
 
@@ -13,8 +15,12 @@ namespace tagesblick {
 // until a line dated after the day is pending, or the file has ended.
 ColouredText EntriesForDay(ListingState& state);
 
-// EntriesForDay appended to `line`.
-void AppendEntriesForDay(ListingState& state, ColouredText& line);
+// The colour sequence and the blank that every entries text begins with.
+inline constexpr std::string_view kEntriesColour = "\x1b[32m ";
+
+// The rest of EntriesForDay after kEntriesColour, appended to `line`: for a
+// line that has the colour written already.
+void AppendEntryPieces(ListingState& state, ColouredText& line);
 
 // Starts the reader again at the top of the file, for the first day of a new
 // year. A file that cannot be read again shows no more entries.
