@@ -110,9 +110,8 @@ constexpr std::uint64_t EqualByteMarks(std::uint64_t word, unsigned char byte) {
 
 static_assert(EqualByteMarks(0x0D0A0D1A00800D0D, '\r') == 0x8000800000008080);
 
-// This form takes eight bytes at a time; ClassesOfBlock below uses SSE2
-// where the machine has it.
-inline BlockClasses ClassesOfBlockByWords(const char* bytes) {
+// Eight bytes at a time: the form for a machine without SSE2.
+inline BlockClasses ClassesOfBlock(const char* bytes) {
   BlockClasses classes;
   for (std::size_t part = 0; part < kMaskedBytes / 8; ++part) {
     std::uint64_t word = 0;
@@ -123,30 +122,6 @@ inline BlockClasses ClassesOfBlockByWords(const char* bytes) {
     classes.rare |= bits(EqualByteMarks(word, 0) | EqualByteMarks(word, kEndOfFileMark));
   }
   return classes;
-}
-
-inline BlockClasses ClassesOfBlock(const char* bytes) {
-#if defined(__SSE2__)
-  BlockClasses classes;
-  // Written out part by part: as a loop the compiler kept it rolled.
-  const auto sixteen = [&](std::size_t part) {
-    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * part));
-    const auto bits = [&](__m128i marks) {
-      return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(marks))} << (16 * part);
-    };
-    const auto equal = [&](char byte) { return _mm_cmpeq_epi8(loaded, _mm_set1_epi8(byte)); };
-    classes.cr |= bits(equal('\r'));
-    classes.lf |= bits(equal('\n'));
-    classes.rare |= bits(_mm_or_si128(equal('\0'), equal(static_cast<char>(kEndOfFileMark))));
-  };
-  sixteen(0);
-  sixteen(1);
-  sixteen(2);
-  sixteen(3);
-  return classes;
-#else
-  return ClassesOfBlockByWords(bytes);
-#endif
 }
 
 // Whether a block holds no NUL or byte 26 and only regular line ends: in a
@@ -197,12 +172,12 @@ enum class BlockForm {
 // Classes up to kBatchBlocks blocks of 64 bytes from `at` on and writes the
 // place (from `at`) of the line end of each of their lines to `ends`, which
 // needs room for kBatchLineEnds. Stops before the first block that is not
-// RegularBlock, or that ends less than two bytes before `size`; and before
-// the last one if the line after its last line end might not begin as
-// regular, or with byte 26, which ends the file. `crBefore` is 1 when the
-// byte before `at` is a CR, and is left so for the byte after the last
-// block classed.
-BatchEnds LineEndsOfBlocks(const char* bytes, std::size_t at, std::size_t size, bool dos, std::uint64_t& crBefore,
-                           std::uint32_t* ends, BlockForm form = BlockForm::kBest);
+// RegularBlock (the byte before it counting), or that ends less than two
+// bytes before `size`; and before the last one if the line after its last
+// line end might not begin as regular, or with byte 26, which ends the file.
+// The byte before `at` must stand in the buffer too: from 0 no block is
+// classed.
+BatchEnds LineEndsOfBlocks(const char* bytes, std::size_t at, std::size_t size, bool dos, std::uint32_t* ends,
+                           BlockForm form = BlockForm::kBest);
 
 }  // namespace tagesblick

@@ -131,10 +131,9 @@ PassOver PassOverLines(ListFile& file, PassOver passOver) {
   std::size_t start = file.at;  // of the line being looked at
   std::size_t lines = 0;
   std::size_t scanned = start;                     // where the next block begins
-  std::uint64_t crBefore = 0;                      // the byte before it is a CR
   std::array<std::uint32_t, kBatchLineEnds> ends;  // from `scanned`
   for (;;) {
-    const BatchEnds batch = LineEndsOfBlocks(bytes, scanned, size, kDos, crBefore, ends.data(), form);
+    const BatchEnds batch = LineEndsOfBlocks(bytes, scanned, size, kDos, ends.data(), form);
     const char* line = bytes + start;
     const char* const from = bytes + scanned;
     const std::uint32_t* const last = ends.data() + batch.count;
@@ -163,7 +162,6 @@ PassOver PassOverLines(ListFile& file, PassOver passOver) {
     }
     // Past a block of other bytes the blocks begin at a line again.
     scanned = start;
-    crBefore = 0;
   }
   file.at = start;
   file.lineNumber += lines;

@@ -303,7 +303,9 @@ std::size_t ReadWithPasses(ListFile& file, const std::vector<ListLine>& byRules)
     }
     passed += kept.size();
     EXPECT_EQ(file.lineNumber, next) << "the line number counts the lines passed over";
-    if (!kept.empty()) EXPECT_LT(next, byRules.size()) << "another line follows each line passed over";
+    if (!kept.empty()) {
+      EXPECT_LT(next, byRules.size()) << "another line follows each line passed over";
+    }
     if (!ReadListLine(file, line)) break;
     EXPECT_TRUE(next < byRules.size() && SameLine(line, byRules[next])) << "read as line " << next + 1;
     ++next;
