@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
+
+#include "text/failure.h"
 
 namespace tagesblick {
 namespace {
@@ -91,6 +94,43 @@ TEST(CommonDayAndMonth, AgreesWithCommonDateFieldsOnRandomLines) {
     if (!common) continue;
     ASSERT_EQ(day, fields.day) << line;
     ASSERT_EQ(month, fields.month) << line;
+  }
+}
+
+std::optional<DateFields> Fields(DateFields (*read)(const ListLine&), const ListLine& line, ErrorNumber& failure) {
+  try {
+    return read(line);
+  } catch (const Failure& refused) {
+    failure = refused.number;
+    return std::nullopt;
+  }
+}
+
+// The columns of a line as the reader keeps them, with and without a year,
+// read the shortcut way and by the number rules alone.
+TEST(ReadDateFields, ReadsWhatTheNumberRulesRead) {
+  std::mt19937 random(1014);
+  const std::string pool = "01234567890123456789.. &H;-+E";
+  for (int round = 0; round < 50000; ++round) {
+    ListLine line;
+    line.columns.resize(random() % 11);
+    for (char& byte : line.columns) byte = pool[random() % pool.size()];
+    if (round % 2 == 0 && line.columns.size() == kDateColumns) {
+      line.columns[2] = line.columns[5] = '.';
+      if (round % 4 == 0) line.columns.replace(6, 4, "    ");
+    }
+    ErrorNumber fast{};
+    ErrorNumber rules{};
+    const std::optional<DateFields> read = Fields(ReadDateFields, line, fast);
+    const std::optional<DateFields> byRules = Fields(DateFieldsByRules, line, rules);
+    ASSERT_EQ(read.has_value(), byRules.has_value()) << line.columns;
+    if (!read) {
+      ASSERT_EQ(fast, rules) << line.columns;
+      continue;
+    }
+    ASSERT_EQ(read->day, byRules->day) << line.columns;
+    ASSERT_EQ(read->month, byRules->month) << line.columns;
+    ASSERT_EQ(read->birthYear, byRules->birthYear) << line.columns;
   }
 }
 
