@@ -154,7 +154,7 @@ inline std::size_t WriteBitPlaces(std::uint64_t bits, std::uint32_t base, std::u
 
 // Blocks classed at a time: enough that the loop over their lines seldom
 // ends, few enough that a pass that stops early wastes little.
-inline constexpr std::size_t kBatchBlocks = 16;
+inline constexpr std::size_t kBatchBlocks = 32;
 inline constexpr std::size_t kBatchLineEnds = kBatchBlocks * kMaskedBytes + 2;
 
 // What LineEndsOfBlocks found.

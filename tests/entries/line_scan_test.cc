@@ -153,9 +153,11 @@ void ExpectFormsFind(const std::string& bytes, std::size_t at, bool dos) {
 }
 
 TEST(LineEndsOfBlocks, FormsFindWhatTheBlockRulesSay) {
-  const std::string dosLines = Repeated("05.03.1960 Anna Bernd Clara\r\n", 1500);
-  const std::string unixLines = Repeated("05.03.1960 Anna Bernd Clara\n", 1500);
-  const std::string xs = Repeated("x", 1500);
+  constexpr std::size_t kBatch = kBatchBlocks * kMaskedBytes;  // from byte 1 on
+  constexpr std::size_t kSize = kBatch + 500;
+  const std::string dosLines = Repeated("05.03.1960 Anna Bernd Clara\r\n", kSize);
+  const std::string unixLines = Repeated("05.03.1960 Anna Bernd Clara\n", kSize);
+  const std::string xs = Repeated("x", kSize);
   const auto with = [](std::string bytes, std::size_t at, std::string_view put) {
     bytes.replace(at, put.size(), put);
     return bytes;
@@ -178,14 +180,14 @@ TEST(LineEndsOfBlocks, FormsFindWhatTheBlockRulesSay) {
       {"lone LF in a DOS file", with(dosLines, 300, "\n"), true},
       {"lone CR in a DOS file", with(dosLines, 302, "\r"), true},
       {"CR in a Unix file", with(unixLines, 500, "\r"), false},
-      {"short lines, many to a block", Repeated("1\r\n", 1500), true},
-      {"empty lines", Repeated("\n", 1500), false},
+      {"short lines, many to a block", Repeated("1\r\n", kSize), true},
+      {"empty lines", Repeated("\n", kSize), false},
       {"a long line", xs, true},
-      {"tabs and control bytes are text", Repeated("05.03. \t\x0c\x1b\x19 A\r\n", 1500), true},
-      {"byte 26 after the batch", with(xs, 1025, "\x1a"), true},
-      {"byte 26 right after a line end that ends the batch", with(xs, 1022, "\r\n\x1a"), true},
-      {"CR ends the batch, no LF after", with(xs, 1024, "\rx"), true},
-      {"CR ends the batch, LF after", with(xs, 1024, "\r\n"), true},
+      {"tabs and control bytes are text", Repeated("05.03. \t\x0c\x1b\x19 A\r\n", kSize), true},
+      {"byte 26 after the batch", with(xs, kBatch + 1, "\x1a"), true},
+      {"byte 26 right after a line end that ends the batch", with(xs, kBatch - 2, "\r\n\x1a"), true},
+      {"CR ends the batch, no LF after", with(xs, kBatch, "\rx"), true},
+      {"CR ends the batch, LF after", with(xs, kBatch, "\r\n"), true},
       {"buffer ends within the batch", dosLines.substr(0, 500), true},
       {"buffer ends two bytes after a block", dosLines.substr(0, 131), true},
       {"buffer ends one byte short of that", dosLines.substr(0, 130), true},
@@ -207,7 +209,7 @@ TEST(LineEndsOfBlocks, FormsAgreeOnNearlyRegularBytes) {
     SCOPED_TRACE(round);
     const bool dos = round % 2 == 0;
     std::string bytes;
-    while (bytes.size() < 2200) {
+    while (bytes.size() < kBatchBlocks * kMaskedBytes + 200) {
       bytes += std::string(random() % 70, 'a');
       bytes += dos ? "\r\n" : "\n";
     }

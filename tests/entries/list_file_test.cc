@@ -397,10 +397,14 @@ TEST(PassOverCommonLines, LeavesWhatReadingEveryLineLeaves) {
 // that another follows. A second line (the first that the pass takes) of
 // each length puts the line ends at each place of the blocks.
 TEST(PassOverCommonLines, EndOfFileMarkNearTheEndOfABatch) {
-  const std::string lines = ListOf(200, "\r\n", [](std::size_t i) { return "05.03. " + std::string(i % 23, 'a'); });
+  // The pass begins after the first line, "x" and its line end.
+  constexpr std::size_t kBatchEnd = 3 + kBatchBlocks * kMaskedBytes;
+  const std::string lines =
+      ListOf(kBatchEnd / 10, "\r\n", [](std::size_t i) { return "05.03. " + std::string(i % 23, 'a'); });
   for (std::size_t second = 0; second < 64; ++second) {
     const std::string unmarked = "x\r\n" + std::string(second, 'y') + "\r\n" + lines;
-    for (std::size_t at = unmarked.find("\r\n", 1000) + 2; at < 1100; at = unmarked.find("\r\n", at) + 2) {
+    for (std::size_t at = unmarked.find("\r\n", kBatchEnd - 30) + 2; at < kBatchEnd + 70;
+         at = unmarked.find("\r\n", at) + 2) {
       SCOPED_TRACE(std::to_string(second) + " bytes second, byte 26 at " + std::to_string(at));
       std::string bytes = unmarked;
       bytes.insert(at, "\x1a");
