@@ -96,14 +96,14 @@ inline unsigned ColumnMarksOfSixteen(const char* line) {
 // field in digits or with no digit and no "&". Told apart without a branch,
 // since this runs for every line that is passed over: a one added at column
 // 7 carries through all four year digits, or stops at once where there are
-// none; anything else leaves a bit in the mask.
+// none; anything else leaves a bit in the mask. Bits 10 and 11, which no
+// mark has, take the carry; the marks of columns 3 and 6 lie below it.
 constexpr bool CommonShape(unsigned marks) {
   constexpr unsigned kDayAndMonth = 0b11011;           // columns 1, 2, 4, 5
-  constexpr unsigned kYear = 0b1111000000;             // columns 7-10
+  constexpr unsigned kYearStart = 0b1000000;           // column 7
   constexpr unsigned kYearCarry = 0b1110000000;        // a carry that stopped inside the year
   constexpr unsigned kYearAmpersands = 0b1111U << 12;  // "&" in columns 7-10
-  const unsigned shape = marks & (kDayAndMonth | kYear | kYearAmpersands);
-  const unsigned sum = (shape ^ kDayAndMonth) + (kYear & ~kYearCarry);
+  const unsigned sum = (marks ^ kDayAndMonth) + kYearStart;
   return (sum & (kDayAndMonth | kYearCarry | kYearAmpersands)) == 0;
 }
 
