@@ -1,12 +1,14 @@
-// The list-file reader over any file bytes and a run of listed days. Three
+// The list-file reader over any file bytes and a run of listed days. Four
 // readers go over the same bytes: from memory with the fast path, from memory
-// by the byte rules alone, and from a file in small blocks with the fast
-// path. They must give the same lines and the same entries texts, byte for
-// byte; the date fields must read as the number rules read them; every
-// entries text begins with the green sequence and a blank.
+// by the byte rules alone, from a file in blocks with the fast path, and from
+// memory with the fast path classing blocks as a machine without AVX2 does.
+// They must give the same lines and the same entries texts, byte for byte;
+// the date fields must read as the number rules read them; every entries
+// text begins with the green sequence and a blank.
 //
 // Input: year, first day (two bytes), number of days, block size, then the
-// file's bytes.
+// file's bytes. Block sizes from 1 to 64 bytes cut lines anywhere; from 32
+// bytes to 4 KiB the buffer holds many 64-byte blocks between reads.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -73,15 +75,16 @@ Fields FieldsOf(const ListLine& line, Read read) {
 
 // Line by line: the three readers agree, and the written date form reads as
 // the number rules read it.
-void CheckLines(std::array<ListFile, 3>& files) {
+void CheckLines(std::array<ListFile, 4>& files) {
   for (;;) {
-    std::array<ListLine, 3> lines;
-    std::array<bool, 3> got{};
+    std::array<ListLine, 4> lines;
+    std::array<bool, 4> got{};
     for (std::size_t i = 0; i < files.size(); ++i) got[i] = ReadListLine(files[i], lines[i]);
-    Check(got[0] == got[1] && got[1] == got[2], "the readers end at the same line");
+    Check(got[0] == got[1] && got[1] == got[2] && got[3] == got[1], "the readers end at the same line");
     if (!got[0]) return;
     Check(SameLine(lines[0], lines[1]), "the fast path reads a line as the byte rules do");
     Check(SameLine(lines[2], lines[1]), "reading in blocks changes no line");
+    Check(SameLine(lines[3], lines[1]), "the portable classing reads a line as the byte rules do");
     if (IsUndated(lines[1])) continue;
     const Fields fast = FieldsOf(lines[1], ReadDateFields);
     const Fields rules = FieldsOf(lines[1], DateFieldsByRules);
@@ -131,10 +134,11 @@ Walk WalkDays(ListFile file, Int16 year, Int16 firstDay, int days) {
   return walk;
 }
 
-std::array<ListFile, 3> Readers(std::string_view bytes, std::size_t blockSize) {
-  std::array<ListFile, 3> files{ListFileFromBytes(std::string(bytes)), ListFileFromBytes(std::string(bytes)),
-                                ListFileInBlocks(bytes, blockSize)};
+std::array<ListFile, 4> Readers(std::string_view bytes, std::size_t blockSize) {
+  std::array<ListFile, 4> files{ListFileFromBytes(std::string(bytes)), ListFileFromBytes(std::string(bytes)),
+                                ListFileInBlocks(bytes, blockSize), ListFileFromBytes(std::string(bytes))};
   files[1].bytewise = true;
+  files[3].portableScan = true;
   return files;
 }
 
@@ -148,20 +152,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto year = static_cast<Int16>(1990 + data[0] % 50);
   const auto firstDay = static_cast<Int16>((data[1] | (data[2] << 8)) % 420 - 10);
   const int days = 1 + data[3] % 48;
-  const std::size_t blockSize = 1 + data[4] % 64;
+  const std::size_t blockSize = data[4] < 128 ? 1 + data[4] % 64 : std::size_t{32} * (data[4] - 127U);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + kControlBytes, size - kControlBytes);
 
-  std::array<ListFile, 3> files = Readers(bytes, blockSize);
+  std::array<ListFile, 4> files = Readers(bytes, blockSize);
   CheckLines(files);
   for (ListFile& file : files) CloseListFile(file);
 
-  std::array<ListFile, 3> again = Readers(bytes, blockSize);
+  std::array<ListFile, 4> again = Readers(bytes, blockSize);
   const Walk fast = WalkDays(std::move(again[0]), year, firstDay, days);
   const Walk rules = WalkDays(std::move(again[1]), year, firstDay, days);
   const Walk blocks = WalkDays(std::move(again[2]), year, firstDay, days);
+  const Walk portable = WalkDays(std::move(again[3]), year, firstDay, days);
   Check(fast.texts == rules.texts && fast.failed == rules.failed && fast.number == rules.number,
         "the fast path gives the entries texts of the byte rules");
   Check(blocks.texts == rules.texts && blocks.failed == rules.failed && blocks.number == rules.number,
         "reading in blocks gives the same entries texts");
+  Check(portable.texts == rules.texts && portable.failed == rules.failed && portable.number == rules.number,
+        "the portable classing gives the same entries texts");
   return 0;
 }

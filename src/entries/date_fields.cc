@@ -90,6 +90,12 @@ bool CommonDateFields(std::string_view line, DateFields& fields) {
 
 DateFields ReadDateFields(const ListLine& line) {
   if (DateFields written; WrittenDate(line.columns, written)) return written;
+  // Day and month in digits and no year, as in "05.03. A".
+  if (line.columns.size() == kDateColumns && CommonShape(date_bytes::ColumnMarksByWords(line.columns.data()))) {
+    DateFields fields;
+    DigitDayAndMonth(line.columns.data(), fields.day, fields.month);
+    return fields;
+  }
   return DateFields{Field(Columns(line.columns, 1, 2)), Field(Columns(line.columns, 4, 2)),
                     Field(Columns(line.columns, 7, 4))};
 }

@@ -56,15 +56,10 @@ constexpr std::uint64_t Digits(std::uint64_t word) {
 static_assert(Digits(0x2F3A393020414630) == 0x0000808000000080, "0, 0 and 9; not '/', ':', 'F' or 'A'");
 static_assert(Equal(0x2600002627252600, '&') == 0x8000008000008000);
 
-// Which of the first ten columns hold a digit and which an "&": bit k for
-// column k + 1.
-struct ColumnClasses {
-  unsigned digits = 0;
-  unsigned ampersands = 0;
-};
-
-// For a line of at least ten bytes, two words at a time.
-inline ColumnClasses ClassesByWords(const char* line) {
+// What the first ten columns hold, in one mask: bit k where column k + 1
+// is a digit, and bits 12 to 15 where the year field's columns 7 to 10 hold
+// an "&", clear of their digits.
+inline unsigned ColumnMarksByWords(const char* line) {
   std::uint64_t head = 0;  // columns 1-8
   std::uint64_t tail = 0;  // columns 3-10
   std::memcpy(&head, line, sizeof head);
@@ -72,45 +67,70 @@ inline ColumnClasses ClassesByWords(const char* line) {
   const auto bits = [](std::uint64_t headMarks, std::uint64_t tailMarks) {
     return static_cast<unsigned>(GatherHighBits(headMarks) | (GatherHighBits(tailMarks) << 2));
   };
-  return {bits(Digits(head), Digits(tail)), bits(Equal(head, '&'), Equal(tail, '&'))};
+  constexpr unsigned kYear = 0b1111000000;
+  return bits(Digits(head), Digits(tail)) | (bits(Equal(head, '&'), Equal(tail, '&')) & kYear) << 6;
 }
 
-// For a line of at least sixteen bytes, all at once where the machine has SSE2.
-inline ColumnClasses ClassesOfSixteen(const char* line) {
+// For a line of at least sixteen bytes, all at once where the machine has
+// SSE2; the same mask.
+inline unsigned ColumnMarksOfSixteen(const char* line) {
 #if defined(__SSE2__)
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line));
-  // Signed comparisons: bytes from 128 on count as below "0" and are no digits.
+  // A digit less "0" is 0 to 9, which less 9 with saturation is 0.
   const __m128i digits =
-      _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)), _mm_cmpgt_epi8(_mm_set1_epi8('9' + 1), bytes));
+      _mm_cmpeq_epi8(_mm_subs_epu8(_mm_sub_epi8(bytes, _mm_set1_epi8('0')), _mm_set1_epi8(9)), _mm_setzero_si128());
   const __m128i ampersands = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('&'));
-  return {static_cast<unsigned>(_mm_movemask_epi8(digits)) & 0x3FFU,
-          static_cast<unsigned>(_mm_movemask_epi8(ampersands)) & 0x3FFU};
+  const __m128i columns = _mm_set_epi64x(0xFFFF, -1);                                       // 1 to 10
+  const __m128i year = _mm_set_epi64x(0xFFFF, static_cast<long long>(0xFFFF000000000000));  // 7 to 10
+  return static_cast<unsigned>(_mm_movemask_epi8(
+      _mm_or_si128(_mm_and_si128(digits, columns), _mm_slli_si128(_mm_and_si128(ampersands, year), 6))));
 #else
-  return ClassesByWords(line);
+  return ColumnMarksByWords(line);
 #endif
 }
 
 }  // namespace date_bytes
 
-// The day and month of CommonDateFields, for the lines it accepts. The two
-// shapes nearly every line has, day and month in digits and the year field
-// in digits or with no digit and no "&", are told apart without a branch,
-// since this runs for every line that is passed over; the others go the
-// general way.
+// Whether the first ten columns, as their marks show them, have one of the
+// two shapes nearly every line has: day and month in digits and the year
+// field in digits or with no digit and no "&". Told apart without a branch,
+// since this runs for every line that is passed over: a one added at column
+// 7 carries through all four year digits, or stops at once where there are
+// none; anything else leaves a bit in the mask. Bits 10 and 11, which no
+// mark has, take the carry; the marks of columns 3 and 6 lie below it.
+constexpr bool CommonShape(unsigned marks) {
+  constexpr unsigned kDayAndMonth = 0b11011;           // columns 1, 2, 4, 5
+  constexpr unsigned kYearStart = 0b1000000;           // column 7
+  constexpr unsigned kYearCarry = 0b1110000000;        // a carry that stopped inside the year
+  constexpr unsigned kYearAmpersands = 0b1111U << 12;  // "&" in columns 7-10
+  const unsigned sum = (marks ^ kDayAndMonth) + kYearStart;
+  return (sum & (kDayAndMonth | kYearCarry | kYearAmpersands)) == 0;
+}
+
+static_assert(CommonShape(0b1111011011) && CommonShape(0b11011) && CommonShape(0b1111111111),
+              "05.03.1960, 05.03. and ten digits");
+static_assert(!CommonShape(0b1101011011) && !CommonShape(0b1000000011011) && !CommonShape(0b1111010011),
+              "a year of three digits, an \"&\" in the year, a month of one digit");
+
+// The day and month of a line whose columns 1, 2, 4 and 5 are digits, from
+// one word: a multiplication puts ten times each first digit onto the
+// second.
+inline void DigitDayAndMonth(const char* line, Int16& day, Int16& month) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, line, sizeof word);
+  const std::uint64_t sums = (word & 0x0F0F000F0F) * ((10 << 8) + 1);
+  day = static_cast<Int16>((sums >> 8) & 0xFF);
+  month = static_cast<Int16>((sums >> 32) & 0xFF);
+}
+
+// The day and month of CommonDateFields, for the lines it accepts; the two
+// common shapes are read from their digits, the others the general way.
 inline bool CommonDayAndMonth(std::string_view line, Int16& day, Int16& month) {
   if (line.size() >= kDateColumns) {
-    const date_bytes::ColumnClasses classes =
-        line.size() >= 16 ? date_bytes::ClassesOfSixteen(line.data()) : date_bytes::ClassesByWords(line.data());
-    constexpr unsigned kDayAndMonth = 0b11011;  // columns 1, 2, 4, 5
-    constexpr unsigned kYear = 0b1111000000;    // columns 7-10
-    const unsigned yearDigits = classes.digits & kYear;
-    const bool yearInDigits = yearDigits == kYear;
-    const bool noYear = ((classes.digits | classes.ampersands) & kYear) == 0;
-    const bool dayAndMonthInDigits = (classes.digits & kDayAndMonth) == kDayAndMonth;
-    if (dayAndMonthInDigits & (yearInDigits | noYear)) {
-      const auto digit = [&line](std::size_t at) { return line[at] - '0'; };
-      day = static_cast<Int16>(digit(0) * 10 + digit(1));
-      month = static_cast<Int16>(digit(3) * 10 + digit(4));
+    const unsigned marks =
+        line.size() >= 16 ? date_bytes::ColumnMarksOfSixteen(line.data()) : date_bytes::ColumnMarksByWords(line.data());
+    if (CommonShape(marks)) {
+      DigitDayAndMonth(line.data(), day, month);
       return true;
     }
   }

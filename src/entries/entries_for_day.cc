@@ -1,5 +1,8 @@
 #include "entries/entries_for_day.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <string_view>
 
 #include "calendar/day_of_year.h"
@@ -25,35 +28,66 @@ void TakeDate(ListingState& state) {
 }
 
 // While the listed day lies past the pending line, every line that follows
-// with an earlier date (or none) would only be read to be passed over. Such
-// lines are passed over where they stand in the file's buffer, as long as
-// they have the common shape and another line follows, so that the next read
-// still leaves the state that reading them all would leave.
-void PassOverEarlierLines(ListingState& state) {
-  // Copies, so that the loop keeps them in registers rather than in memory
-  // that the list bytes might alias.
-  const Int16 year = state.year;
-  const Int16 listedDay = state.day;
-  const MonthStarts starts(year);
-  Int16 pendingDay = state.pendingDay;
+// with an earlier date (or none) would only be read to be passed over.
+struct EarlierLines {
+  Int16 year;
+  Int16 listedDay;
+  // For each month the days 0 to 99 that lie before the listed day, by the
+  // month's two digits: a common line is then passed over on one
+  // comparison. Months outside 1 to 12 pass none here and are reckoned in
+  // full.
+  std::array<std::uint8_t, 100> daysBefore{};
   std::string_view lastDated;  // the last dated line passed over
-  PassOverCommonLines(state.channel, [&](std::string_view bytes) {
+
+  EarlierLines(Int16 yearListed, Int16 dayListed) : year(yearListed), listedDay(dayListed) {
+    const MonthStarts starts(year);
+    for (Int16 month = 1; month <= 12; ++month) {
+      const int before = listedDay - starts.day.at(static_cast<std::size_t>(month));
+      daysBefore.at(static_cast<std::size_t>(month)) = static_cast<std::uint8_t>(std::clamp(before, 0, 100));
+    }
+  }
+
+  // Inlined in both loops of the pass.
+  [[gnu::always_inline]] bool operator()(std::string_view bytes) {
+    if (bytes.size() >= kDateColumns) {
+      const unsigned marks = bytes.size() >= 16 ? date_bytes::ColumnMarksOfSixteen(bytes.data())
+                                                : date_bytes::ColumnMarksByWords(bytes.data());
+      if (CommonShape(marks)) {
+        Int16 day = 0;
+        Int16 month = 0;
+        DigitDayAndMonth(bytes.data(), day, month);
+        if (day < daysBefore[static_cast<std::size_t>(month)]) {
+          lastDated = bytes;
+          return true;
+        }
+      }
+    }
+    return PassOverRarer(bytes);
+  }
+
+  // Undated lines, the other shapes, months outside 1 to 12, and the line
+  // that ends the pass.
+  [[gnu::noinline]] bool PassOverRarer(std::string_view bytes) {
     if (bytes.starts_with(';')) return true;
     Int16 day = 0;
     Int16 month = 0;
-    if (!CommonDayAndMonth(bytes, day, month)) return false;
-    const Int16 dayOfYear = starts.DayOfYearOf(year, month, day);
-    if (dayOfYear >= listedDay) return false;
-    pendingDay = dayOfYear;
+    if (!CommonDayAndMonth(bytes, day, month) || DayOfYear(year, month, day) >= listedDay) return false;
     lastDated = bytes;
     return true;
-  });
-  // Only the last dated line's birth year stays pending; the buffer still
-  // holds its bytes.
-  if (lastDated.data() == nullptr) return;
+  }
+};
+
+// Such lines are passed over where they stand in the file's buffer, as long
+// as they have the common shape and another line follows, so that the next
+// read still leaves the state that reading them all would leave.
+void PassOverEarlierLines(ListingState& state) {
+  const EarlierLines passed = PassOverCommonLines(state.channel, EarlierLines(state.year, state.day));
+  // Only the last dated line's date and birth year stay pending; the buffer
+  // still holds its bytes.
+  if (passed.lastDated.data() == nullptr) return;
   DateFields fields;
-  CommonDateFields(lastDated, fields);
-  state.pendingDay = pendingDay;
+  CommonDateFields(passed.lastDated, fields);
+  state.pendingDay = DayOfYear(state.year, fields.month, fields.day);
   state.pendingBirthYear = fields.birthYear;
 }
 

@@ -92,4 +92,92 @@ inline std::uint64_t LowByteMask(const char* bytes) {
 #endif
 }
 
+// The bytes of a 64-byte block that the line rules look at, bit k for byte
+// k. Blocks are classed wherever lines begin, so that no line waits for the
+// end of the one before it to be found.
+struct BlockClasses {
+  std::uint64_t cr = 0;
+  std::uint64_t lf = 0;
+  std::uint64_t rare = 0;  // NUL and byte 26
+};
+
+// The bytes of `word` equal to `byte`, each marked by its high bit, exactly.
+constexpr std::uint64_t EqualByteMarks(std::uint64_t word, unsigned char byte) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  const std::uint64_t x = word ^ (0x0101010101010101 * byte);
+  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
+}
+
+static_assert(EqualByteMarks(0x0D0A0D1A00800D0D, '\r') == 0x8000800000008080);
+
+// Eight bytes at a time: the form for a machine without SSE2.
+inline BlockClasses ClassesOfBlock(const char* bytes) {
+  BlockClasses classes;
+  for (std::size_t part = 0; part < kMaskedBytes / 8; ++part) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes + 8 * part, sizeof word);
+    const auto bits = [part](std::uint64_t marks) { return GatherHighBits(marks) << (8 * part); };
+    classes.cr |= bits(EqualByteMarks(word, '\r'));
+    classes.lf |= bits(EqualByteMarks(word, '\n'));
+    classes.rare |= bits(EqualByteMarks(word, 0) | EqualByteMarks(word, kEndOfFileMark));
+  }
+  return classes;
+}
+
+// Whether a block holds no NUL or byte 26 and only regular line ends: in a
+// DOS file each CR with an LF right after it and no other LF; in a Unix
+// file no CR. Its lines then end at its CRs, or LFs, and the next begins two
+// bytes, or one, later. `crBefore` is 1 when the byte before the block is a
+// CR; the LF after a CR in the last byte is the next block's to show.
+constexpr bool RegularBlock(BlockClasses classes, bool dos, std::uint64_t crBefore) {
+  const std::uint64_t other = dos ? classes.lf ^ ((classes.cr << 1) | crBefore) : classes.cr;
+  return (classes.rare | other) == 0;
+}
+
+// Writes the place of each set bit of `bits`, plus `base`, lowest first,
+// from `places` on, and returns how many there are. The first two are
+// written whatever their number, so that a block of one or two lines costs
+// no branch; `places` needs room for two at least.
+inline std::size_t WriteBitPlaces(std::uint64_t bits, std::uint32_t base, std::uint32_t* places) {
+  // The top bit or'ed in spares countr_zero its test for zero; what it then
+  // gives is never counted.
+  constexpr std::uint64_t kTop = std::uint64_t{1} << 63;
+  const std::uint64_t rest = bits & (bits - 1);
+  places[0] = base + static_cast<std::uint32_t>(std::countr_zero(bits | kTop));
+  places[1] = base + static_cast<std::uint32_t>(std::countr_zero(rest | kTop));
+  std::uint64_t more = rest & (rest - 1);
+  if (more == 0) return (bits != 0 ? 1U : 0U) + (rest != 0 ? 1U : 0U);
+  std::size_t count = 2;
+  for (; more != 0; more &= more - 1) places[count++] = base + static_cast<std::uint32_t>(std::countr_zero(more));
+  return count;
+}
+
+// Blocks classed at a time: enough that the loop over their lines seldom
+// ends, few enough that a pass that stops early wastes little.
+inline constexpr std::size_t kBatchBlocks = 32;
+inline constexpr std::size_t kBatchLineEnds = kBatchBlocks * kMaskedBytes + 2;
+
+// What LineEndsOfBlocks found.
+struct BatchEnds {
+  std::size_t count = 0;   // line ends written
+  std::size_t blocks = 0;  // blocks classed
+};
+
+// The forms of LineEndsOfBlocks.
+enum class BlockForm {
+  kBest,      // AVX2 where the machine has it
+  kPortable,  // SSE2 where the machine has it, else eight bytes at a time
+};
+
+// Classes up to kBatchBlocks blocks of 64 bytes from `at` on and writes the
+// place (from `at`) of the line end of each of their lines to `ends`, which
+// needs room for kBatchLineEnds. Stops before the first block that is not
+// RegularBlock (the byte before it counting), or that ends less than two
+// bytes before `size`; and before the last one if the line after its last
+// line end might not begin as regular, or with byte 26, which ends the file.
+// The byte before `at` must stand in the buffer too: from 0 no block is
+// classed.
+BatchEnds LineEndsOfBlocks(const char* bytes, std::size_t at, std::size_t size, bool dos, std::uint32_t* ends,
+                           BlockForm form = BlockForm::kBest);
+
 }  // namespace tagesblick

@@ -67,7 +67,7 @@ std::string_view UnreadBytes(const ListFile& file) { return {file.buffer.data() 
 
 // The next unread byte (0..255), or kNoByte at the end of the file.
 int PeekByte(ListFile& file) {
-  if (!HaveBytes(file, 1)) return kNoByte;
+  if (file.at == file.filled && !HaveBytes(file, 1)) return kNoByte;
   return static_cast<unsigned char>(file.buffer[file.at]);
 }
 
@@ -164,10 +164,21 @@ struct CommonLine {
   LineEnds lineEnds = LineEnds::kUndecided;  // the kind its line end decides
 };
 
+// The first byte the line rules look at: where a line shorter than 64 bytes
+// holds no other byte below 27, the first of those, found without a loop.
+std::size_t FirstLineRuleByteOfLine(std::string_view bytes) {
+  if (bytes.size() >= kMaskedBytes) {
+    const std::uint64_t mask = LowByteMask(bytes.data());
+    const auto first = static_cast<std::size_t>(std::countr_zero(mask));
+    if (mask != 0 && IsLineRuleByte(bytes[first])) return first;
+  }
+  return FirstLineRuleByte(bytes);
+}
+
 CommonLine PeekCommonLine(const ListFile& file) {
   if (file.bytewise || file.atStart) return {};
   const std::string_view unread = UnreadBytes(file);
-  const std::size_t end = FirstLineRuleByte(unread);
+  const std::size_t end = FirstLineRuleByteOfLine(unread);
   if (end >= unread.size()) return {};
   CommonLine line;
   line.bytes = unread.substr(0, end);

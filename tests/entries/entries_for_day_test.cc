@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,105 @@ TEST(EntriesForDay, FieldFailures) {
     } catch (const Failure& failure) {
       EXPECT_EQ(failure.number, c.number);
       EXPECT_EQ(failure.place, c.place);
+    }
+  }
+}
+
+// A list in date order with the lines that the pass over earlier lines must
+// take or leave: undated lines, lines without a year, years with an "&" or
+// of one or three digits, month 0, short lines.
+std::string MixedList(const char* lineEnd, const char* lastLine) {
+  std::mt19937 random(1950);
+  const char* const odd[] = {"; undated",
+                             "%02d.%02d. no year",
+                             "%02d.%02d.&H7B0 hex",
+                             "%02d.00.1960 month 0",
+                             "%02d.00. month 0",
+                             "%02d.%02d",
+                             "%02d.%02d.19",
+                             "%02d&%02d. amp",
+                             "%02d.%02d.1 one digit",
+                             "%02d.%02d.196 three",
+                             "%02d/%02d/1960 slashes",
+                             "; a\tb tab"};
+  std::string bytes;
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 31; ++day) {
+      for (int i = 0; i < 12; ++i) {
+        char line[64];
+        const auto pick = static_cast<unsigned>(random());
+        if (pick % 9 == 0) {
+          std::snprintf(line, sizeof line, odd[pick / 9 % std::size(odd)], day, month);
+        } else {
+          std::snprintf(line, sizeof line, "%02d.%02d.%04u Anna %.*s", day, month, 1900 + pick % 120,
+                        static_cast<int>(pick / 7 % 30), "Bernd Clara Dieter Emil Frieda");
+        }
+        bytes += line;
+        bytes += lineEnd;
+      }
+    }
+  }
+  return bytes + lastLine + lineEnd;
+}
+
+struct Listed {
+  std::string text;
+  bool failed = false;
+  ErrorNumber number{};
+};
+
+Listed ListDay(ListingState& state) {
+  Listed listed;
+  try {
+    listed.text = EntriesForDay(state);
+  } catch (const Failure& failure) {
+    listed.failed = true;
+    listed.number = failure.number;
+  }
+  return listed;
+}
+
+// Listing a day after a pass over many earlier lines leaves what the byte
+// rules leave: the same entries text (or failure), the same pending line,
+// date and birth year, and the file at the same line. Ending on an undated
+// line, the list keeps the date of the last dated line passed over, taken
+// the common way or the other.
+TEST(EntriesForDay, PassOverEarlierLinesLeavesTheStateOfTheByteRules) {
+  std::vector<std::string> lists;
+  for (const char* lineEnd : {"\r\n", "\n"}) {
+    for (const char* lastLine : {"99.12. End", "; last"}) lists.push_back(MixedList(lineEnd, lastLine));
+  }
+  const std::string some = "01.01.1950 A\r\n02.01.1951 B\r\n03.01.1952 C\r\n04.01. D\r\n";
+  for (const char* before : {"05.00.1960 month 0", "05&01.1961 amp", "05.01.1962 common", "05.01. no year", "; note"}) {
+    lists.push_back(some + before + "\r\n; last\r\n");
+  }
+  for (const std::string& bytes : lists) {
+    for (const Int16 year : {Int16{2023}, Int16{2024}}) {
+      for (const Int16 day : {Int16{1}, Int16{2}, Int16{32}, Int16{60}, Int16{61}, Int16{200}, Int16{366}}) {
+        SCOPED_TRACE(std::to_string(year) + " day " + std::to_string(day) + ", list ending " +
+                     bytes.substr(bytes.size() - 30));
+        ListingState rules = StateOver(bytes, year);
+        rules.channel.bytewise = true;
+        rules.day = day;
+        const Listed expected = ListDay(rules);
+        for (const bool portable : {false, true}) {
+          ListingState state = StateOver(bytes, year);
+          state.channel.portableScan = portable;
+          state.day = day;
+          const Listed listed = ListDay(state);
+          EXPECT_EQ(listed.text, expected.text);
+          EXPECT_EQ(listed.failed, expected.failed);
+          EXPECT_EQ(listed.number, expected.number);
+          EXPECT_EQ(state.pendingLine.columns, rules.pendingLine.columns);
+          EXPECT_EQ(state.pendingLine.text, rules.pendingLine.text);
+          EXPECT_EQ(state.pendingLine.number, rules.pendingLine.number);
+          EXPECT_EQ(state.pendingDay, rules.pendingDay);
+          EXPECT_EQ(state.pendingBirthYear, rules.pendingBirthYear);
+          EXPECT_EQ(state.channel.lineNumber, rules.channel.lineNumber);
+          EXPECT_EQ(state.channel.at, rules.channel.at);
+          EXPECT_EQ(state.listExhausted, rules.listExhausted);
+        }
+      }
     }
   }
 }

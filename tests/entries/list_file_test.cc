@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -243,6 +245,179 @@ TEST(ReadListLine, PipeReadsLikeBytesInMemory) {
     const std::vector<std::string> fromMemory = TextsOf(bytes);
     EXPECT_GT(fromMemory.size(), 1000u);
     EXPECT_EQ(fromPipe, fromMemory);
+  }
+}
+
+bool SameLine(const ListLine& a, const ListLine& b) {
+  return a.columns == b.columns && a.text == b.text && a.textCut == b.textCut && a.number == b.number;
+}
+
+// Lines from `make`, each with the line end the file's kind gives it.
+template <typename Make>
+std::string ListOf(std::size_t lines, const char* lineEnd, Make make) {
+  std::string bytes;
+  for (std::size_t i = 0; i < lines; ++i) bytes += make(i) + lineEnd;
+  return bytes;
+}
+
+// Passes over lines while they do not begin with "S", and keeps each one.
+struct KeepLines {
+  std::vector<std::string>* kept;
+  bool operator()(std::string_view bytes) {
+    if (bytes.starts_with('S')) return false;
+    kept->emplace_back(bytes);
+    return true;
+  }
+};
+
+// A list file held by a memory file, read `blockSize` bytes at a time.
+ListFile ListFileInMemoryFile(const std::string& bytes, std::size_t blockSize) {
+  const int fd = memfd_create("geb.kal", MFD_CLOEXEC);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  EXPECT_EQ(lseek(fd, 0, SEEK_SET), 0);
+  ListFile file = ListFileFromDescriptor(fd);
+  file.blockSize = blockSize;
+  return file;
+}
+
+// Reads `file` to its end, passing over lines between the reads; each line
+// read or passed over must be the one that reading every line by the rules
+// gives at that place, and another must follow each line passed over.
+// Returns how many were passed over.
+std::size_t ReadWithPasses(ListFile& file, const std::vector<ListLine>& byRules) {
+  std::size_t passed = 0;
+  std::size_t next = 0;  // index into byRules of the next line
+  ListLine line;
+  for (;;) {
+    std::vector<std::string> kept;
+    PassOverCommonLines(file, KeepLines{&kept});
+    for (const std::string& bytes : kept) {
+      ListFile alone = ListFileFromBytes(bytes + "\r\n");
+      alone.bytewise = true;
+      ListLine read;
+      EXPECT_TRUE(ReadListLine(alone, read));
+      read.number = next + 1;
+      EXPECT_TRUE(next < byRules.size() && SameLine(read, byRules[next])) << "passed over as line " << next + 1;
+      ++next;
+    }
+    passed += kept.size();
+    EXPECT_EQ(file.lineNumber, next) << "the line number counts the lines passed over";
+    if (!kept.empty()) {
+      EXPECT_LT(next, byRules.size()) << "another line follows each line passed over";
+    }
+    if (!ReadListLine(file, line)) break;
+    EXPECT_TRUE(next < byRules.size() && SameLine(line, byRules[next])) << "read as line " << next + 1;
+    ++next;
+  }
+  EXPECT_EQ(next, byRules.size()) << "as many lines as by the rules";
+  return passed;
+}
+
+// Files of many lines, with the bytes that the line rules look at placed
+// around the 64-byte blocks that the pass classes, read from memory and
+// through reads of several block sizes, with either form of the classing.
+TEST(PassOverCommonLines, LeavesWhatReadingEveryLineLeaves) {
+  std::mt19937 random(1960);
+  const auto text = [&random](std::size_t shortest, std::size_t longest) {
+    std::string line = "05.03.1960 ";
+    const std::size_t size = shortest + random() % (longest - shortest + 1);
+    while (line.size() < size) line += static_cast<char>('a' + random() % 26);
+    return line.substr(0, size);
+  };
+  const auto every = [](std::size_t step, std::string line, std::string other) {
+    return [=](std::size_t i) { return i % step == step - 1 ? other : line; };
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool mostPassed;  // the file is regular enough that most lines must be passed over
+  };
+  const Case cases[] = {
+      {"DOS lines of 20 to 60 bytes", ListOf(3000, "\r\n", [&](std::size_t) { return text(20, 60); }), true},
+      {"Unix lines of 20 to 60 bytes", ListOf(3000, "\n", [&](std::size_t) { return text(20, 60); }), true},
+      {"lines of 1 to 4 bytes", ListOf(6000, "\r\n", [&](std::size_t) { return text(1, 4); }), true},
+      {"lines of 200 to 400 bytes", ListOf(600, "\r\n", [&](std::size_t) { return text(200, 400); }), true},
+      {"line ends on every place of a block",
+       ListOf(3000, "\r\n", [&](std::size_t i) { return text(61 + i % 7, 61 + i % 7); }), true},
+      {"empty Unix lines", ListOf(3000, "\n", every(3, "", "05.03. A")), true},
+      {"tabs and control bytes", ListOf(3000, "\r\n", every(2, "05.03.\t\x0c\x1b A", "05.03. B")), true},
+      {"a refused line now and then", ListOf(3000, "\r\n", every(97, "05.03.1960 Anna Bernd", "Stop")), true},
+      {"a lone CR", ListOf(3000, "\r\n", every(500, "05.03.1960 Anna", "05.03.1960 A\rB")), false},
+      {"a lone LF", ListOf(3000, "\r\n", every(500, "05.03.1960 Anna", "05.03.1960 A\nB")), false},
+      {"a lone LF first in a line a little after a lone CR",
+       ListOf(3000, "\r\n",
+              [&](std::size_t i) {
+                if (i % 50 == 47) return std::string("05.03. A\rB");
+                if (i % 50 == 49) return std::string("\n05.03. C");
+                return text(20, 60);
+              }),
+       false},
+      {"a CR in a Unix line", ListOf(3000, "\n", every(500, "05.03.1960 Anna", "05.03.1960 A\rB")), false},
+      {"NUL in lines",
+       ListOf(3000, "\r\n",
+              every(500, "05.03.1960 Anna",
+                    "05.0\0"
+                    "3.1960 A"s)),
+       false},
+      {"NUL first",
+       ListOf(3000, "\r\n",
+              every(500, "05.03.1960 Anna",
+                    "\0"
+                    "05.03.1960 A"s)),
+       false},
+      {"byte 26 ends the file", ListOf(3000, "\r\n", every(2000, "05.03.1960 Anna", "\x1a")), false},
+      {"a line longer than a read",
+       ListOf(300, "\r\n", every(100, "05.03.1960 Anna", "05.03.1960 " + std::string(100000, 'x'))), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListFile rules = ListFileFromBytes(c.bytes);
+    rules.bytewise = true;
+    std::vector<ListLine> byRules;
+    for (ListLine line; ReadListLine(rules, line);) byRules.push_back(line);
+    for (const std::size_t blockSize : {std::size_t{0}, std::size_t{100}, std::size_t{4096}, kListReadBlock}) {
+      for (const bool portable : {false, true}) {
+        SCOPED_TRACE(std::to_string(blockSize) + (portable ? " bytes a read, portable" : " bytes a read"));
+        ListFile file = blockSize == 0 ? ListFileFromBytes(c.bytes) : ListFileInMemoryFile(c.bytes, blockSize);
+        file.portableScan = portable;
+        const std::size_t passed = ReadWithPasses(file, byRules);
+        // Reads of 100 bytes leave few whole lines in the buffer.
+        if (c.mostPassed && blockSize != 100) {
+          EXPECT_GT(passed, byRules.size() * 9 / 10);
+        }
+        CloseListFile(file);
+      }
+    }
+  }
+}
+
+// Byte 26 ends the file; when it follows a line end near the end of the
+// bytes that one call of the pass classes, the line before it is no line
+// that another follows. A second line (the first that the pass takes) of
+// each length puts the line ends at each place of the blocks.
+TEST(PassOverCommonLines, EndOfFileMarkNearTheEndOfABatch) {
+  // The pass begins after the first line, "x" and its line end.
+  constexpr std::size_t kBatchEnd = 3 + kBatchBlocks * kMaskedBytes;
+  const std::string lines =
+      ListOf(kBatchEnd / 10, "\r\n", [](std::size_t i) { return "05.03. " + std::string(i % 23, 'a'); });
+  for (std::size_t second = 0; second < 64; ++second) {
+    const std::string unmarked = "x\r\n" + std::string(second, 'y') + "\r\n" + lines;
+    for (std::size_t at = unmarked.find("\r\n", kBatchEnd - 30) + 2; at < kBatchEnd + 70;
+         at = unmarked.find("\r\n", at) + 2) {
+      SCOPED_TRACE(std::to_string(second) + " bytes second, byte 26 at " + std::to_string(at));
+      std::string bytes = unmarked;
+      bytes.insert(at, "\x1a");
+      ListFile rules = ListFileFromBytes(bytes);
+      rules.bytewise = true;
+      std::vector<ListLine> byRules;
+      for (ListLine line; ReadListLine(rules, line);) byRules.push_back(line);
+      for (const bool portable : {false, true}) {
+        ListFile file = ListFileFromBytes(bytes);
+        file.portableScan = portable;
+        ReadWithPasses(file, byRules);
+      }
+    }
   }
 }
 
