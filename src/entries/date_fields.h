@@ -114,7 +114,7 @@ static_assert(!CommonShape(0b1101011011) && !CommonShape(0b1000000011011) && !Co
 
 // The day and month of a line whose columns 1, 2, 4 and 5 are digits, from
 // one word: a multiplication puts ten times each first digit onto the
-// second.
+// second. Other bytes give some day and month from 0 to 165.
 inline void DigitDayAndMonth(const char* line, Int16& day, Int16& month) {
   std::uint64_t word = 0;
   std::memcpy(&word, line, sizeof word);

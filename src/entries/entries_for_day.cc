@@ -35,8 +35,9 @@ struct EarlierLines {
   // For each month the days 0 to 99 that lie before the listed day, by the
   // month's two digits: a common line is then passed over on one
   // comparison. Months outside 1 to 12 pass none here and are reckoned in
-  // full.
-  std::array<std::uint8_t, 100> daysBefore{};
+  // full. Any bytes give DigitDayAndMonth a month below 256, so that it can
+  // be looked up before the shape is known.
+  std::array<std::uint8_t, 256> daysBefore{};
   std::string_view lastDated;  // the last dated line passed over
 
   EarlierLines(Int16 yearListed, Int16 dayListed) : year(yearListed), listedDay(dayListed) {
@@ -47,19 +48,18 @@ struct EarlierLines {
     }
   }
 
-  // Inlined in both loops of the pass.
+  // Inlined in both loops of the pass. The shape and the date are tested
+  // side by side, with one branch.
   [[gnu::always_inline]] bool operator()(std::string_view bytes) {
     if (bytes.size() >= kDateColumns) {
       const unsigned marks = bytes.size() >= 16 ? date_bytes::ColumnMarksOfSixteen(bytes.data())
                                                 : date_bytes::ColumnMarksByWords(bytes.data());
-      if (CommonShape(marks)) {
-        Int16 day = 0;
-        Int16 month = 0;
-        DigitDayAndMonth(bytes.data(), day, month);
-        if (day < daysBefore[static_cast<std::size_t>(month)]) {
-          lastDated = bytes;
-          return true;
-        }
+      Int16 day = 0;
+      Int16 month = 0;
+      DigitDayAndMonth(bytes.data(), day, month);
+      if (CommonShape(marks) & (day < daysBefore[static_cast<std::uint8_t>(month)])) {
+        lastDated = bytes;
+        return true;
       }
     }
     return PassOverRarer(bytes);
