@@ -13,6 +13,7 @@
 
 #include "entries/line_scan.h"
 #include "entries/list_file.h"
+#include "text/byte_words.h"
 #include "text/int16.h"
 
 namespace tagesblick {
@@ -38,15 +39,6 @@ bool CommonDateFields(std::string_view line, DateFields& fields);
 
 namespace date_bytes {
 
-inline constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-inline constexpr std::uint64_t kHighBits = 0x8080808080808080;
-
-// The bytes of `word` equal to `byte`, each marked by its high bit, exactly.
-constexpr std::uint64_t Equal(std::uint64_t word, unsigned char byte) {
-  const std::uint64_t x = word ^ (kEveryByte * byte);
-  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
-}
-
 // The bytes of `word` that are digits, each marked by its high bit, exactly.
 constexpr std::uint64_t Digits(std::uint64_t word) {
   const std::uint64_t x = word ^ (kEveryByte * '0');  // a digit becomes 0..9
@@ -54,7 +46,6 @@ constexpr std::uint64_t Digits(std::uint64_t word) {
 }
 
 static_assert(Digits(0x2F3A393020414630) == 0x0000808000000080, "0, 0 and 9; not '/', ':', 'F' or 'A'");
-static_assert(Equal(0x2600002627252600, '&') == 0x8000008000008000);
 
 // What the first ten columns hold, in one mask: bit k where column k + 1
 // is a digit, and bits 12 to 15 where the year field's columns 7 to 10 hold
@@ -68,7 +59,7 @@ inline unsigned ColumnMarksByWords(const char* line) {
     return static_cast<unsigned>(GatherHighBits(headMarks) | (GatherHighBits(tailMarks) << 2));
   };
   constexpr unsigned kYear = 0b1111000000;
-  return bits(Digits(head), Digits(tail)) | (bits(Equal(head, '&'), Equal(tail, '&')) & kYear) << 6;
+  return bits(Digits(head), Digits(tail)) | (bits(BytesEqualTo(head, '&'), BytesEqualTo(tail, '&')) & kYear) << 6;
 }
 
 // For a line of at least sixteen bytes, all at once where the machine has

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "text/byte_words.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -23,8 +25,6 @@ inline constexpr bool IsLineRuleByte(char byte) {
 // The bytes of `word` below 27 (NUL, LF, CR and 26 all are), each marked by
 // its high bit, exactly: no byte carries into its neighbour.
 constexpr std::uint64_t LowByteMarks(std::uint64_t word) {
-  constexpr std::uint64_t kEveryByte = 0x0101010101010101;
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   constexpr std::uint64_t kLowSeven = 0x7F7F7F7F7F7F7F7F;
   return ~(((word & kLowSeven) + kEveryByte * (0x80 - (kEndOfFileMark + 1))) | word) & kHighBits;
 }
@@ -54,12 +54,6 @@ inline std::size_t FirstLineRuleByte(std::string_view bytes) {
 }
 
 inline constexpr std::size_t kMaskedBytes = 64;
-
-// The high bits of the eight bytes of `marks` as the eight low bits, byte k
-// as bit k. The partial products of the multiplication never overlap.
-constexpr std::uint64_t GatherHighBits(std::uint64_t marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }
-
-static_assert(GatherHighBits(0x8000000000000080) == 0x81 && GatherHighBits(0x0000800000008000) == 0x22);
 
 // One bit for each of the 64 bytes from `bytes` on, set where the byte lies
 // below 27: the places where a line may end or a rule may apply. Computed
@@ -101,15 +95,6 @@ struct BlockClasses {
   std::uint64_t rare = 0;  // NUL and byte 26
 };
 
-// The bytes of `word` equal to `byte`, each marked by its high bit, exactly.
-constexpr std::uint64_t EqualByteMarks(std::uint64_t word, unsigned char byte) {
-  constexpr std::uint64_t kHighBits = 0x8080808080808080;
-  const std::uint64_t x = word ^ (0x0101010101010101 * byte);
-  return ~(((x & ~kHighBits) + ~kHighBits) | x) & kHighBits;
-}
-
-static_assert(EqualByteMarks(0x0D0A0D1A00800D0D, '\r') == 0x8000800000008080);
-
 // Eight bytes at a time: the form for a machine without SSE2.
 inline BlockClasses ClassesOfBlock(const char* bytes) {
   BlockClasses classes;
@@ -117,9 +102,9 @@ inline BlockClasses ClassesOfBlock(const char* bytes) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes + 8 * part, sizeof word);
     const auto bits = [part](std::uint64_t marks) { return GatherHighBits(marks) << (8 * part); };
-    classes.cr |= bits(EqualByteMarks(word, '\r'));
-    classes.lf |= bits(EqualByteMarks(word, '\n'));
-    classes.rare |= bits(EqualByteMarks(word, 0) | EqualByteMarks(word, kEndOfFileMark));
+    classes.cr |= bits(BytesEqualTo(word, '\r'));
+    classes.lf |= bits(BytesEqualTo(word, '\n'));
+    classes.rare |= bits(BytesEqualTo(word, 0) | BytesEqualTo(word, kEndOfFileMark));
   }
   return classes;
 }

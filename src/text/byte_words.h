@@ -28,7 +28,14 @@ constexpr std::uint64_t BytesEqualTo(std::uint64_t word, unsigned char byte) {
 }
 
 static_assert(BytesEqualTo(0x2600002627252600, '&') == 0x8000008000008000);
+static_assert(BytesEqualTo(0x0D0A0D1A00800D0D, '\r') == 0x8000800000008080);
 static_assert(BytesEqualTo(0x1B80FF1A1C001B1B, 0x1B) == 0x8000000000008080);
+
+// The high bits of the eight bytes of `marks` as the eight low bits, byte k
+// as bit k. The partial products of the multiplication never overlap.
+constexpr std::uint64_t GatherHighBits(std::uint64_t marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }
+
+static_assert(GatherHighBits(0x8000000000000080) == 0x81 && GatherHighBits(0x0000800000008000) == 0x22);
 
 // The place in memory order of the first marked byte; `marks` is not 0.
 constexpr std::size_t FirstMarkedByte(std::uint64_t marks) {
