@@ -57,7 +57,9 @@ struct EarlierLines {
       Int16 day = 0;
       Int16 month = 0;
       DigitDayAndMonth(bytes.data(), day, month);
-      if (CommonShape(marks) & (day < daysBefore[static_cast<std::uint8_t>(month)])) {
+      const bool earlier = day < daysBefore[static_cast<std::uint8_t>(month)];
+      // "&" on the two, not "&&": one branch for both.
+      if ((static_cast<unsigned>(CommonShape(marks)) & static_cast<unsigned>(earlier)) != 0) {
         lastDated = bytes;
         return true;
       }
