@@ -41,12 +41,15 @@ constexpr auto kDigitPairs = [] {
   return pairs;
 }();
 
+// " 5. 4.2024": the day right-aligned in three columns, the month in two.
+// At most 22 bytes, " -32768. -32768.-32768".
+constexpr std::size_t kDateTextRoom = 22;
+
 // Room for the head of a day's line: the label, the date, on Mondays the
 // calendar week, and the colour that the entries begin with.
-constexpr std::size_t kHeadRoom = WeekdayLabelText::Capacity() + 24 + kCalendarWeekTextRoom + kEntriesColour.size();
+constexpr std::size_t kHeadRoom =
+    WeekdayLabelText::Capacity() + kDateTextRoom + kCalendarWeekTextRoom + kEntriesColour.size();
 
-// " 5. 4.2024": the day right-aligned in three columns, the month in two.
-// At most 22 bytes, " -32768.-32768.-32768".
 void PutDateText(TailWriter& head, Int16 dayOfMonth, Int16 month, Int16 year) {
   // Every real date: the characters are put in their columns directly.
   if (dayOfMonth >= 1 && dayOfMonth <= 99 && month >= 1 && month <= 99 && year >= 1000 && year <= 9999) {
