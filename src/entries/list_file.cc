@@ -44,20 +44,32 @@ std::size_t ReadSome(int fd, char* into, std::size_t count) {
   }
 }
 
+// Drops the consumed bytes and makes room for a block after the rest. The
+// storage is kept from one refill to the next and only grows, so a read
+// costs no clearing of memory.
+void DropConsumedBytes(ListFile& file) {
+  const std::size_t held = file.filled - file.at;
+  if (file.at > 0) {
+    std::memmove(file.buffer.data(), file.buffer.data() + file.at, held);
+    file.heldFromTop = false;
+  }
+  file.at = 0;
+  file.filled = held;
+  if (file.buffer.size() < held + file.blockSize) file.buffer.resize(held + file.blockSize);
+}
+
 // Makes at least `count` unread bytes stand in the buffer; false when the
-// file ends before that. Consumed bytes are dropped on a refill, so the
-// buffer never holds much more than one block. Its storage is kept from one
-// refill to the next and only grows, so a read costs no clearing of memory.
+// file ends before that. Consumed bytes are dropped only when a block would
+// not fit after the others, so the buffer never holds much more than one
+// block, and a file smaller than a block stays whole from its first byte on:
+// it is held whole once its size when opened has been read from the top.
 bool HaveBytes(ListFile& file, std::size_t count) {
   while (file.filled - file.at < count) {
-    if (file.fd < 0) return false;
-    const std::size_t held = file.filled - file.at;
-    std::memmove(file.buffer.data(), file.buffer.data() + file.at, held);
-    file.at = 0;
-    file.filled = held;
-    if (file.buffer.size() < held + file.blockSize) file.buffer.resize(held + file.blockSize);
-    const std::size_t got = ReadSome(file.fd, file.buffer.data() + held, file.blockSize);
+    if (file.fd < 0 || file.heldWhole) return false;
+    if (file.buffer.size() - file.filled < file.blockSize) DropConsumedBytes(file);
+    const std::size_t got = ReadSome(file.fd, file.buffer.data() + file.filled, file.blockSize);
     file.filled += got;
+    if (file.heldFromTop && file.filled == file.sizeAtOpen) file.heldWhole = true;
     if (got == 0) return false;
   }
   return true;
@@ -235,6 +247,8 @@ ListFile ListFileFromDescriptor(int fd) {
   ListFile file;
   file.fd = fd;
   file.rewindable = lseek(fd, 0, SEEK_CUR) >= 0;
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file.sizeAtOpen = static_cast<std::size_t>(status.st_size);
   return file;
 }
 
@@ -314,9 +328,12 @@ bool ReadListLine(ListFile& file, ListLine& line) {
 
 bool RewindListFile(ListFile& file) {
   if (!file.rewindable) return false;
-  if (file.fd >= 0) {
+  // A file held whole is read again from the buffer, with no call to the
+  // system: at each New Year of a long window.
+  if (file.fd >= 0 && !file.heldWhole) {
     if (lseek(file.fd, 0, SEEK_SET) != 0) return false;
     file.filled = 0;
+    file.heldFromTop = true;
   }
   file.at = 0;
   file.inputEnded = false;

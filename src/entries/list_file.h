@@ -27,6 +27,8 @@ enum class LineEnds {
   kUnix,       // LF ends a line; a CR just before it is dropped
 };
 
+inline constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
+
 // An open list file and its read position.
 struct ListFile {
   int fd = -1;              // -1: every byte of the file already stands in `buffer`
@@ -34,6 +36,9 @@ struct ListFile {
   std::string buffer;       // read but not yet consumed bytes (from `at` to `filled`)
   std::size_t at = 0;
   std::size_t filled = 0;
+  std::size_t sizeAtOpen = kUnknownSize;  // of a regular file
+  bool heldFromTop = true;                // the buffer begins with the file's first byte
+  bool heldWhole = false;                 // ... and holds all sizeAtOpen bytes: read no more
   bool inputEnded = false;  // the file (or a byte 26) has ended
   LineEnds lineEnds = LineEnds::kUndecided;
   bool atStart = true;                     // a byte order mark may still be skipped

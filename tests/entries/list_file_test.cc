@@ -281,6 +281,43 @@ ListFile ListFileInMemoryFile(const std::string& bytes, std::size_t blockSize) {
   return file;
 }
 
+// Rewinding after any number of lines gives the whole file again, whether
+// the reads had dropped its first bytes or the file stood whole in memory.
+TEST(RewindListFile, ReadsTheWholeFileAgainAfterAnyLine) {
+  const std::string bytes = ListOf(40, "\r\n", [](std::size_t i) { return "01.01.1950 Zeile" + std::to_string(i); });
+  const std::vector<std::string> all = TextsOf(bytes);
+  for (const std::size_t blockSize : {std::size_t{1}, std::size_t{7}, std::size_t{100}, kListReadBlock}) {
+    for (std::size_t before = 0; before <= all.size(); before += 3) {
+      SCOPED_TRACE(std::to_string(blockSize) + " bytes a read, rewound after " + std::to_string(before) + " lines");
+      ListFile file = ListFileInMemoryFile(bytes, blockSize);
+      ListLine line;
+      for (std::size_t i = 0; i < before; ++i) ASSERT_TRUE(ReadListLine(file, line));
+      ASSERT_TRUE(RewindListFile(file));
+      EXPECT_EQ(TextsOf(file), all);
+      ASSERT_TRUE(RewindListFile(file));
+      EXPECT_EQ(TextsOf(file), all);
+      CloseListFile(file);
+    }
+  }
+}
+
+// A file that fits in one read is not asked for again at a rewind; a larger
+// one is, and shows what the file holds by then.
+TEST(RewindListFile, ReadsAgainFromTheSystemOnlyAFileNotHeldWhole) {
+  const std::string many = ListOf(200, "\r\n", [](std::size_t) -> std::string { return "alt"; });
+  for (const std::size_t blockSize : {std::size_t{100}, kListReadBlock}) {
+    SCOPED_TRACE(blockSize);
+    ListFile file = ListFileInMemoryFile(many, blockSize);
+    EXPECT_EQ(TextsOf(file).size(), 200u);
+    ASSERT_EQ(pwrite(file.fd, "neu", 3, 0), 3);
+    ASSERT_TRUE(RewindListFile(file));
+    ListLine line;
+    ASSERT_TRUE(ReadListLine(file, line));
+    EXPECT_EQ(line.text, blockSize == kListReadBlock ? "alt" : "neu");
+    CloseListFile(file);
+  }
+}
+
 // Reads `file` to its end, passing over lines between the reads; each line
 // read or passed over must be the one that reading every line by the rules
 // gives at that place, and another must follow each line passed over.
