@@ -1,6 +1,7 @@
 #include "console/print_coloured.h"
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "text/int16.h"
 #include "text/number_from_text.h"
 #include "text/rounding.h"
+#include "text/tail_writer.h"
 
 namespace tagesblick {
 namespace {
@@ -36,27 +38,33 @@ struct Code {
   std::size_t end;  // EndOfCode
 };
 
-// A code of up to four digits closed by ";" or "m", as every sequence of the
-// program's own is, reads as plainly its digits and ends right after them;
-// any other code goes through the number rules.
-Code CodeAt(std::string_view text, std::size_t at) {
-  const auto closes = [&text](std::size_t p) { return p < text.size() && (text[p] == ';' || text[p] == 'm'); };
-  // One or two digits, as in every sequence of the program's own lines.
-  if (at < text.size() && IsDigit(text[at])) {
-    const int first = text[at] - '0';
-    if (closes(at + 1)) return {static_cast<Int16>(first), at + 1};
-    if (at + 1 < text.size() && IsDigit(text[at + 1]) && closes(at + 2)) {
-      return {static_cast<Int16>(first * 10 + (text[at + 1] - '0')), at + 2};
-    }
-  }
+bool ClosesCode(std::string_view text, std::size_t p) { return p < text.size() && (text[p] == ';' || text[p] == 'm'); }
+
+// A code of up to four digits closed by ";" or "m" reads as plainly its
+// digits and ends right after them; any other code goes through the number
+// rules.
+Code CodeByNumberRules(std::string_view text, std::size_t at) {
   std::int32_t value = 0;
   std::size_t end = at;
   for (; end < text.size() && end - at < kPlainCodeDigits && IsDigit(text[end]); ++end) {
     value = value * 10 + (text[end] - '0');
   }
-  if (end > at && closes(end)) return {static_cast<Int16>(value), end};
+  if (end > at && ClosesCode(text, end)) return {static_cast<Int16>(value), end};
   return {RoundToInt16(NumberFromText(text.substr(at, kCodeWidth)), FailurePlace::kColourCodeRounding),
           EndOfCode(text, at)};
+}
+
+// One or two digits, as in every sequence of the program's own lines, are
+// read here; the rest is left to the number rules.
+inline Code CodeAt(std::string_view text, std::size_t at) {
+  if (at < text.size() && IsDigit(text[at])) {
+    const int first = text[at] - '0';
+    if (ClosesCode(text, at + 1)) return {static_cast<Int16>(first), at + 1};
+    if (at + 1 < text.size() && IsDigit(text[at + 1]) && ClosesCode(text, at + 2)) {
+      return {static_cast<Int16>(first * 10 + (text[at + 1] - '0')), at + 2};
+    }
+  }
+  return CodeByNumberRules(text, at);
 }
 
 // The palette colour that a colour code selects at normal intensity, or -1
@@ -70,42 +78,78 @@ constexpr Int16 ColourOfCode(Int16 code) {
   }
 }
 
-// Visible characters not yet handed to the console. The stretches between
-// sequences are gathered for as long as the colour stays the same and then
-// handed on as one run: a line costs the console a run or two, not one for
-// every stretch.
-struct Gathered {
+// Where the visible characters go: room for a word is asked for at the end,
+// of which the first `used` bytes are kept.
+//
+// On a terminal they are gathered for as long as the colour stays the same
+// and then handed on as one run: a line costs the console a run or two, not
+// one for every stretch between sequences.
+class GatheredRuns {
+ public:
+  explicit GatheredRuns(TextConsole& target) : console(target) {}
+
+  char* Place(std::size_t used) {
+    if (size > kRoom) HandOn();
+    char* const at = bytes.data() + size;
+    size += used;
+    return at;
+  }
+
+  // What is gathered was written in the colour before.
+  void ColourChanging() { HandOn(); }
+
+  void HandOn() {
+    if (size == 0) return;
+    ConsoleWriteRun(console, std::string_view(bytes.data(), size));
+    size = 0;
+  }
+
+ private:
   static constexpr std::size_t kRoom = 256;
-  std::array<char, kRoom + sizeof(std::uint64_t)> bytes;  // a word is stored whole
+  TextConsole& console;
+  std::array<char, kRoom + sizeof(std::uint64_t)> bytes;
   std::size_t size = 0;
 };
 
-void HandOn(TextConsole& console, Gathered& gathered) {
-  if (gathered.size == 0) return;
-  ConsoleWriteRun(console, std::string_view(gathered.bytes.data(), gathered.size));
-  gathered.size = 0;
-}
+// Plain output shows no colour, so the visible characters go straight onto
+// the console's output, with room made once for the whole line and its end.
+// Whatever was placed stays written, also when a code fails.
+class PlainLine {
+ public:
+  PlainLine(TextConsole& console, std::size_t textSize)
+      : writer(console.output, textSize + sizeof(std::uint64_t) + kPlainLineEnd.size()) {}
+
+  char* Place(std::size_t used) { return writer.Place(sizeof(std::uint64_t), used); }
+
+  void ColourChanging() {}
+
+  void End() { writer.Put(kPlainLineEnd); }
+
+ private:
+  TailWriter writer;
+};
 
 // Without a jump per code: the codes of a line change from one sequence to
 // the next, and a jump through a table would often be mispredicted.
-void ApplyCode(TextConsole& console, Int16 code, Int16& intensity, Gathered& gathered) {
+template <typename Sink>
+void ApplyCode(TextConsole& console, Int16 code, Int16& intensity, Sink& sink) {
   if (code == 0 || code == 1) intensity = static_cast<Int16>(8 * code);
   const Int16 colour = ColourOfCode(code);
   if (colour < 0) return;
   const Int16 selected = Wrap16(colour + intensity);
-  // What is gathered was written in the colour before.
-  if (selected != console.foreground) HandOn(console, gathered);
+  if (selected != console.foreground) sink.ColourChanging();
   ConsoleSetForeground(console, selected);
 }
 
 // Consumes the sequence whose escape character stands at `at`. Returns the
 // position of its closing "m", or the text's length when the text ends first.
+template <typename Sink>
 std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::size_t at, Int16& intensity,
-                            Gathered& gathered) {
+                            Sink& sink) {
   std::size_t p = at + 2;  // the escape character and the one after it
   while (p < text.size()) {
     const Code code = CodeAt(text, p);
-    ApplyCode(console, code.value, intensity, gathered);
+    ApplyCode(console, code.value, intensity, sink);
     p = code.end;
     if (p >= text.size() || text[p] == 'm') return p;
     ++p;  // past the ";"
@@ -113,52 +157,68 @@ std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::si
   return text.size();
 }
 
-// Gathers the characters from `from` up to the next escape character and
+// Places the characters from `from` up to the next escape character and
 // gives its position, or the text's size. Eight bytes are copied and looked
 // at together; the copy may run past the escape, as the room allows.
-std::size_t GatherUpToEscape(TextConsole& console, std::string_view text, std::size_t from, Gathered& gathered) {
+template <typename Sink>
+std::size_t PlaceUpToEscape(std::string_view text, std::size_t from, Sink& sink) {
+  constexpr std::size_t kWord = sizeof(std::uint64_t);
   std::size_t p = from;
-  for (; p + sizeof(std::uint64_t) <= text.size(); p += sizeof(std::uint64_t)) {
-    if (gathered.size > Gathered::kRoom) HandOn(console, gathered);
+  for (; p + kWord <= text.size(); p += kWord) {
     const std::uint64_t word = LoadWord(text.data() + p);
-    std::memcpy(gathered.bytes.data() + gathered.size, &word, sizeof word);
     const std::uint64_t escapes = BytesEqualTo(word, kEscape);
-    if (escapes != 0) {
-      const std::size_t before = FirstMarkedByte(escapes);
-      gathered.size += before;
-      return p + before;
-    }
-    gathered.size += sizeof word;
+    const std::size_t used = escapes != 0 ? FirstMarkedByte(escapes) : kWord;
+    std::memcpy(sink.Place(used), &word, kWord);
+    if (escapes != 0) return p + used;
   }
-  for (; p < text.size() && text[p] != kEscape; ++p) {
-    if (gathered.size == gathered.bytes.size()) HandOn(console, gathered);
-    gathered.bytes[gathered.size++] = text[p];
+  const std::size_t left = text.size() - p;
+  if (left == 0) return p;
+  if (text.size() >= kWord) {
+    // The last few bytes: the word that ends with the text, moved down so
+    // that they come first. The zeros moved in are no escape characters.
+    static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+    const std::uint64_t word = LoadWord(text.data() + text.size() - kWord) >> (8 * (kWord - left));
+    const std::uint64_t escapes = BytesEqualTo(word, kEscape);
+    const std::size_t used = escapes != 0 ? FirstMarkedByte(escapes) : left;
+    std::memcpy(sink.Place(used), &word, kWord);
+    return p + used;
   }
+  for (; p < text.size() && text[p] != kEscape; ++p) *sink.Place(1) = text[p];
   return p;
 }
 
-void PrintGathering(TextConsole& console, std::string_view text, Gathered& gathered) {
+template <typename Sink>
+void PrintTo(TextConsole& console, std::string_view text, Sink& sink) {
   Int16 intensity = 0;
   std::size_t p = 0;
   while (p < text.size()) {
-    const std::size_t escape = GatherUpToEscape(console, text, p, gathered);
+    const std::size_t escape = PlaceUpToEscape(text, p, sink);
     if (escape == text.size()) break;
-    p = ConsumeSequence(console, text, escape, intensity, gathered) + 1;
+    p = ConsumeSequence(console, text, escape, intensity, sink) + 1;
   }
-  HandOn(console, gathered);
 }
 
 }  // namespace
 
 void PrintColoured(TextConsole& console, const ColouredText& text) {
-  Gathered gathered;
+  if (console.mode == ConsoleMode::kPlain) {
+    {
+      PlainLine line(console, text.size());
+      PrintTo(console, text, line);
+      line.End();
+    }
+    ConsoleFlushWhenFull(console);
+    return;
+  }
+  GatheredRuns runs(console);
   try {
-    PrintGathering(console, text, gathered);
+    PrintTo(console, text, runs);
   } catch (...) {
     // The characters ahead of a failing code count as written.
-    HandOn(console, gathered);
+    runs.HandOn();
     throw;
   }
+  runs.HandOn();
   ConsoleEndLine(console);
 }
 

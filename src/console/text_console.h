@@ -74,11 +74,20 @@ void ConsoleFlush(TextConsole& console);
 // Collected output is handed on at a line end once it reaches this size.
 inline constexpr std::size_t kConsoleFlushThreshold = std::size_t{64} * 1024;
 
+// How plain output ends a line.
+inline constexpr std::string_view kPlainLineEnd = "\r\n";
+
+// Hands the collected output on once it reaches kConsoleFlushThreshold;
+// called at a line end.
+inline void ConsoleFlushWhenFull(TextConsole& console) {
+  if (console.fd >= 0 && console.output.size() >= kConsoleFlushThreshold) ConsoleFlush(console);
+}
+
 // Moves to the start of the next line. Inline, as every listed day ends one.
 inline void ConsoleEndLine(TextConsole& console) {
   if (!console.pendingGlyph.empty()) ConsoleShowPendingBytes(console);
-  console.output.append(console.mode == ConsoleMode::kPlain ? std::string_view("\r\n") : std::string_view("\n"));
-  if (console.fd >= 0 && console.output.size() >= kConsoleFlushThreshold) ConsoleFlush(console);
+  console.output.append(console.mode == ConsoleMode::kPlain ? kPlainLineEnd : std::string_view("\n"));
+  ConsoleFlushWhenFull(console);
 }
 
 // Restores the terminal's default attributes if a colour was sent, and

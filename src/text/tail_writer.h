@@ -17,20 +17,23 @@ namespace tagesblick {
 
 class TailWriter {
  public:
-  TailWriter(std::string& target, std::size_t roomNeeded) : text(target), start(target.size()), room(roomNeeded) {
-    text.resize(start + room);
+  TailWriter(std::string& target, std::size_t roomNeeded) : text(target) {
+    const std::size_t start = text.size();
+    text.resize(start + roomNeeded);
+    next = text.data() + start;
+    limit = next + roomNeeded;
   }
   TailWriter(const TailWriter&) = delete;
   TailWriter& operator=(const TailWriter&) = delete;
-  ~TailWriter() { text.resize(start + written); }
+  ~TailWriter() { text.resize(static_cast<std::size_t>(next - text.data())); }
 
   // Room for `count` bytes, to be stored through the pointer it gives; the
   // first `used` of them are kept. Storing through a pointer held in a local
   // variable lets the compiler keep it in a register.
   char* Place(std::size_t count, std::size_t used) {
-    if (used > count || written + count > room) throw std::length_error("TailWriter");
-    char* const at = text.data() + start + written;
-    written += used;
+    if (used > count || count > static_cast<std::size_t>(limit - next)) throw std::length_error("TailWriter");
+    char* const at = next;
+    next += used;
     return at;
   }
 
@@ -47,9 +50,8 @@ class TailWriter {
 
  private:
   std::string& text;
-  std::size_t start;
-  std::size_t room;
-  std::size_t written = 0;
+  char* next;         // where the next byte goes
+  const char* limit;  // the end of the room
 };
 
 }  // namespace tagesblick

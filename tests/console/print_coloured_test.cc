@@ -80,6 +80,18 @@ TEST(PrintColoured, WritesCellsAndEndsEachLineOnce) {
     for (const std::vector<ColourRun>& runs : c.rows) expected.push_back(RowOf(runs));
     expected.emplace_back();  // after the last line end
     EXPECT_EQ(DecodeScreen(console.output), expected);
+
+    // Plain output: the same characters, no colour, and the same colour
+    // selected in the end.
+    TextConsole plain = CapturedConsole(ConsoleMode::kPlain);
+    for (const std::string& line : c.lines) PrintColoured(plain, line);
+    std::string visible;
+    for (const std::vector<ColourRun>& runs : c.rows) {
+      for (const ColourRun& run : runs) visible += run.glyphs;
+      visible += "\r\n";
+    }
+    EXPECT_EQ(plain.output, visible);
+    EXPECT_EQ(plain.foreground, console.foreground);
   }
 }
 
@@ -160,6 +172,12 @@ TEST(PrintColoured, CodeOutOfRangeFailsAfterTheCharactersBeforeIt) {
     }
     // The characters before the code are on the screen; the line is not ended.
     EXPECT_EQ(DecodeScreen(console.output), std::vector<ScreenRow>{RowOf(c.writtenBefore)});
+
+    TextConsole plain = CapturedConsole(ConsoleMode::kPlain);
+    EXPECT_THROW(PrintColoured(plain, c.text), Failure);
+    std::string before;
+    for (const ColourRun& run : c.writtenBefore) before += run.glyphs;
+    EXPECT_EQ(plain.output, before);
   }
 }
 
