@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "text/byte_words.h"
@@ -12,7 +14,6 @@
 #include "text/int16.h"
 #include "text/number_from_text.h"
 #include "text/rounding.h"
-#include "text/tail_writer.h"
 
 namespace tagesblick {
 namespace {
@@ -55,14 +56,14 @@ Code CodeByNumberRules(std::string_view text, std::size_t at) {
 }
 
 // One or two digits, as in every sequence of the program's own lines, are
-// read here; the rest is left to the number rules.
+// read here when the text goes on past them; the rest is left to the number
+// rules.
 inline Code CodeAt(std::string_view text, std::size_t at) {
-  if (at < text.size() && IsDigit(text[at])) {
-    const int first = text[at] - '0';
-    if (ClosesCode(text, at + 1)) return {static_cast<Int16>(first), at + 1};
-    if (at + 1 < text.size() && IsDigit(text[at + 1]) && ClosesCode(text, at + 2)) {
-      return {static_cast<Int16>(first * 10 + (text[at + 1] - '0')), at + 2};
-    }
+  const auto digit = [text](std::size_t p) { return static_cast<unsigned>(static_cast<unsigned char>(text[p])) - '0'; };
+  const auto closes = [text](std::size_t p) { return text[p] == ';' || text[p] == 'm'; };
+  if (at + 2 < text.size() && digit(at) < 10) {
+    if (closes(at + 1)) return {static_cast<Int16>(digit(at)), at + 1};
+    if (digit(at + 1) < 10 && closes(at + 2)) return {static_cast<Int16>(10 * digit(at) + digit(at + 1)), at + 2};
   }
   return CodeByNumberRules(text, at);
 }
@@ -113,32 +114,111 @@ class GatheredRuns {
 
 // Plain output shows no colour, so the visible characters go straight onto
 // the console's output, with room made once for the whole line and its end.
-// Whatever was placed stays written, also when a code fails.
+// No more characters are placed than the text holds, each with at most a
+// word stored from it, so that room needs no check. Whatever was placed
+// stays written, also when a code fails.
 class PlainLine {
  public:
-  PlainLine(TextConsole& console, std::size_t textSize)
-      : writer(console.output, textSize + sizeof(std::uint64_t) + kPlainLineEnd.size()) {}
+  PlainLine(TextConsole& console, std::size_t textSize) : output(console.output) {
+    const std::size_t start = output.size();
+    output.resize(start + textSize + sizeof(std::uint64_t) + kPlainLineEnd.size());
+    next = output.data() + start;
+  }
+  PlainLine(const PlainLine&) = delete;
+  PlainLine& operator=(const PlainLine&) = delete;
+  ~PlainLine() { output.resize(static_cast<std::size_t>(next - output.data())); }
 
-  char* Place(std::size_t used) { return writer.Place(sizeof(std::uint64_t), used); }
+  char* Place(std::size_t used) {
+    char* const at = next;
+    next += used;
+    return at;
+  }
 
   void ColourChanging() {}
 
-  void End() { writer.Put(kPlainLineEnd); }
+  void End() { std::memcpy(Place(kPlainLineEnd.size()), kPlainLineEnd.data(), kPlainLineEnd.size()); }
 
  private:
-  TailWriter writer;
+  std::string& output;
+  char* next;
 };
+
+// Selects a palette colour (at normal intensity) at `intensity`.
+template <typename Sink>
+inline void SelectColour(TextConsole& console, Int16 colour, Int16 intensity, Sink& sink) {
+  const Int16 selected = Wrap16(colour + intensity);
+  if (selected != console.foreground) sink.ColourChanging();
+  ConsoleSetForeground(console, selected);
+}
+
+constexpr bool SetsIntensity(Int16 code) { return code == 0 || code == 1; }
 
 // Without a jump per code: the codes of a line change from one sequence to
 // the next, and a jump through a table would often be mispredicted.
 template <typename Sink>
-void ApplyCode(TextConsole& console, Int16 code, Int16& intensity, Sink& sink) {
-  if (code == 0 || code == 1) intensity = static_cast<Int16>(8 * code);
+inline void ApplyCode(TextConsole& console, Int16 code, Int16& intensity, Sink& sink) {
+  if (SetsIntensity(code)) intensity = static_cast<Int16>(8 * code);
   const Int16 colour = ColourOfCode(code);
-  if (colour < 0) return;
-  const Int16 selected = Wrap16(colour + intensity);
-  if (selected != console.foreground) sink.ColourChanging();
-  ConsoleSetForeground(console, selected);
+  if (colour >= 0) SelectColour(console, colour, intensity, sink);
+}
+
+constexpr std::size_t kWord = sizeof(std::uint64_t);
+
+// The eight bytes of `text` from `at` on, those past its end as zeros. The
+// text holds a word at least.
+std::uint64_t WordFrom(std::string_view text, std::size_t at) {
+  if (at + kWord <= text.size()) return LoadWord(text.data() + at);
+  // The word that ends with the text, moved down so that its bytes from
+  // `at` come first.
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+  return LoadWord(text.data() + text.size() - kWord) >> (8 * (kWord - (text.size() - at)));
+}
+
+// A sequence that the program's own lines use, known whole: it is told
+// from one word instead of code by code. Each is an optional intensity code
+// and a colour code, and does what those codes do; any other sequence is
+// read by the rules.
+struct KnownSequence {
+  std::uint64_t bytes = 0;  // in memory order, the rest of the word 0
+  std::uint64_t mask = 0;
+  std::size_t length = 0;  // through the closing "m"
+  Int16 intensity = -1;    // set by its first code; -1 when it has none
+  Int16 colour = -1;       // ColourOfCode of its last code
+
+  constexpr KnownSequence(std::string_view sequence, std::initializer_list<Int16> codes) : length(sequence.size()) {
+    if (sequence.size() > kWord || codes.size() == 0 || codes.size() > 2) throw "not a known sequence";
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+      bytes |= std::uint64_t{static_cast<unsigned char>(sequence[i])} << (8 * i);
+      mask |= std::uint64_t{0xFF} << (8 * i);
+    }
+    if (codes.size() == 2) {
+      if (!SetsIntensity(*codes.begin())) throw "the first code sets no intensity";
+      intensity = static_cast<Int16>(8 * *codes.begin());
+    }
+    colour = ColourOfCode(*(codes.end() - 1));
+    if (colour < 0) throw "the last code selects no colour";
+  }
+
+  template <typename Sink>
+  void Apply(TextConsole& console, Int16& currentIntensity, Sink& sink) const {
+    if (intensity >= 0) currentIntensity = intensity;
+    SelectColour(console, colour, currentIntensity, sink);
+  }
+};
+
+// The most frequent first: the entries' colour ends every line.
+constexpr std::array kKnownSequences = {
+    KnownSequence("\x1b[32m", {32}),      KnownSequence("\x1b[0;32m", {0, 32}), KnownSequence("\x1b[36m", {36}),
+    KnownSequence("\x1b[0;31m", {0, 31}), KnownSequence("\x1b[1;32m", {1, 32}), KnownSequence("\x1b[1;31m", {1, 31}),
+};
+
+const KnownSequence* KnownSequenceAt(std::string_view text, std::size_t at) {
+  if (text.size() < kWord) return nullptr;
+  const std::uint64_t word = WordFrom(text, at);
+  for (const KnownSequence& known : kKnownSequences) {
+    if ((word & known.mask) == known.bytes) return &known;
+  }
+  return nullptr;
 }
 
 // Consumes the sequence whose escape character stands at `at`. Returns the
@@ -146,6 +226,10 @@ void ApplyCode(TextConsole& console, Int16 code, Int16& intensity, Sink& sink) {
 template <typename Sink>
 std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::size_t at, Int16& intensity,
                             Sink& sink) {
+  if (const KnownSequence* known = KnownSequenceAt(text, at)) {
+    known->Apply(console, intensity, sink);
+    return at + known->length - 1;
+  }
   std::size_t p = at + 2;  // the escape character and the one after it
   while (p < text.size()) {
     const Code code = CodeAt(text, p);
@@ -162,7 +246,6 @@ std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::si
 // at together; the copy may run past the escape, as the room allows.
 template <typename Sink>
 std::size_t PlaceUpToEscape(std::string_view text, std::size_t from, Sink& sink) {
-  constexpr std::size_t kWord = sizeof(std::uint64_t);
   std::size_t p = from;
   for (; p + kWord <= text.size(); p += kWord) {
     const std::uint64_t word = LoadWord(text.data() + p);
@@ -174,10 +257,8 @@ std::size_t PlaceUpToEscape(std::string_view text, std::size_t from, Sink& sink)
   const std::size_t left = text.size() - p;
   if (left == 0) return p;
   if (text.size() >= kWord) {
-    // The last few bytes: the word that ends with the text, moved down so
-    // that they come first. The zeros moved in are no escape characters.
-    static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
-    const std::uint64_t word = LoadWord(text.data() + text.size() - kWord) >> (8 * (kWord - left));
+    // The last few bytes. The zeros after them are no escape characters.
+    const std::uint64_t word = WordFrom(text, p);
     const std::uint64_t escapes = BytesEqualTo(word, kEscape);
     const std::size_t used = escapes != 0 ? FirstMarkedByte(escapes) : left;
     std::memcpy(sink.Place(used), &word, kWord);
