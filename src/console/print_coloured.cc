@@ -279,18 +279,16 @@ void PrintTo(TextConsole& console, std::string_view text, Sink& sink) {
   }
 }
 
-}  // namespace
-
-void PrintColoured(TextConsole& console, const ColouredText& text) {
-  if (console.mode == ConsoleMode::kPlain) {
-    {
-      PlainLine line(console, text.size());
-      PrintTo(console, text, line);
-      line.End();
-    }
-    ConsoleFlushWhenFull(console);
-    return;
+void PrintPlain(TextConsole& console, std::string_view text) {
+  {
+    PlainLine line(console, text.size());
+    PrintTo(console, text, line);
+    line.End();
   }
+  ConsoleFlushWhenFull(console);
+}
+
+void PrintGathered(TextConsole& console, std::string_view text) {
   GatheredRuns runs(console);
   try {
     PrintTo(console, text, runs);
@@ -301,6 +299,16 @@ void PrintColoured(TextConsole& console, const ColouredText& text) {
   }
   runs.HandOn();
   ConsoleEndLine(console);
+}
+
+}  // namespace
+
+void PrintColoured(TextConsole& console, const ColouredText& text) {
+  if (console.mode == ConsoleMode::kPlain) {
+    PrintPlain(console, text);
+  } else {
+    PrintGathered(console, text);
+  }
 }
 
 }  // namespace tagesblick
