@@ -37,7 +37,7 @@ Int16 CalendarWeek(Int16 dayOfMonth, Int16 month, Int16 year) {
 
 void PutCalendarWeekText(TailWriter& line, const CalendarYear& calendar, Int16 dayOfYear) {
   line.Put("\x1b[36m KW");
-  line.Put(DigitsOf(CalendarWeekOf(calendar, dayOfYear)).View());
+  PutDigits(line, CalendarWeekOf(calendar, dayOfYear));
 }
 
 std::string CalendarWeekText(Int16 dayOfMonth, Int16 month, Int16 year) {

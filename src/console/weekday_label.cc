@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string_view>
+#include <tuple>
 
 #include "calendar/day_of_year.h"
 
@@ -39,30 +40,18 @@ constexpr WeekdayLabelText LabelOf(const LabelRow& row, bool today) {
   return label;
 }
 
-// All fourteen labels are put together by the compiler; one is taken for
-// every listed day.
-struct Labels {
-  std::array<WeekdayLabelText, std::size(kRows)> other;
-  std::array<WeekdayLabelText, std::size(kRows)> today;
-};
+}  // namespace
 
-constexpr Labels kLabels = [] {
-  Labels labels;
+static_assert(std::size(kRows) == std::tuple_size_v<decltype(WeekdayLabels::other)>, "a label for every weekday");
+
+constexpr WeekdayLabels kWeekdayLabels = [] {
+  WeekdayLabels labels;
   for (std::size_t weekday = 0; weekday < std::size(kRows); ++weekday) {
     labels.other.at(weekday) = LabelOf(kRows[weekday], false);
     labels.today.at(weekday) = LabelOf(kRows[weekday], true);
   }
   return labels;
 }();
-
-}  // namespace
-
-const WeekdayLabelText& WeekdayLabelOf(Int16 weekday, Int16 counter) {
-  // The weekday formula is linear in the day, so a negative remainder (only
-  // for days far outside the calendar) names the weekday seven days on.
-  const auto row = static_cast<std::size_t>(Mod16(Wrap16(weekday + 7), 7));
-  return counter == 0 ? kLabels.today.at(row) : kLabels.other.at(row);
-}
 
 std::string WeekdayLabel(Int16 year, Int16 dayOfYear, Int16 counter) {
   return std::string(WeekdayLabelOf(WeekdayOf(year, dayOfYear), counter).View());

@@ -2,6 +2,8 @@
 // in ten columns, after a colour sequence for the kind of day.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "text/int16.h"
@@ -18,8 +20,22 @@ std::string WeekdayLabel(Int16 year, Int16 dayOfYear, Int16 counter);
 // Room for the longest label, "Donnerstag" after its colour sequence.
 using WeekdayLabelText = ShortText<24>;
 
-// The same label for the `weekday` that WeekdayOf gives, from a table made
-// once, for a line that is put together in place.
-const WeekdayLabelText& WeekdayLabelOf(Int16 weekday, Int16 counter);
+// All fourteen labels, by weekday number (0 Sunday), put together by the
+// compiler.
+struct WeekdayLabels {
+  std::array<WeekdayLabelText, 7> other;
+  std::array<WeekdayLabelText, 7> today;
+};
+extern const WeekdayLabels kWeekdayLabels;
+
+// The same label for the `weekday` that WeekdayOf gives, taken from the
+// table, for a line that is put together in place. Inline, as every listed
+// day takes one.
+inline const WeekdayLabelText& WeekdayLabelOf(Int16 weekday, Int16 counter) {
+  // The weekday formula is linear in the day, so a negative remainder (only
+  // for days far outside the calendar) names the weekday seven days on.
+  const auto row = static_cast<std::size_t>(Mod16(Wrap16(weekday + 7), 7));
+  return counter == 0 ? kWeekdayLabels.today[row] : kWeekdayLabels.other[row];
+}
 
 }  // namespace tagesblick

@@ -32,15 +32,6 @@ Int16 SpanFromText(std::string_view text) {
   return span == 0 ? kDefaultSpan : span;
 }
 
-// "00" to "99": two digits put in place at once.
-constexpr auto kDigitPairs = [] {
-  std::array<std::array<char, 2>, 100> pairs{};
-  for (std::size_t n = 0; n < pairs.size(); ++n) {
-    pairs.at(n) = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
-  }
-  return pairs;
-}();
-
 // " 5. 4.2024": the day right-aligned in three columns, the month in two.
 // At most 22 bytes, " -32768. -32768.-32768".
 constexpr std::size_t kDateTextRoom = 22;
@@ -74,12 +65,12 @@ void PutDateText(TailWriter& head, Int16 dayOfMonth, Int16 month, Int16 year) {
   }
   if (dayOfMonth < 10) head.Put(' ');
   if (dayOfMonth >= 0) head.Put(' ');
-  head.Put(DigitsOf(dayOfMonth).View());
+  PutDigits(head, dayOfMonth);
   head.Put('.');
   if (month < 10) head.Put(' ');
-  head.Put(DigitsOf(month).View());
+  PutDigits(head, month);
   head.Put('.');
-  head.Put(DigitsOf(year).View());
+  PutDigits(head, year);
 }
 
 // The whole line of the listed day. Its head, up to the entries' colour, is

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "text/int16.h"
+#include "text/tail_writer.h"
 
 namespace tagesblick {
 
@@ -38,6 +39,28 @@ constexpr NumberDigits DigitsOf(Int16 number) {
 }
 
 static_assert(DigitsOf(-32768).View() == "-32768" && DigitsOf(0).View() == "0" && DigitsOf(2024).View() == "2024");
+
+// "00" to "99": two digits put in place at once.
+inline constexpr auto kDigitPairs = [] {
+  std::array<std::array<char, 2>, 100> pairs{};
+  for (std::size_t n = 0; n < pairs.size(); ++n) {
+    pairs.at(n) = {static_cast<char>('0' + n / 10), static_cast<char>('0' + n % 10)};
+  }
+  return pairs;
+}();
+
+// DigitsOf written onto the end of a line; a number below 100, as most in a
+// line are, without a loop or a call.
+inline void PutDigits(TailWriter& line, Int16 number) {
+  if (number >= 0 && number < 100) {
+    const std::array<char, 2> pair = kDigitPairs[static_cast<std::size_t>(number)];
+    char* const at = line.Place(2, number < 10 ? 1 : 2);
+    at[0] = number < 10 ? pair[1] : pair[0];
+    at[1] = pair[1];
+    return;
+  }
+  line.Put(DigitsOf(number).View());
+}
 
 // NumberText appended to `text`.
 void AppendNumberText(std::string& text, Int16 number);

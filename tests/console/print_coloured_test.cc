@@ -145,6 +145,33 @@ TEST(PrintColoured, LongTextsInOneColourComeOutWhole) {
   }
 }
 
+// The sequences of the program's own lines are read by a shortcut; any
+// character may stand after the escape character, so the same sequence with
+// another one there is read by the rules and must do the same.
+TEST(PrintColoured, OwnSequencesDoWhatTheRulesSay) {
+  const std::string sequences[] = {"\x1b[32m",   "\x1b[36m",   "\x1b[0;32m",    "\x1b[1;32m",    "\x1b[0;31m",
+                                   "\x1b[1;31m", "\x1b[0;36m", "\x1b[0;32;40m", "\x1b[1;32;40m", "\x1b[31m"};
+  const std::string before[] = {"", "ab", "\x1b[1m", "\x1b[1;36m", "\x1b[0;31mxy"};
+  const std::string after[] = {"", "Z", "Zwanzig Zeichen lang", "\x1b[36mK"};
+  for (const std::string& sequence : sequences) {
+    std::string byRules = sequence;
+    byRules[1] = '?';
+    for (const std::string& head : before) {
+      for (const std::string& tail : after) {
+        SCOPED_TRACE(head + sequence + tail);
+        for (const ConsoleMode mode : {ConsoleMode::kTerminal, ConsoleMode::kPlain}) {
+          TextConsole shortcut = CapturedConsole(mode);
+          TextConsole rules = CapturedConsole(mode);
+          PrintColoured(shortcut, head + sequence + tail);
+          PrintColoured(rules, head + byRules + tail);
+          EXPECT_EQ(shortcut.output, rules.output);
+          EXPECT_EQ(shortcut.foreground, rules.foreground);
+        }
+      }
+    }
+  }
+}
+
 struct FailureCase {
   const char* text;
   ErrorNumber number;
