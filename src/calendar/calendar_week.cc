@@ -35,11 +35,6 @@ Int16 CalendarWeek(Int16 dayOfMonth, Int16 month, Int16 year) {
   return CalendarWeekOf(CalendarYear(year), dayOfYear);
 }
 
-void PutCalendarWeekText(TailWriter& line, const CalendarYear& calendar, Int16 dayOfYear) {
-  line.Put("\x1b[36m KW");
-  PutDigits(line, CalendarWeekOf(calendar, dayOfYear));
-}
-
 std::string CalendarWeekText(Int16 dayOfMonth, Int16 month, Int16 year) {
   std::string text;
   {

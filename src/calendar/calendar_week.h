@@ -7,6 +7,7 @@
 
 #include "calendar/day_of_year.h"
 #include "text/int16.h"
+#include "text/number_text.h"
 #include "text/tail_writer.h"
 
 namespace tagesblick {
@@ -24,7 +25,11 @@ std::string CalendarWeekText(Int16 dayOfMonth, Int16 month, Int16 year);
 // Its length at most: eight bytes before the number, six for it.
 inline constexpr std::size_t kCalendarWeekTextRoom = 14;
 
-// The same text written onto the end of a line, for a day-of-year.
-void PutCalendarWeekText(TailWriter& line, const CalendarYear& calendar, Int16 dayOfYear);
+// The same text written onto the end of a line, for a day-of-year. Inline,
+// so that the writer of a line stays in registers.
+inline void PutCalendarWeekText(TailWriter& line, const CalendarYear& calendar, Int16 dayOfYear) {
+  line.Put("\x1b[36m KW");
+  PutDigits(line, CalendarWeekOf(calendar, dayOfYear));
+}
 
 }  // namespace tagesblick

@@ -212,7 +212,7 @@ constexpr std::array kKnownSequences = {
     KnownSequence("\x1b[0;31m", {0, 31}), KnownSequence("\x1b[1;32m", {1, 32}), KnownSequence("\x1b[1;31m", {1, 31}),
 };
 
-const KnownSequence* KnownSequenceAt(std::string_view text, std::size_t at) {
+inline const KnownSequence* KnownSequenceAt(std::string_view text, std::size_t at) {
   if (text.size() < kWord) return nullptr;
   const std::uint64_t word = WordFrom(text, at);
   for (const KnownSequence& known : kKnownSequences) {
