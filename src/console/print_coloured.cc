@@ -224,8 +224,7 @@ inline const KnownSequence* KnownSequenceAt(std::string_view text, std::size_t a
 // Consumes the sequence whose escape character stands at `at`. Returns the
 // position of its closing "m", or the text's length when the text ends first.
 template <typename Sink>
-std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::size_t at, Int16& intensity,
-                            Sink& sink) {
+std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::size_t at, Int16& intensity, Sink& sink) {
   if (const KnownSequence* known = KnownSequenceAt(text, at)) {
     known->Apply(console, intensity, sink);
     return at + known->length - 1;

@@ -39,7 +39,7 @@ struct ListFile {
   std::size_t sizeAtOpen = kUnknownSize;  // of a regular file
   bool heldFromTop = true;                // the buffer begins with the file's first byte
   bool heldWhole = false;                 // ... and holds all sizeAtOpen bytes: read no more
-  bool inputEnded = false;  // the file (or a byte 26) has ended
+  bool inputEnded = false;                // the file (or a byte 26) has ended
   LineEnds lineEnds = LineEnds::kUndecided;
   bool atStart = true;                     // a byte order mark may still be skipped
   std::size_t lineNumber = 0;              // of the last line read, from 1
