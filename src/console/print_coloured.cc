@@ -57,7 +57,8 @@ Code CodeByNumberRules(std::string_view text, std::size_t at) {
 
 // One or two digits, as in every sequence of the program's own lines, are
 // read here when the text goes on past them; the rest is left to the number
-// rules.
+// rules. This and the other helpers marked inline are called from both
+// renderers for every sequence, where a call would cost more than they do.
 inline Code CodeAt(std::string_view text, std::size_t at) {
   const auto digit = [text](std::size_t p) { return static_cast<unsigned>(static_cast<unsigned char>(text[p])) - '0'; };
   const auto closes = [text](std::size_t p) { return text[p] == ';' || text[p] == 'm'; };
