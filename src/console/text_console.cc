@@ -137,22 +137,37 @@ void ConsoleWriteGlyphs(TextConsole& console, std::string_view characters) {
   for (const char character : characters) TakeByte(console, character);
 }
 
-void ConsoleFlush(TextConsole& console) {
-  FlushPendingGlyph(console);
-  if (console.fd < 0) return;
+namespace {
+
+// Writes the first `count` bytes of the output to `fd`, and drops them. On
+// a failed write every byte is dropped: none can be delivered any more, and
+// a later flush must not try them again.
+void WriteOut(TextConsole& console, std::size_t count) {
   std::size_t written = 0;
-  while (written < console.output.size()) {
-    const ssize_t result = ::write(console.fd, console.output.data() + written, console.output.size() - written);
+  while (written < count) {
+    const ssize_t result = ::write(console.fd, console.output.data() + written, count - written);
     if (result < 0 && errno == EINTR) continue;
     if (result <= 0) {
       const int error = result < 0 ? errno : EIO;
-      // The bytes cannot be delivered; a later flush must not try them again.
       console.output.clear();
       throw OutputError{error};
     }
     written += static_cast<std::size_t>(result);
   }
-  console.output.clear();
+  console.output.erase(0, count);
+}
+
+}  // namespace
+
+void ConsoleFlush(TextConsole& console) {
+  FlushPendingGlyph(console);
+  if (console.fd < 0) return;
+  WriteOut(console, console.output.size());
+}
+
+void ConsoleFlushPiece(TextConsole& console) {
+  if (console.fd < 0 || console.output.size() < kConsoleFlushThreshold) return;
+  WriteOut(console, kConsoleFlushThreshold);
 }
 
 void ConsoleFinish(TextConsole& console) {

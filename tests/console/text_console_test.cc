@@ -260,7 +260,7 @@ TEST(ConsoleFlush, WritesTheCollectedBytesToItsFileDescriptor) {
   EXPECT_EQ(received, "\x1b[92mMontag├\n\x1b[0m");
 }
 
-TEST(ConsoleEndLine, HandsOnTheOutputOnlyIn64KiBPieces) {
+TEST(ConsoleEndLine, HandsOnTheOutputIn64KiBPieces) {
   TemporaryFile file;
   ASSERT_GE(file.fd, 0);
   TextConsole console = CapturedConsole(ConsoleMode::kPlain);
@@ -273,7 +273,15 @@ TEST(ConsoleEndLine, HandsOnTheOutputOnlyIn64KiBPieces) {
   EXPECT_EQ(file.Size(), 0);  // 65484 bytes collected
   WriteAll(console, line);
   ConsoleEndLine(console);
-  EXPECT_EQ(file.Size(), 643 * 102);
+  EXPECT_EQ(file.Size(), 65536);
+  EXPECT_EQ(console.output.size(), 643u * 102 - 65536);
+  for (int i = 643; i < 1300; ++i) {
+    WriteAll(console, line);
+    ConsoleEndLine(console);
+  }
+  EXPECT_EQ(file.Size(), 2 * 65536);
+  ConsoleFinish(console);
+  EXPECT_EQ(file.Size(), 1300 * 102);
   EXPECT_TRUE(console.output.empty());
 }
 
