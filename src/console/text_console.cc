@@ -165,9 +165,9 @@ void ConsoleFlush(TextConsole& console) {
   WriteOut(console, console.output.size());
 }
 
-void ConsoleFlushPiece(TextConsole& console) {
-  if (console.fd < 0 || console.output.size() < kConsoleFlushThreshold) return;
-  WriteOut(console, kConsoleFlushThreshold);
+void ConsoleFlushPieces(TextConsole& console) {
+  if (console.fd < 0) return;
+  WriteOut(console, console.output.size() - console.output.size() % kConsoleFlushThreshold);
 }
 
 void ConsoleFinish(TextConsole& console) {

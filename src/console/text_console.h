@@ -74,19 +74,20 @@ void ConsoleFlush(TextConsole& console);
 // Collected output is handed on at a line end in pieces of this size.
 inline constexpr std::size_t kConsoleFlushThreshold = std::size_t{64} * 1024;
 
-// Hands the first kConsoleFlushThreshold bytes of the collected output to
-// `fd` and keeps the rest. Throws OutputError on a failed write.
-void ConsoleFlushPiece(TextConsole& console);
+// Hands the collected output to `fd` in whole pieces of
+// kConsoleFlushThreshold bytes and keeps the rest. Throws OutputError on a
+// failed write.
+void ConsoleFlushPieces(TextConsole& console);
 
 // How plain output ends a line.
 inline constexpr std::string_view kPlainLineEnd = "\r\n";
 
-// Hands a piece of the collected output on once there is one; called at a
-// line end. Pieces of the same size keep the writes to a file on whole
+// Hands the collected output on in whole pieces once there is one; called
+// at a line end. Pieces of the same size keep the writes to a file on whole
 // pages, which the system takes in less time than writes that end within a
 // page.
 inline void ConsoleFlushWhenFull(TextConsole& console) {
-  if (console.fd >= 0 && console.output.size() >= kConsoleFlushThreshold) ConsoleFlushPiece(console);
+  if (console.fd >= 0 && console.output.size() >= kConsoleFlushThreshold) ConsoleFlushPieces(console);
 }
 
 // Moves to the start of the next line. Inline, as every listed day ends one.

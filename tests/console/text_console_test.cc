@@ -280,8 +280,13 @@ TEST(ConsoleEndLine, HandsOnTheOutputIn64KiBPieces) {
     ConsoleEndLine(console);
   }
   EXPECT_EQ(file.Size(), 2 * 65536);
+  // A line of more than a piece leaves less than one behind.
+  WriteAll(console, std::string(3 * 65536, 'y'));
+  ConsoleEndLine(console);
+  EXPECT_EQ(file.Size(), 5 * 65536);
+  EXPECT_EQ(console.output.size(), 1300u * 102 + 3 * 65536 + 2 - 5 * 65536);
   ConsoleFinish(console);
-  EXPECT_EQ(file.Size(), 1300 * 102);
+  EXPECT_EQ(file.Size(), 1300 * 102 + 3 * 65536 + 2);
   EXPECT_TRUE(console.output.empty());
 }
 
