@@ -12,11 +12,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${TAGESBLICK_MAINTAINER})
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The newest symbol versions a g++ 12 build on Debian 12 needs; the package
-# test compares them with the built program.
-# The C++ runtime is linked into the program; its parts need glibc 2.36
-# (Debian 12).
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= 2.36)")
+# No Depends: the program is linked statically and loads no library.
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Wochentage und Geburtstage beim Anmelden / weekdays and birthdays at login")
 # CPack puts the summary in front of these lines.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Zeigt beim Anmelden die Tage um heute mit deutschem Wochentag, Datum,

@@ -18,27 +18,16 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-depends=$(field Depends)
-[ "$depends" = "libc6 (>= 2.36)" ] || fail "Depends: $depends"
+[ -z "$(field Depends)" ] || fail "Depends: $(field Depends)"
 
 dpkg-deb -x "$deb" "$work/root"
 check_installed_files "$work/root/usr"
 check_installed_program "$work/root/usr"
 check_installed_manual "$work/root/usr"
 
-# Depends holds only if the program needs no other library and no newer
-# symbol versions: libm and the dynamic loader come with libc6, and the C++
-# runtime is linked in.
+# No Depends holds only if the program loads nothing: no dynamic loader and
+# no library.
 program=$work/root/usr/bin/tagesblick
-needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | LC_ALL=C sort | tr '\n' ' ')
-for library in $needed; do
-  case $library in
-    libc.so.6 | libm.so.6 | ld-linux-*.so.*) ;;
-    *) fail "the program needs $library, which Depends does not name" ;;
-  esac
-done
-newest() {
-  objdump -T "$program" | grep -o "$1_[0-9.]*" | sed "s/^$1_//" | sort -uV | tail -1
-}
-highest() { printf '%s\n%s\n' "$1" "$2" | sort -V | tail -1; }
-[ "$(highest "$(newest GLIBC)" 2.36)" = 2.36 ] || fail "needs GLIBC_$(newest GLIBC), beyond libc6 2.36"
+if readelf -l "$program" | grep -q INTERP; then fail "the program asks for a dynamic loader"; fi
+needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
+[ -z "$needed" ] || fail "the program needs $needed"
