@@ -88,7 +88,7 @@ bool Render(std::string_view text, ConsoleMode mode, std::string& output, std::v
     return false;
   }
   ConsoleFinish(console);
-  output = console.output;
+  output = console.output.View();
   return true;
 }
 

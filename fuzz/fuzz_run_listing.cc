@@ -76,7 +76,7 @@ bool EndsWithKnownReport(std::string_view output) {
       TextConsole report;
       report.mode = kMode;
       WriteFailureReport(report, Failure{number, place});
-      if (output.ends_with(report.output)) return true;
+      if (output.ends_with(report.output.View())) return true;
     }
   }
   return false;
@@ -118,10 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ConsoleFinish(console);
   Check(status == 0 || status == 1, "the run ends with status 0 or 1");
   if (status == 0) {
-    Check(LineCount(console.output) == lines, "a run prints 2 * span + 1 lines, one for a negative span");
+    Check(LineCount(console.output.View()) == lines, "a run prints 2 * span + 1 lines, one for a negative span");
   } else {
-    Check(EndsWithKnownReport(console.output), "a failed run ends with the report of a known error");
-    Check(LineCount(console.output) <= lines + 2, "a failed run prints no more lines than the window has");
+    Check(EndsWithKnownReport(console.output.View()), "a failed run ends with the report of a known error");
+    Check(LineCount(console.output.View()) <= lines + 2, "a failed run prints no more lines than the window has");
   }
   return 0;
 }

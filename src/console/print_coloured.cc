@@ -120,14 +120,13 @@ class GatheredRuns {
 // stays written, also when a code fails.
 class PlainLine {
  public:
-  PlainLine(TextConsole& console, std::size_t textSize) : output(console.output) {
-    const std::size_t start = output.size();
-    output.resize(start + textSize + sizeof(std::uint64_t) + kPlainLineEnd.size());
-    next = output.data() + start;
+  PlainLine(TextConsole& console, std::size_t textSize) : output(console.output), start(output.Size()) {
+    next = output.Extend(textSize + sizeof(std::uint64_t) + kPlainLineEnd.size());
+    first = next;
   }
   PlainLine(const PlainLine&) = delete;
   PlainLine& operator=(const PlainLine&) = delete;
-  ~PlainLine() { output.resize(static_cast<std::size_t>(next - output.data())); }
+  ~PlainLine() { output.KeepFirst(start + static_cast<std::size_t>(next - first)); }
 
   char* Place(std::size_t used) {
     char* const at = next;
@@ -140,7 +139,9 @@ class PlainLine {
   void End() { std::memcpy(Place(kPlainLineEnd.size()), kPlainLineEnd.data(), kPlainLineEnd.size()); }
 
  private:
-  std::string& output;
+  OutputBytes& output;
+  std::size_t start;  // the output's size before the line
+  char* first;        // where the line begins
   char* next;
 };
 

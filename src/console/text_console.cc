@@ -145,16 +145,16 @@ namespace {
 void WriteOut(TextConsole& console, std::size_t count) {
   std::size_t written = 0;
   while (written < count) {
-    const ssize_t result = ::write(console.fd, console.output.data() + written, count - written);
+    const ssize_t result = ::write(console.fd, console.output.Data() + written, count - written);
     if (result < 0 && errno == EINTR) continue;
     if (result <= 0) {
       const int error = result < 0 ? errno : EIO;
-      console.output.clear();
+      console.output.Clear();
       throw OutputError{error};
     }
     written += static_cast<std::size_t>(result);
   }
-  console.output.erase(0, count);
+  console.output.DropFirst(count);
 }
 
 }  // namespace
@@ -162,12 +162,12 @@ void WriteOut(TextConsole& console, std::size_t count) {
 void ConsoleFlush(TextConsole& console) {
   FlushPendingGlyph(console);
   if (console.fd < 0) return;
-  WriteOut(console, console.output.size());
+  WriteOut(console, console.output.Size());
 }
 
 void ConsoleFlushPieces(TextConsole& console) {
   if (console.fd < 0) return;
-  WriteOut(console, console.output.size() - console.output.size() % kConsoleFlushThreshold);
+  WriteOut(console, console.output.Size() - console.output.Size() % kConsoleFlushThreshold);
 }
 
 void ConsoleFinish(TextConsole& console) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/output_bytes.h"
 #include "text/int16.h"
 
 namespace tagesblick {
@@ -30,7 +31,7 @@ struct TextConsole {
   Int16 shownForeground = kLightGrey;  // the colour the terminal shows now
   bool coloured = false;               // a colour was sent, so the end must reset it
   std::string pendingGlyph;            // bytes that may still form one UTF-8 character
-  std::string output;                  // bytes not yet written to `fd`
+  OutputBytes output;                  // bytes not yet written to `fd`
 };
 
 // Thrown when standard output refuses the bytes (a full disk, /dev/full).
@@ -52,7 +53,7 @@ void ConsoleWriteGlyphs(TextConsole& console, std::string_view characters);
 // renderer calls it for every run of text between two colour sequences.
 inline void ConsoleWriteRun(TextConsole& console, std::string_view characters) {
   if (console.mode == ConsoleMode::kPlain) {
-    console.output.append(characters);
+    console.output.Append(characters);
   } else {
     ConsoleWriteGlyphs(console, characters);
   }
@@ -87,13 +88,13 @@ inline constexpr std::string_view kPlainLineEnd = "\r\n";
 // pages, which the system takes in less time than writes that end within a
 // page.
 inline void ConsoleFlushWhenFull(TextConsole& console) {
-  if (console.fd >= 0 && console.output.size() >= kConsoleFlushThreshold) ConsoleFlushPieces(console);
+  if (console.fd >= 0 && console.output.Size() >= kConsoleFlushThreshold) ConsoleFlushPieces(console);
 }
 
 // Moves to the start of the next line. Inline, as every listed day ends one.
 inline void ConsoleEndLine(TextConsole& console) {
   if (!console.pendingGlyph.empty()) ConsoleShowPendingBytes(console);
-  console.output.append(console.mode == ConsoleMode::kPlain ? kPlainLineEnd : std::string_view("\n"));
+  console.output.Append(console.mode == ConsoleMode::kPlain ? kPlainLineEnd : std::string_view("\n"));
   ConsoleFlushWhenFull(console);
 }
 

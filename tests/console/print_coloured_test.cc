@@ -79,7 +79,7 @@ TEST(PrintColoured, WritesCellsAndEndsEachLineOnce) {
     std::vector<ScreenRow> expected;
     for (const std::vector<ColourRun>& runs : c.rows) expected.push_back(RowOf(runs));
     expected.emplace_back();  // after the last line end
-    EXPECT_EQ(DecodeScreen(console.output), expected);
+    EXPECT_EQ(DecodeScreen(console.output.View()), expected);
 
     // Plain output: the same characters, no colour, and the same colour
     // selected in the end.
@@ -90,7 +90,7 @@ TEST(PrintColoured, WritesCellsAndEndsEachLineOnce) {
       for (const ColourRun& run : runs) visible += run.glyphs;
       visible += "\r\n";
     }
-    EXPECT_EQ(plain.output, visible);
+    EXPECT_EQ(plain.output.View(), visible);
     EXPECT_EQ(plain.foreground, console.foreground);
   }
 }
@@ -109,7 +109,7 @@ TEST(PrintColoured, PlainOutputKeepsOnlyTheVisibleBytes) {
                 "   \x1b[1;31mSonntag 7. 4.2024\x1b[36m KW 14\x1b[32m \x9A"
                 "ber");
   PrintColoured(console, "");
-  EXPECT_EQ(console.output,
+  EXPECT_EQ(console.output.View(),
             "   Sonntag 7. 4.2024 KW 14 \x9A"
             "ber\r\n\r\n");
 }
@@ -122,7 +122,7 @@ TEST(PrintColoured, FindsASequenceAtAnyPlaceOfTextsOfAnyLength) {
       const std::string after(size - at, 'b');
       TextConsole console = CapturedConsole(ConsoleMode::kPlain);
       PrintColoured(console, before + "\x1b[36m" + after + "\x1b[32m");
-      EXPECT_EQ(console.output, before + after + "\r\n") << "size " << size << ", sequence at " << at;
+      EXPECT_EQ(console.output.View(), before + after + "\r\n") << "size " << size << ", sequence at " << at;
       EXPECT_EQ(console.foreground, 2);
     }
   }
@@ -138,10 +138,10 @@ TEST(PrintColoured, LongTextsInOneColourComeOutWhole) {
     TextConsole terminal = CapturedConsole(ConsoleMode::kTerminal);
     PrintColoured(terminal, text);
     const std::vector<ScreenRow> expected = {RowOf({{head + "\xC3\xBC" + tail + head, 2}}), {}};
-    EXPECT_EQ(DecodeScreen(terminal.output), expected) << before;
+    EXPECT_EQ(DecodeScreen(terminal.output.View()), expected) << before;
     TextConsole plain = CapturedConsole(ConsoleMode::kPlain);
     PrintColoured(plain, text);
-    EXPECT_EQ(plain.output, head + "\xC3\xBC" + tail + head + "\r\n") << before;
+    EXPECT_EQ(plain.output.View(), head + "\xC3\xBC" + tail + head + "\r\n") << before;
   }
 }
 
@@ -164,7 +164,7 @@ TEST(PrintColoured, OwnSequencesDoWhatTheRulesSay) {
           TextConsole rules = CapturedConsole(mode);
           PrintColoured(shortcut, head + sequence + tail);
           PrintColoured(rules, head + byRules + tail);
-          EXPECT_EQ(shortcut.output, rules.output);
+          EXPECT_EQ(shortcut.output.View(), rules.output.View());
           EXPECT_EQ(shortcut.foreground, rules.foreground);
         }
       }
@@ -198,13 +198,13 @@ TEST(PrintColoured, CodeOutOfRangeFailsAfterTheCharactersBeforeIt) {
       EXPECT_EQ(failure.place, c.place);
     }
     // The characters before the code are on the screen; the line is not ended.
-    EXPECT_EQ(DecodeScreen(console.output), std::vector<ScreenRow>{RowOf(c.writtenBefore)});
+    EXPECT_EQ(DecodeScreen(console.output.View()), std::vector<ScreenRow>{RowOf(c.writtenBefore)});
 
     TextConsole plain = CapturedConsole(ConsoleMode::kPlain);
     EXPECT_THROW(PrintColoured(plain, c.text), Failure);
     std::string before;
     for (const ColourRun& run : c.writtenBefore) before += run.glyphs;
-    EXPECT_EQ(plain.output, before);
+    EXPECT_EQ(plain.output.View(), before);
   }
 }
 

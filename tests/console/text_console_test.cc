@@ -61,9 +61,9 @@ TEST(TextConsole, PlainOutputIsTheBytesUnchangedWithCrLf) {
            "berlauf");
   ConsoleEndLine(console);
   ConsoleFinish(console);
-  EXPECT_EQ(console.output, allBytes +
-                                "\r\n\x9A"
-                                "berlauf\r\n");
+  EXPECT_EQ(console.output.View(), allBytes +
+                                       "\r\n\x9A"
+                                       "berlauf\r\n");
 }
 
 TEST(TextConsole, EachModeWritesItsOwnSequences) {
@@ -88,7 +88,7 @@ TEST(TextConsole, EachModeWritesItsOwnSequences) {
     ConsoleWrite(console, 'M');
     ConsoleEndLine(console);
     ConsoleFinish(console);
-    EXPECT_EQ(console.output, c.bytes);
+    EXPECT_EQ(console.output.View(), c.bytes);
   }
 }
 
@@ -102,7 +102,7 @@ TEST(TextConsole, PaletteAsSgrForegroundCodesNeverBold) {
     ConsoleWrite(console, 'x');
     // Light grey is what the terminal shows at the start: nothing to send.
     const std::string expected = colour == kLightGrey ? "x" : "\x1b[" + std::string(codes[colour]) + "mx";
-    EXPECT_EQ(console.output, expected);
+    EXPECT_EQ(console.output.View(), expected);
   }
 }
 
@@ -119,7 +119,7 @@ TEST(TextConsole, ColourIsSentOnlyWhenACharacterNeedsIt) {
   ConsoleWrite(console, 'D');
   ConsoleSetForeground(console, 3);
   ConsoleEndLine(console);
-  EXPECT_EQ(console.output, "\x1b[31mAB\nC\x1b[37mD\n");
+  EXPECT_EQ(console.output.View(), "\x1b[31mAB\nC\x1b[37mD\n");
 }
 
 TEST(ConsoleFinish, ResetsOnlyWhenAColourWasSent) {
@@ -128,14 +128,14 @@ TEST(ConsoleFinish, ResetsOnlyWhenAColourWasSent) {
   ConsoleWrite(selectedOnly, 'x');
   ConsoleSetForeground(selectedOnly, 4);
   ConsoleFinish(selectedOnly);
-  EXPECT_EQ(selectedOnly.output, "\x1b[32mx\x1b[0m");
+  EXPECT_EQ(selectedOnly.output.View(), "\x1b[32mx\x1b[0m");
 
   TextConsole neverColoured = CapturedConsole(ConsoleMode::kTerminal);
   ConsoleSetForeground(neverColoured, 4);
   ConsoleSetForeground(neverColoured, 7);
   ConsoleWrite(neverColoured, 'x');
   ConsoleFinish(neverColoured);
-  EXPECT_EQ(neverColoured.output, "x");
+  EXPECT_EQ(neverColoured.output.View(), "x");
 }
 
 TEST(TextConsole, TerminalShowsBytesAsCodePage437OrUtf8) {
@@ -164,7 +164,7 @@ TEST(TextConsole, TerminalShowsBytesAsCodePage437OrUtf8) {
     TextConsole console = CapturedConsole(ConsoleMode::kTerminal);
     WriteAll(console, c.bytes);
     ConsoleEndLine(console);
-    EXPECT_EQ(console.output, std::string(c.shown) + "\n");
+    EXPECT_EQ(console.output.View(), std::string(c.shown) + "\n");
   }
 }
 
@@ -173,18 +173,18 @@ TEST(TextConsole, ColourChangeOrFlushEndsAStartedSequence) {
   ConsoleWrite(changed, '\xC3');
   ConsoleSetForeground(changed, 2);
   ConsoleWrite(changed, '\xBC');
-  EXPECT_EQ(changed.output, "├\x1b[32m╝");
+  EXPECT_EQ(changed.output.View(), "├\x1b[32m╝");
 
   TextConsole unchanged = CapturedConsole(ConsoleMode::kTerminal);
   ConsoleWrite(unchanged, '\xC3');
   ConsoleSetForeground(unchanged, kLightGrey);
   ConsoleWrite(unchanged, '\xBC');
-  EXPECT_EQ(unchanged.output, "ü");
+  EXPECT_EQ(unchanged.output.View(), "ü");
 
   TextConsole flushed = CapturedConsole(ConsoleMode::kTerminal);
   ConsoleWrite(flushed, '\xC3');
   ConsoleFlush(flushed);
-  EXPECT_EQ(flushed.output, "├");
+  EXPECT_EQ(flushed.output.View(), "├");
 }
 
 TEST(TextConsole, EveryByteReachesTheTerminalAsItsGlyph) {
@@ -198,7 +198,7 @@ TEST(TextConsole, EveryByteReachesTheTerminalAsItsGlyph) {
   }
   ConsoleEndLine(console);
   // DecodeScreen rejects any control byte other than "\n" and the SGR escape.
-  EXPECT_EQ(DecodeScreen(console.output), (std::vector<ScreenRow>{expected, {}}));
+  EXPECT_EQ(DecodeScreen(console.output.View()), (std::vector<ScreenRow>{expected, {}}));
 }
 
 TEST(TextConsole, NoPairOfBytesActsAsAControl) {
@@ -210,7 +210,7 @@ TEST(TextConsole, NoPairOfBytesActsAsAControl) {
       ConsoleEndLine(console);
     }
   }
-  const std::vector<ScreenRow> rows = DecodeScreen(console.output);
+  const std::vector<ScreenRow> rows = DecodeScreen(console.output.View());
   ASSERT_EQ(rows.size(), 65537u);
   for (int first = 0; first < 256; ++first) {
     for (int second = 0; second < 256; ++second) {
@@ -250,7 +250,7 @@ TEST(ConsoleFlush, WritesTheCollectedBytesToItsFileDescriptor) {
   WriteAll(console, "Montag\xC3");
   ConsoleEndLine(console);
   ConsoleFinish(console);
-  EXPECT_TRUE(console.output.empty());
+  EXPECT_TRUE(console.output.Empty());
   close(ends[1]);
   std::string received;
   char buffer[256];
@@ -274,7 +274,7 @@ TEST(ConsoleEndLine, HandsOnTheOutputIn64KiBPieces) {
   WriteAll(console, line);
   ConsoleEndLine(console);
   EXPECT_EQ(file.Size(), 65536);
-  EXPECT_EQ(console.output.size(), 643u * 102 - 65536);
+  EXPECT_EQ(console.output.Size(), 643u * 102 - 65536);
   for (int i = 643; i < 1300; ++i) {
     WriteAll(console, line);
     ConsoleEndLine(console);
@@ -284,10 +284,10 @@ TEST(ConsoleEndLine, HandsOnTheOutputIn64KiBPieces) {
   WriteAll(console, std::string(3 * 65536, 'y'));
   ConsoleEndLine(console);
   EXPECT_EQ(file.Size(), 5 * 65536);
-  EXPECT_EQ(console.output.size(), 1300u * 102 + 3 * 65536 + 2 - 5 * 65536);
+  EXPECT_EQ(console.output.Size(), 1300u * 102 + 3 * 65536 + 2 - 5 * 65536);
   ConsoleFinish(console);
   EXPECT_EQ(file.Size(), 1300 * 102 + 3 * 65536 + 2);
-  EXPECT_TRUE(console.output.empty());
+  EXPECT_TRUE(console.output.Empty());
 }
 
 TEST(ConsoleFlush, FullDeviceThrowsOutputError) {

@@ -50,7 +50,7 @@ TEST(WeekdayLabel, TenColumnsOnTheScreenAfterBlanksInThePreviousColour) {
       console.mode = ConsoleMode::kTerminal;
       ConsoleSetForeground(console, 3);  // what an earlier line left
       PrintColoured(console, WeekdayLabel(2024, c.day, counter));
-      const std::vector<ScreenRow> rows = DecodeScreen(console.output);
+      const std::vector<ScreenRow> rows = DecodeScreen(console.output.View());
       ASSERT_EQ(rows.size(), 2u);
       ScreenRow expected = CellsOf(std::string(10 - c.name.size(), ' '), 3);
       const ScreenRow name = CellsOf(c.name, counter == 0 ? c.todayColour : c.otherColour);

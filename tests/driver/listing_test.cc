@@ -28,7 +28,7 @@ ListingRun ListCaptured(CivilDate today, const std::string& numberText, const st
   setup.today = today;
   setup.listFilePath = folder.Write("geb.kal", listBytes);
   TextConsole console;  // plain, kept in memory
-  ListingRun run{RunListing(setup, console), {}, console.output};
+  ListingRun run{RunListing(setup, console), {}, std::string(console.output.View())};
   std::size_t start = 0;
   for (std::size_t end; (end = run.bytes.find("\r\n", start)) != std::string::npos; start = end + 2) {
     run.lines.push_back(run.bytes.substr(start, end - start));
@@ -154,7 +154,7 @@ TEST(RunListing, MissingListFileIsReported) {
   setup.listFilePath = folder.path + "/geb.kal";
   TextConsole console;
   EXPECT_EQ(RunListing(setup, console), 1);
-  EXPECT_EQ(console.output, "\r\nDatei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
+  EXPECT_EQ(console.output.View(), "\r\nDatei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
 }
 
 TEST(RunListing, KeyWaitOnlyWhenInteractive) {
@@ -168,7 +168,7 @@ TEST(RunListing, KeyWaitOnlyWhenInteractive) {
   TextConsole console;
   EXPECT_EQ(RunListing(setup, console), 1);
   EXPECT_EQ(waits, 1);
-  EXPECT_EQ(console.output,
+  EXPECT_EQ(console.output.View(),
             "\r\n\x9A"
             "berlauf in Modul TREIBER  an Adresse 0001:0101\r\n"
             "\r\nBeliebige Taste zum Fortsetzen dr\x81"

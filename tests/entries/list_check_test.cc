@@ -125,8 +125,8 @@ TEST(CheckListFile, AgreesWithTheListing) {
   setup.listFilePath = folder.Write("geb.kal", bytes);
   TextConsole console;
   ASSERT_EQ(RunListing(setup, console), 0);
-  ASSERT_NE(console.output.find(" 1. 1.2025"), std::string::npos);
-  ASSERT_NE(console.output.find("31.12.2025"), std::string::npos);
+  ASSERT_NE(console.output.View().find(" 1. 1.2025"), std::string::npos);
+  ASSERT_NE(console.output.View().find("31.12.2025"), std::string::npos);
 
   auto named = [&](std::size_t line, const std::string& what) {
     for (const ListProblem& problem : check.problems) {
@@ -145,7 +145,7 @@ TEST(CheckListFile, AgreesWithTheListing) {
   };
   for (const Expectation& e : lines) {
     SCOPED_TRACE(e.text);
-    const bool shown = console.output.find(e.text) != std::string::npos;
+    const bool shown = console.output.View().find(e.text) != std::string::npos;
     if (named(e.line, "erscheint nie") || named(e.line, "\u00fcbergangen")) {
       EXPECT_FALSE(shown);
     }
