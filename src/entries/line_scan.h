@@ -86,6 +86,17 @@ inline std::uint64_t LowByteMask(const char* bytes) {
 #endif
 }
 
+// The first byte the line rules look at: where a line shorter than 64 bytes
+// holds no other byte below 27, the first of those, found without a loop.
+inline std::size_t FirstLineRuleByteOfLine(std::string_view bytes) {
+  if (bytes.size() >= kMaskedBytes) {
+    const std::uint64_t mask = LowByteMask(bytes.data());
+    const auto first = static_cast<std::size_t>(std::countr_zero(mask));
+    if (mask != 0 && IsLineRuleByte(bytes[first])) return first;
+  }
+  return FirstLineRuleByte(bytes);
+}
+
 // The bytes of a 64-byte block that the line rules look at, bit k for byte
 // k. Blocks are classed wherever lines begin, so that no line waits for the
 // end of the one before it to be found.

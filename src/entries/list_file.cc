@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -175,17 +174,6 @@ struct CommonLine {
   std::size_t size = 0;                      // with its line end; 0: the next line is not common
   LineEnds lineEnds = LineEnds::kUndecided;  // the kind its line end decides
 };
-
-// The first byte the line rules look at: where a line shorter than 64 bytes
-// holds no other byte below 27, the first of those, found without a loop.
-std::size_t FirstLineRuleByteOfLine(std::string_view bytes) {
-  if (bytes.size() >= kMaskedBytes) {
-    const std::uint64_t mask = LowByteMask(bytes.data());
-    const auto first = static_cast<std::size_t>(std::countr_zero(mask));
-    if (mask != 0 && IsLineRuleByte(bytes[first])) return first;
-  }
-  return FirstLineRuleByte(bytes);
-}
 
 CommonLine PeekCommonLine(const ListFile& file) {
   if (file.bytewise || file.atStart) return {};

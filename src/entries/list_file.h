@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -104,15 +103,7 @@ inline constexpr std::size_t kNoLineEnd = static_cast<std::size_t>(-1);
 // line follows it in the buffer; kNoLineEnd otherwise.
 inline std::size_t CommonLineEnd(const char* bytes, std::size_t size, std::size_t start, bool dos) {
   const char lineEnd = dos ? '\r' : '\n';
-  // A common line shorter than 64 bytes ends at its first byte below 27,
-  // found without a loop; any other line is looked through.
-  std::size_t end = size;
-  if (start + kMaskedBytes <= size) {
-    const std::uint64_t mask = LowByteMask(bytes + start);
-    const std::size_t first = start + static_cast<std::size_t>(std::countr_zero(mask));
-    if (mask != 0 && bytes[first] == lineEnd) end = first;
-  }
-  if (end == size) end = start + FirstLineRuleByte(std::string_view(bytes + start, size - start));
+  const std::size_t end = start + FirstLineRuleByteOfLine(std::string_view(bytes + start, size - start));
   if (end == size || bytes[end] != lineEnd) return kNoLineEnd;
   std::size_t next = end + 1;
   // After a CR the next byte decides whether an LF goes with it.
