@@ -1,5 +1,6 @@
 #include "driver/command_line.h"
 
+#include <algorithm>
 #include <chrono>
 #include <string_view>
 
@@ -8,6 +9,8 @@ namespace {
 
 constexpr std::string_view kDateOption = "--datum";
 constexpr std::string_view kFileOption = "--datei";
+constexpr std::string_view kVcardOption = "--vcard";
+constexpr std::string_view kStandardInput = "-";
 
 Invocation UsageError(std::string message) {
   Invocation invocation;
@@ -40,6 +43,44 @@ int DatePiece(std::string_view piece, std::size_t minLength, std::size_t maxLeng
     value = value * 10 + (c - '0');
   }
   return value;
+}
+
+// The option that chose `action`, for messages.
+std::string_view ModeOption(Action action) {
+  switch (action) {
+    case Action::kCheck: return "--pruefen";
+    case Action::kSort: return "--sortieren";
+    case Action::kImport: return kVcardOption;
+    case Action::kIcs: return "--ics";
+    default: return "";
+  }
+}
+
+// Sets the mode; a second, different mode is a usage error.
+std::optional<Invocation> ChooseMode(Invocation& invocation, Action mode) {
+  if (invocation.action != Action::kList && invocation.action != mode) {
+    return UsageError(std::string(ModeOption(invocation.action)) + " und " + std::string(ModeOption(mode)) +
+                      " lassen sich nicht verbinden");
+  }
+  invocation.action = mode;
+  return std::nullopt;
+}
+
+// The modes work on one list, named by --datei: a word on its own would be
+// taken for nothing, and `tagesblick --pruefen andere.kal` would quietly
+// check geb.kal.
+std::optional<Invocation> CheckModeArguments(const Invocation& invocation, const std::vector<std::string>& words) {
+  if (invocation.action == Action::kList) return std::nullopt;
+  if (!words.empty()) {
+    return UsageError("\u00fcberz\u00e4hliges Argument \u201e" + words.front() + "\u201c zu " +
+                      std::string(ModeOption(invocation.action)) + " (eine Liste nennt --datei=PFAD)");
+  }
+  const bool contactsFromInput = std::find(invocation.vcardPaths.begin(), invocation.vcardPaths.end(),
+                                           kStandardInput) != invocation.vcardPaths.end();
+  if (contactsFromInput && invocation.listFilePath == kStandardInput) {
+    return UsageError("die Standardeingabe kann nicht zugleich Liste und Kontakte liefern");
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -77,8 +118,14 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--version") {
       invocation.action = Action::kVersion;
       return invocation;
-    } else if (argument == "--pruefen") {
-      invocation.action = Action::kCheck;
+    } else if (argument == "--pruefen" || argument == "--sortieren" || argument == "--ics") {
+      const Action mode = argument == "--pruefen" ? Action::kCheck : argument == "--ics" ? Action::kIcs : Action::kSort;
+      if (auto error = ChooseMode(invocation, mode)) return *error;
+    } else if (IsOption(argument, kVcardOption)) {
+      const std::optional<std::string> value = OptionValue(arguments, i, kVcardOption);
+      if (!value || value->empty()) return UsageError("Option --vcard verlangt eine Datei");
+      if (auto error = ChooseMode(invocation, Action::kImport)) return *error;
+      invocation.vcardPaths.push_back(*value);
     } else if (IsOption(argument, kDateOption)) {
       const std::optional<std::string> value = OptionValue(arguments, i, kDateOption);
       if (!value) return UsageError("Option --datum verlangt ein Datum (TT.MM.JJJJ)");
@@ -95,6 +142,7 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       words.push_back(argument);  // "-3" is a negative span, "-x" reads as 0
     }
   }
+  if (auto error = CheckModeArguments(invocation, words)) return *error;
   for (const std::string& word : words) {
     if (!invocation.numberText.empty()) invocation.numberText += ' ';
     invocation.numberText += word;

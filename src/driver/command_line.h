@@ -11,13 +11,16 @@
 
 namespace tagesblick {
 
-enum class Action { kList, kCheck, kHelp, kVersion, kUsageError };
+// kList is the listing; kCheck, kSort, kImport and kIcs are the modes that
+// work on the list file as a whole, one at a time.
+enum class Action { kList, kCheck, kSort, kImport, kIcs, kHelp, kVersion, kUsageError };
 
 struct Invocation {
   Action action = Action::kList;
   std::string numberText;                    // the arguments joined with one blank
   std::optional<CivilDate> today;            // --datum, instead of the clock
   std::string listFilePath = kListFileName;  // --datei
+  std::vector<std::string> vcardPaths;       // --vcard, in the order given
   std::string usageError;                    // German, UTF-8, for standard error
 };
 

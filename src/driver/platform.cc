@@ -107,6 +107,11 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kUsageError:
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
+    case Action::kSort:
+    case Action::kImport:
+    case Action::kIcs:
+      PrintToStream(stderr, "tagesblick: dieser Modus ist in dieser Fassung noch nicht enthalten\n");
+      return kExitUsage;
     case Action::kList:
     case Action::kCheck: break;
   }

@@ -32,6 +32,41 @@ TEST(ParseCommandLine, JoinsTheWordsForTheNumber) {
   }
 }
 
+// `tagesblick --pruefen andere.kal` once checked geb.kal without a word.
+TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
+  struct Case {
+    std::vector<std::string> arguments;
+    Action action;
+  };
+  const Case cases[] = {
+      {{"--pruefen"}, Action::kCheck},
+      {{"--pruefen", "--pruefen"}, Action::kCheck},
+      {{"--pruefen", "andere.kal"}, Action::kUsageError},
+      {{"--pruefen", "--", "3"}, Action::kUsageError},
+      {{"--datei=andere.kal", "--pruefen"}, Action::kCheck},
+      {{"--sortieren"}, Action::kSort},
+      {{"--sortieren", "5"}, Action::kUsageError},
+      {{"--ics", "--datum=1.2.2024"}, Action::kIcs},
+      {{"--ics", "x"}, Action::kUsageError},
+      {{"--vcard=a.vcf", "--vcard", "b.vcf"}, Action::kImport},
+      {{"--vcard"}, Action::kUsageError},
+      {{"--vcard="}, Action::kUsageError},
+      {{"--vcard=-", "--datei=-"}, Action::kUsageError},
+      {{"--vcard=-", "--datei=liste.kal"}, Action::kImport},
+      {{"--pruefen", "--sortieren"}, Action::kUsageError},
+      {{"--ics", "--vcard=a.vcf"}, Action::kUsageError},
+      {{"--sortieren", "--ics"}, Action::kUsageError},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Invocation invocation = ParseCommandLine(c.arguments);
+    EXPECT_EQ(invocation.action, c.action);
+    if (c.action == Action::kUsageError) EXPECT_FALSE(invocation.usageError.empty());
+  }
+  EXPECT_EQ(ParseCommandLine({"--vcard=a.vcf", "--vcard", "b.vcf"}).vcardPaths,
+            (std::vector<std::string>{"a.vcf", "b.vcf"}));
+}
+
 TEST(DateFromOption, AcceptsRealDatesOnly) {
   struct Case {
     const char* text;
