@@ -26,7 +26,11 @@ Shows the days around today with the German weekday, the date, the
 calendar week and the birthdays and anniversaries of the list geb.kal.")
 
 # cpack in a statically linked build stops with a word on why.
-set(TAGESBLICK_STATIC_BUILD ${TAGESBLICK_STATIC})
+if(TAGESBLICK_STATIC)
+  set(TAGESBLICK_STATIC_BUILD yes)
+else()
+  set(TAGESBLICK_STATIC_BUILD no)
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/PackageCheck.cmake.in ${PROJECT_BINARY_DIR}/PackageCheck.cmake @ONLY)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_BINARY_DIR}/PackageCheck.cmake)
 
