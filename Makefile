@@ -1,5 +1,7 @@
-# Wraps CMake: `make run` builds and runs the program on the sample list file,
-# `make test` builds and runs every test, `make test-asan` runs them again
+# Wraps CMake: `make run` builds the program alone (no GoogleTest needed) and
+# runs it on the sample list file, `make test` builds and runs every test,
+# `make install` installs the stripped program, `make package` builds the
+# Debian package in a build folder of its own, `make test-asan` runs them again
 # under AddressSanitizer and UndefinedBehaviorSanitizer, `make lint` checks
 # the layout and runs clang-tidy, `make fuzz` runs each fuzz target for
 # FUZZ_SECONDS, `make bench` builds and runs the micro-benchmarks.
@@ -8,9 +10,12 @@ ASAN_BUILD ?= build-asan
 LINT_BUILD ?= build-lint
 FUZZ_BUILD ?= build-fuzz
 BENCH_BUILD ?= build-bench
+PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
+# The package's maintainer field, "Name <address>"; empty keeps the default.
+MAINTAINER ?=
 # CI builds with warnings as errors.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
 FUZZ_TARGETS := fuzz_number_from_text fuzz_list_reader fuzz_print_coloured fuzz_run_listing
@@ -26,19 +31,30 @@ $(BUILD)/CMakeCache.txt:
 build: $(BUILD)/CMakeCache.txt
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: build
-	cd examples && ../$(BUILD)/tagesblick
+run: $(BUILD)/CMakeCache.txt
+	cmake --build $(BUILD) --target tagesblick -j $(JOBS)
+	cd examples && $(abspath $(BUILD))/tagesblick
 
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # DESTDIR=... stages the install below another root.
 install: build
-	cmake --install $(BUILD) --prefix $(PREFIX)
+	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# The .deb lands in $(BUILD).
-package: build
-	cd $(BUILD) && cpack -G DEB
+# The package links the shared C library (cmake/Package.cmake says why), so
+# it is built apart from the statically linked $(BUILD), with the hardening
+# flags that Debian's own packages are built with; the .deb lands in
+# $(PACKAGE_BUILD).
+DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
+$(PACKAGE_BUILD)/CMakeCache.txt:
+	CXXFLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" LDFLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
+	  cmake -S . -B $(PACKAGE_BUILD) -DTAGESBLICK_WERROR=$(WERROR) -DTAGESBLICK_STATIC=OFF -DTAGESBLICK_TESTS=OFF \
+	  $(if $(MAINTAINER),"-DTAGESBLICK_MAINTAINER=$(MAINTAINER)")
+
+package: $(PACKAGE_BUILD)/CMakeCache.txt
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
+	cd $(PACKAGE_BUILD) && cpack -G DEB
 
 # Redraws docs/tagesblick.svg from a run in tmux; not part of the tests.
 picture: build
@@ -54,11 +70,20 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
 $(LINT_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAGESBLICK_TESTS=OFF
+	@cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAGESBLICK_TESTS=OFF >/dev/null
 
+# Quiet but for findings: run-clang-tidy's command lines and clang's counts
+# of suppressed warnings are dropped (a colour reset before a count is kept);
+# its exit status stays.
+lint: SHELL := /bin/bash
+lint: .SHELLFLAGS := -o pipefail -c
 lint: $(LINT_BUILD)/CMakeCache.txt
 	@clang-format --dry-run -Werror $(FORMATTED)
-	run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/src/'
+	@run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/src/' 2>&1 | awk ' \
+	  /^clang-tidy[-0-9]* .* -quiet / { next } \
+	  { sub(/[0-9]+ warnings? generated\.$$/, "") } \
+	  /^\033\[0m$$/ { printf "%s", $$0; next } \
+	  $$0 != "" { print }'
 
 $(FUZZ_BUILD)/CMakeCache.txt:
 	CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAGESBLICK_TESTS=OFF -DTAGESBLICK_FUZZ=ON
@@ -85,4 +110,4 @@ bench: $(BENCH_BUILD)/CMakeCache.txt
 	$(BENCH_BUILD)/bench/tagesblick_bench
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(LINT_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD) $(PACKAGE_BUILD)

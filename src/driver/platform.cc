@@ -48,6 +48,13 @@ bool PrintToStream(std::FILE* stream, const std::string& text) {
   return std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
 }
 
+// The help and the version meet a full disk with the listing's message.
+int PrintAndEnd(const std::string& text) {
+  if (PrintToStream(stdout, text)) return kExitSuccess;
+  PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(errno) + "\n");
+  return kExitFailure;
+}
+
 }  // namespace
 
 std::string ClockDateText() {
@@ -101,9 +108,8 @@ int TagesblickMain(int argc, char** argv) {
   signal(SIGPIPE, SIG_DFL);
   const Invocation invocation = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
   switch (invocation.action) {
-    case Action::kHelp: return PrintToStream(stdout, UsageText()) ? kExitSuccess : kExitFailure;
-    case Action::kVersion:
-      return PrintToStream(stdout, "tagesblick " TAGESBLICK_VERSION "\n") ? kExitSuccess : kExitFailure;
+    case Action::kHelp: return PrintAndEnd(UsageText());
+    case Action::kVersion: return PrintAndEnd("tagesblick " TAGESBLICK_VERSION "\n");
     case Action::kUsageError:
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;

@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
 #include "support/process.h"
 
@@ -84,14 +85,20 @@ TEST(TagesblickBinary, MissingListFileFailsWithReport) {
 }
 
 // The failure report cannot reach a standard output that refuses bytes, so a
-// short message on standard error stands in for it.
+// short message on standard error stands in for it, whatever was to be
+// written. The help and the version once ended with status 1 and no word.
 TEST(TagesblickBinary, FullOutputDeviceFailsWithMessage) {
   TempFolder folder;
   folder.Write("geb.kal", "99.12. Ende\r\n");
-  const auto result = RunTagesblickWritingTo({"--datum=10.04.2024"}, folder.path, "/dev/full");
-  EXPECT_EQ(result.signal, 0);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "tagesblick: Ausgabe fehlgeschlagen: kein Platz mehr auf dem Ger\u00e4t\n");
+  const std::vector<std::string> commands[] = {
+      {"--datum=10.04.2024"}, {"--datum=10.04.2024", "--pruefen"}, {"--help"}, {"-h"}, {"--version"}};
+  for (const auto& arguments : commands) {
+    SCOPED_TRACE(::testing::PrintToString(arguments));
+    const auto result = RunTagesblickWritingTo(arguments, folder.path, "/dev/full");
+    EXPECT_EQ(result.signal, 0);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "tagesblick: Ausgabe fehlgeschlagen: kein Platz mehr auf dem Ger\u00e4t\n");
+  }
 }
 
 // As with `tagesblick | head -1`: the reader goes away after one line while

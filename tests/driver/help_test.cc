@@ -1,4 +1,5 @@
-// The short help and the manual page describe the same command line.
+// The short help, the manual page and the bash completion describe the same
+// command line.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,6 +13,7 @@ namespace tagesblick {
 namespace {
 
 using testing::ReadWholeFile;
+using testing::RunCommand;
 using testing::RunTagesblick;
 using testing::TempFolder;
 
@@ -99,6 +101,33 @@ std::set<std::string> ManPageOptions(const std::string& page) {
 
 std::string ManPage() { return ReadWholeFile(TAGESBLICK_SOURCE_DIR "/doc/tagesblick.1"); }
 
+constexpr const char* kCompletionFile = TAGESBLICK_SOURCE_DIR "/completion/tagesblick";
+
+// What the completion offers for `tagesblick <Tab>`: every option, in plain
+// bash, through the function that `complete` names for tagesblick.
+std::set<std::string> CompletionOptions() {
+  TempFolder folder;
+  const std::string script =
+      ". \"$1\" && completer=$(complete -p tagesblick | sed -n 's/^complete -F \\([^ ]*\\) tagesblick$/\\1/p') &&"
+      " COMP_WORDS=(tagesblick '') && COMP_CWORD=1 && \"$completer\" tagesblick '' tagesblick &&"
+      " printf '%s\\n' \"${COMPREPLY[@]}\"";
+  const auto result = RunCommand({"bash", "--norc", "--noprofile", "-c", script, "bash", kCompletionFile}, folder.path);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  const std::vector<std::string> lines = Lines(result.out);
+  return {lines.begin(), lines.end()};
+}
+
+// An option as the completion writes it: "--datei=PFAD" gives "--datei=",
+// so the name and whether a value follows are compared.
+std::set<std::string> OptionNames(const std::set<std::string>& spellings) {
+  std::set<std::string> names;
+  for (const std::string& spelling : spellings) {
+    const std::size_t equals = spelling.find('=');
+    names.insert(equals == std::string::npos ? spelling : spelling.substr(0, equals + 1));
+  }
+  return names;
+}
+
 std::string HelpText() {
   TempFolder folder;
   const auto result = RunTagesblick({"--help"}, folder.path);
@@ -123,6 +152,22 @@ TEST(HelpText, ListsTheOptionsOfTheManPage) {
   const std::set<std::string> fromHelp = HelpOptions(HelpText());
   ASSERT_TRUE(fromHelp.contains("--help"));
   EXPECT_EQ(fromHelp, ManPageOptions(ManPage()));
+}
+
+TEST(OptionNames, ValueAfterTheEqualsSign) {
+  EXPECT_EQ(OptionNames({"--datum=TT.MM.JJJJ", "-h", "--help", "--"}),
+            (std::set<std::string>{"--datum=", "-h", "--help", "--"}));
+}
+
+// Every option of the program, and nothing else, in each of the three: an
+// option left out of one of them fails here.
+TEST(BashCompletion, OffersTheOptionsOfHelpAndManPage) {
+  const std::set<std::string> fromHelp = OptionNames(HelpOptions(HelpText()));
+  const std::set<std::string> fromManPage = OptionNames(ManPageOptions(ManPage()));
+  const std::set<std::string> fromCompletion = CompletionOptions();
+  ASSERT_TRUE(fromCompletion.contains("--datei="));
+  EXPECT_EQ(fromCompletion, fromHelp);
+  EXPECT_EQ(fromCompletion, fromManPage);
 }
 
 TEST(HelpText, UsageLineIsTheManPageSynopsis) {

@@ -11,11 +11,14 @@ fail() {
 check_installed_files() {
   local expected actual
   expected='bin/tagesblick
+share/bash-completion/completions/tagesblick
 share/doc/tagesblick/CHANGELOG.md
 share/doc/tagesblick/README.md
+share/doc/tagesblick/changelog.gz
+share/doc/tagesblick/copyright
 share/doc/tagesblick/docs/tagesblick.svg
 share/doc/tagesblick/geb.kal
-share/man/man1/tagesblick.1'
+share/man/man1/tagesblick.1.gz'
   actual=$(cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
   [ "$actual" = "$expected" ] || fail "installed files under $1:
 $actual
@@ -23,11 +26,12 @@ expected:
 $expected"
 }
 
-# The program below the prefix $1: its version, and a listing over the sample
-# list file that came with it.
+# The program below the prefix $1, stripped: its version, and a listing over
+# the sample list file that came with it.
 check_installed_program() {
   local program=$1/bin/tagesblick folder=$work/home
   [ -x "$program" ] || fail "$program is not an executable"
+  if readelf -S "$program" | grep -q '\.symtab'; then fail "$program is not stripped"; fi
   [ "$("$program" --version)" = "tagesblick $version" ] || fail "--version: $("$program" --version)"
   mkdir -p "$folder"
   cp "$1/share/doc/tagesblick/geb.kal" "$folder/geb.kal"
@@ -40,9 +44,35 @@ check_installed_program() {
   [ ! -s "$work/listing.err" ] || fail "listing wrote to standard error: $(cat "$work/listing.err")"
 }
 
-# The manual page below the prefix $1 renders without a single warning.
+# The manual page below the prefix $1, compressed as Debian wants it
+# (gzip -9n: no name, no time), renders without a single warning and names
+# the sample list file where it lies once installed: below $1, or below $2
+# for a package unpacked in a scratch root.
 check_installed_manual() {
-  local page=$1/share/man/man1/tagesblick.1
-  groff -k -man -ww -z "$page" 2>"$work/groff.err" || fail "groff ended with status $?"
+  local page=$1/share/man/man1/tagesblick.1.gz prefix=${2:-$1}
+  gzip -t "$page" || fail "$page is no gzip file"
+  # The gzip header: no file name (flag 8), time 0, "slowest" (-9) as the
+  # extra flag.
+  local flags
+  flags=$(od -A n -t u1 -j 3 -N 1 "$page")
+  (((flags & 8) == 0)) || fail "$page keeps its file name"
+  [ "$(od -A n -t u4 -j 4 -N 4 "$page" | tr -d ' ')" = 0 ] || fail "$page keeps a time stamp"
+  [ "$(od -A n -t u1 -j 8 -N 1 "$page" | tr -d ' ')" = 2 ] || fail "$page is not compressed with -9"
+  zcat "$page" >"$work/page.1"
+  # A wide line, so that a long scratch path is not broken.
+  groff -k -man -ww -rLL=300n -T utf8 -P -cbu "$work/page.1" >"$work/page.txt" 2>"$work/groff.err" ||
+    fail "groff ended with status $?"
   [ ! -s "$work/groff.err" ] || fail "groff warned: $(cat "$work/groff.err")"
+  grep -q -F "$prefix/share/doc/tagesblick/geb.kal" "$work/page.txt" ||
+    fail "the page does not name $prefix/share/doc/tagesblick/geb.kal: $(grep -n geb.kal "$work/page.txt")"
+}
+
+# The changelog below the prefix $1, as Debian's own parser reads it: an
+# entry for this version on top.
+check_installed_changelog() {
+  local changelog=$1/share/doc/tagesblick/changelog.gz
+  zcat "$changelog" >"$work/changelog" || fail "$changelog is no gzip file"
+  local top
+  top=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) || fail "dpkg-parsechangelog: $top"
+  [ "$top" = "$version" ] || fail "the changelog's newest entry is $top, not $version"
 }

@@ -1,33 +1,42 @@
 #!/usr/bin/env bash
-# Builds the Debian package with cpack, reads its control fields, unpacks it
-# into a fresh root with dpkg-deb and runs the program from there.
-# Usage: package_test.sh BUILD_DIR VERSION MAINTAINER
+# Reads the control fields of the package that package_build.sh made,
+# unpacks it into a fresh root with dpkg-deb and runs the program from there.
+# Usage: package_test.sh PACKAGE_BUILD_DIR VERSION MAINTAINER
 set -euo pipefail
-build=$1 version=$2 maintainer=$3
+folder=$1 version=$2 maintainer=$3
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/installed_program.sh"
 
-cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1 ||
-  fail "cpack: $(cat "$work/cpack.log")"
-deb=$work/out/tagesblick_${version}_$(dpkg --print-architecture).deb
-[ -f "$deb" ] || fail "no $deb; cpack made: $(ls "$work/out")"
+deb=$folder/tagesblick_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $deb; the package build made: $(ls "$folder")"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tagesblick ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
 [ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
-[ -z "$(field Depends)" ] || fail "Depends: $(field Depends)"
+[[ "$(field Depends)" == *"libc6 (>= "* ]] || fail "Depends: $(field Depends)"
 
 dpkg-deb -x "$deb" "$work/root"
 check_installed_files "$work/root/usr"
 check_installed_program "$work/root/usr"
-check_installed_manual "$work/root/usr"
+check_installed_manual "$work/root/usr" /usr
+check_installed_changelog "$work/root/usr"
 
-# No Depends holds only if the program loads nothing: no dynamic loader and
-# no library.
+# Every library the program loads comes from a package that Depends names,
+# as dpkg's own records on this machine tell.
 program=$work/root/usr/bin/tagesblick
-if readelf -l "$program" | grep -q INTERP; then fail "the program asks for a dynamic loader"; fi
-needed=$(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | tr '\n' ' ')
-[ -z "$needed" ] || fail "the program needs $needed"
+depends=" $(field Depends | sed 's/ ([^)]*)//g; s/,/ /g') "
+# (With /lib a link to /usr/lib, dpkg knows a library by one of the names.)
+owner_of() {
+  local name
+  for name in "$1" "$(readlink -f "$1")" "/usr$1" "${1#/usr}"; do
+    dpkg -S "$name" 2>/dev/null | sed -n '1s/:.*//p' | grep . && return 0
+  done
+  return 0
+}
+while read -r library; do
+  owner=$(owner_of "$library")
+  [[ "$depends" == *" $owner "* ]] || fail "the program loads $library of $owner, which Depends lacks: $(field Depends)"
+done < <(ldd "$program" | sed -n 's/.*=> \(\/[^ ]*\) .*/\1/p')
