@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -11,75 +13,214 @@
 namespace tagesblick {
 namespace {
 
-std::vector<std::string> Messages(const ListCheck& check) {
-  std::vector<std::string> messages;
-  for (const ListProblem& problem : check.problems) messages.push_back(problem.message);
-  return messages;
-}
-
-ListCheck Check(const std::string& bytes, Int16 year = 2025) {
+ListCheck Check(const std::string& bytes, Int16 year = 2026) {
   ListFile file = ListFileFromBytes(bytes);
   return CheckListFile(file, year);
 }
 
-TEST(CheckListFile, NamesEachProblemByLine) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> messages;
-    std::size_t faults;
-  };
-  const std::string longText(45, 'x');
-  const Case cases[] = {
-      {"clean", "05.03.1960 Anna\r\n;Notiz\r\n24.12. Heiligabend\r\n", {}, 0},
-      {"out of order",
-       "10.05.1960 A\r\n01.03.1970 B\r\n",
-       {"Zeile 2: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie"},
-       1},
-      {"no such day", "31.04.1960 A\r\n", {"Zeile 1: 31.04. gibt es nicht; der Eintrag erscheint am 1.5."}, 1},
-      {"month 0", "05.00.1960 A\r\n", {"Zeile 1: 05.00. gibt es nicht; der Eintrag erscheint nie"}, 1},
-      {"day 0", "00.03.1960 A\r\n", {"Zeile 1: 00.03. gibt es nicht; der Eintrag erscheint am 28.2."}, 1},
-      {"29 February in a common year",
-       "29.02.1952 A\r\n",
-       {"Zeile 1: 29.02. erscheint 2025 am 1.3., kein Schaltjahr"},
-       0},
-      {"letters in the date",
-       "xy.03.1960 A\r\n",
-       {"Zeile 1: \u201exy.03.1960\u201c beginnt nicht mit einem Datum TT.MM.JJJJ; die Zeile wird \u00fcbergangen"},
-       1},
-      {"missing separator",
-       "05-03-1960 A\r\n",
-       {"Zeile 1: \u201e05-03-1960\u201c beginnt nicht mit einem Datum TT.MM.JJJJ; die Zeile wird \u00fcbergangen"},
-       1},
-      {"empty line", "05.03.1960 A\r\n\r\n06.03.1960 B\r\n", {"Zeile 2: leere Zeile; sie wird \u00fcbergangen"}, 1},
-      {"text cut",
-       "05.03.1960 " + longText + "\r\n",
-       {"Zeile 1: 05.03.1960 \u2013 Text l\u00e4nger als 40 Zeichen; gezeigt wird \u201e" + std::string(40, 'x') +
-        "\u201c"},
-       1},
-      {"birth year ahead",
-       "05.03.2030 A\r\n",
-       {"Zeile 1: 05.03.2030 \u2013 Geburtsjahr nach 2025; das Alter w\u00e4re -5"},
-       1},
-      {"escape in a text", "05.03.1960 A\x1b[31mB\r\n", {"Zeile 1: 05.03.1960 \u2013 Escape-Zeichen im Text"}, 1},
-      {"code page 437 byte in a UTF-8 file",
-       "05.03.1960 J\xC3\xBCrgen\r\n06.03.1960 K\x84the\r\n",
-       {"Zeile 2: 06.03.1960 \u2013 Byte 0x84 ist kein UTF-8 wie der Rest der Datei"},
-       1},
-      {"code page 437 file", "05.03.1960 J\x81rgen\r\n06.03.1960 K\x84the\r\n", {}, 0},
-      {"final line past the year's end", "05.03.1960 A\r\n99.12.\r\n", {}, 0},
-      {"line past the year's end inside the file",
-       "99.12. X\r\n05.03.1960 A\r\n",
-       {"Zeile 1: 99.12. gibt es nicht; der Eintrag erscheint nie",
-        "Zeile 2: 05.03. steht nach 99.12. aus Zeile 1; der Eintrag erscheint nie"},
-       2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ListCheck check = Check(c.bytes);
-    EXPECT_EQ(Messages(check), c.messages);
-    EXPECT_EQ(check.faults, c.faults);
+// The report's lines for the file, the summary left off.
+std::vector<std::string> Verdicts(const std::string& bytes, Int16 year = 2026) {
+  const std::string report = ListCheckReport(Check(bytes, year), "geb.kal");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(report.substr(start, end - start));
   }
+  lines.pop_back();
+  return lines;
+}
+
+// The entries of `date`'s line in a listing of the days around it, without
+// the weekday, the date, the calendar week and the blank before them.
+std::string ShownOn(const std::string& bytes, CivilDate date) {
+  testing::TempFolder folder;
+  RunSetup setup;
+  setup.numberText = "1";
+  setup.today = date;
+  setup.listFilePath = folder.Write("geb.kal", bytes);
+  TextConsole console;
+  const int status = RunListing(setup, console);
+  const std::string output(console.output.View());
+  char dateText[32];
+  std::snprintf(dateText, sizeof dateText, "%3d.%2d.%d ", date.day, date.month, date.year);
+  const std::size_t at = output.find(dateText);
+  if (status != 0 || at == std::string::npos) return "(kein Tag: " + output + ")";
+  std::string line = output.substr(at + std::strlen(dateText), output.find("\r\n", at) - at - std::strlen(dateText));
+  if (line.starts_with("KW")) line.erase(0, line.find(' ') + 1);
+  return line;
+}
+
+struct Listed {
+  CivilDate date;
+  std::string entries;  // of that day's line
+};
+
+// Each row: a file with one fault (or none), what the check says about it,
+// and what listings of the days concerned show, side by side.
+struct CheckCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> verdicts;
+  std::vector<Listed> listed;
+};
+
+void ExpectCases(const std::vector<CheckCase>& cases) {
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Verdicts(c.bytes), c.verdicts);
+    for (const Listed& day : c.listed) {
+      SCOPED_TRACE(std::to_string(day.date.day) + "." + std::to_string(day.date.month) + "." +
+                   std::to_string(day.date.year));
+      EXPECT_EQ(ShownOn(c.bytes, day.date), day.entries);
+    }
+  }
+}
+
+const std::string kEnd = "99.12.\r\n";
+
+TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
+  ExpectCases({
+      {"clean, with comments at the top and an empty line at the end",
+       ";Kopf\r\n; noch einer\r\n05.03.1960 Anna\r\n; Notiz\r\n24.12. Heiligabend\r\n" + kEnd + "\r\n",
+       {},
+       {{{2026, 3, 5}, "Anna 66 Notiz 66 "}, {{2026, 12, 24}, "Heiligabend "}}},
+      {"two dated lines on one day", "05.03.1960 A\r\n05.03.1970 B\r\n" + kEnd, {}, {{{2026, 3, 5}, "A 66 B 56 "}}},
+      {"out of order",
+       "10.05.1960 A\r\n01.03.1970 B\r\n" + kEnd,
+       {"geb.kal:2: Problem: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie"},
+       {{{2026, 3, 1}, ""}, {{2028, 3, 1}, ""}, {{2026, 5, 10}, "A 66 "}}},
+      {"no such day",
+       "31.04.1960 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: 31.04. gibt es nicht; der Eintrag erscheint am 1.5."},
+       {{{2026, 5, 1}, "A 66 "}, {{2028, 5, 1}, "A 68 "}}},
+      {"day 0, on another day in each kind of year",
+       "00.03.1960 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: 00.03. gibt es nicht; der Eintrag erscheint am 28.2., in Schaltjahren am 29.2."},
+       {{{2026, 2, 28}, "A 66 "}, {{2028, 2, 29}, "A 68 "}}},
+      {"month 0",
+       "05.00.1960 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: 05.00. gibt es nicht; der Eintrag erscheint nie"},
+       {}},
+      {"29 February",
+       "29.02.1952 A\r\n" + kEnd,
+       {"geb.kal:1: Hinweis: 29.02. gibt es nur in Schaltjahren; in anderen Jahren erscheint er am 1.3."},
+       {{{2026, 3, 1}, "A 74 "}, {{2028, 2, 29}, "A 76 "}, {{2028, 3, 1}, ""}}},
+      {"lost in leap years only",
+       "01.03.1970 B\r\n29.02.1980 A\r\n" + kEnd,
+       {"geb.kal:2: Problem: in Schaltjahren erscheint der Eintrag nie: 29.02. steht nach 01.03. aus Zeile 1",
+        "geb.kal:2: Hinweis: 29.02. gibt es nur in Schaltjahren; in anderen Jahren erscheint er am 1.3."},
+       {{{2026, 3, 1}, "B 56 A 46 "}, {{2028, 2, 29}, ""}, {{2028, 3, 1}, "B 58 "}}},
+      {"a two-digit year",
+       "07.01.63 Kurzjahr\r\n" + kEnd,
+       {"geb.kal:1: Problem: Jahresfeld \u201e63 K\u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+        "63, das Alter w\u00e4re 1963"},
+       {{{2026, 1, 7}, "Kurzjahr 1963 "}}},
+      {"hyphens between the fields", "12-01-1972 Bindestrich\r\n" + kEnd, {}, {{{2026, 1, 12}, "Bindestrich 54 "}}},
+      {"a separator missing",
+       "1401.1973 Kaputt\r\n" + kEnd,
+       {"geb.kal:1: Problem: Jahresfeld \u201e973 \u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+        "973, das Alter w\u00e4re 1053"},
+       {{{2026, 1, 14}, "Kaputt 1053 "}}},
+      {"a letter in the year",
+       "15.01.19X5 Buchstabe\r\n" + kEnd,
+       {"geb.kal:1: Problem: Jahresfeld \u201e19X5\u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+        "19, das Alter w\u00e4re 2007"},
+       {{{2026, 1, 15}, "Buchstabe 2007 "}}},
+      {"a year before 1000",
+       "05.03.0999 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: Jahr 999 liegt vor 1000; das Alter w\u00e4re 1027"},
+       {{{2026, 3, 5}, "A 1027 "}}},
+      {"birth year ahead",
+       "05.03.2030 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: Geburtsjahr 2030 liegt nach 2026; statt eines Alters erschiene -4"},
+       {{{2026, 3, 5}, "A-4 "}}},
+      {"lines that end in LF alone in a DOS list",
+       "01.01.1970 A\r\n05.01.1970 B\n06.01.1970 C\n07.01.1970 D\r\n" + kEnd,
+       {"geb.kal:2: Problem: Zeilen 2 bis 4 laufen zu einem Eintrag zusammen: die Datei beginnt mit CR LF, diese "
+        "Zeilen enden mit LF allein"},
+       {{{2026, 1, 5}, "B\n06.01.1970 C\n07.01.1970 D 56 "}, {{2026, 1, 6}, ""}}},
+      {"a byte 26 before the end",
+       "01.01.1970 A\r\n02.01.1970 B\x1a\r\n03.01.1970 C\r\n" + kEnd,
+       {"geb.kal:2: Problem: Byte 26 (Strg+Z) beendet hier die Liste; 2 Zeilen danach liest sie nie"},
+       {{{2026, 1, 2}, "B 56 "}, {{2026, 1, 3}, ""}}},
+      {"a byte 26 as the last byte", "01.01.1970 A\r\n" + kEnd + "\x1a", {}, {{{2026, 1, 1}, "A 56 "}}},
+      {"a tab after the date",
+       "15.06.1970\tAnna Maria\r\n" + kEnd,
+       {"geb.kal:1: Problem: Tabulator statt Leerzeichen nach dem Datum; der Text beginnt erst nach dem ersten "
+        "Leerzeichen, gezeigt wird \u201eMaria\u201c"},
+       {{{2026, 6, 15}, "Maria 56 "}}},
+      {"a blank for a leading zero",
+       " 5.03.1960 A\r\n" + kEnd,
+       {"geb.kal:1: Hinweis: Leerzeichen in den Datumsspalten; der Text beginnt schon dort, gezeigt wird "
+        "\u201e5.03.1960 A\u201c"},
+       {{{2026, 3, 5}, "5.03.1960 A 66 "}}},
+      {"text cut",
+       "05.03.1960 " + std::string(45, 'x') + "\r\n" + kEnd,
+       {"geb.kal:1: Hinweis: Text l\u00e4nger als 40 Zeichen; gezeigt wird \u201e" + std::string(40, 'x') + "\u201c"},
+       {{{2026, 3, 5}, std::string(40, 'x') + " 66 "}}},
+      {"Windows-1252 umlauts",
+       "20.06.1970 K\xE4the Sch\xE4"
+       "fer\r\n21.06.1970 Gro\xDF\r\n" +
+           kEnd,
+       {"geb.kal:1: Hinweis: \u201eK\u03a3the Sch\u03a3fer\u201c ist wohl Windows-1252 (gemeint "
+        "\u201eK\u00e4the Sch\u00e4fer\u201c); umwandeln mit iconv -f cp1252 -t utf-8",
+        "geb.kal:2: Hinweis: \u201eGro\u2580\u201c ist wohl Windows-1252 (gemeint \u201eGro\u00df\u201c); "
+        "umwandeln mit iconv -f cp1252 -t utf-8"},
+       {{{2026, 6, 20},
+         "K\xE4the Sch\xE4"
+         "fer 56 "}}},
+      {"code page 437 umlauts", "05.03.1960 J\x81rgen\r\n06.03.1960 K\x84the\r\n" + kEnd, {}, {}},
+      {"a code page 437 byte in a UTF-8 file",
+       "05.03.1960 J\xC3\xBCrgen\r\n06.03.1960 K\x84the\r\n" + kEnd,
+       {"geb.kal:2: Problem: Byte 0x84 ist kein UTF-8 wie der Rest der Datei"},
+       {{{2026, 3, 6}, "K\x84the 66 "}}},
+      {"escape in a text",
+       "05.03.1960 A\x1b[31mB\r\n" + kEnd,
+       {"geb.kal:1: Problem: Escape-Zeichen im Text; die Liste liest es als Farbfolge"},
+       {}},
+      {"a line after the end mark",
+       kEnd + "05.03.1960 A\r\n",
+       {"geb.kal:1: Problem: 99.12. liegt hinter dem Jahresende und beendet die Liste; 1 Eintrag danach erscheint nie",
+        "geb.kal:2: Problem: steht hinter der Endmarke 99.12. aus Zeile 1; der Eintrag erscheint nie"},
+       {{{2026, 3, 5}, ""}}},
+      {"the end mark with empty lines after it", "05.03.1960 A\r\n" + kEnd + "\r\n\r\n", {}, {}},
+      {"empty lines between entries", "05.03.1960 A\r\n\r\n  \r\n06.03.1960 B\r\n" + kEnd, {}, {}},
+  });
+}
+
+TEST(CheckListFile, NamesEveryProblemOfALine) {
+  ExpectCases({
+      {"out of order, no such day, a two-digit year, a tab and a long text",
+       "10.05.1960 Y\r\n31.04.63\tZ " + std::string(45, 'x') + "\r\n" + kEnd,
+       {"geb.kal:2: Problem: 31.04. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie",
+        "geb.kal:2: Problem: 31.04. gibt es nicht; nach dem Umstellen erschiene der Eintrag am 1.5.",
+        "geb.kal:2: Problem: Jahresfeld \u201e63\u25cbZ\u201c ist keine vierstellige Jahreszahl; die Liste liest "
+        "das Jahr 63, das Alter w\u00e4re 1963",
+        "geb.kal:2: Problem: Tabulator statt Leerzeichen nach dem Datum; der Text beginnt erst nach dem ersten "
+        "Leerzeichen, gezeigt wird \u201e" +
+            std::string(40, 'x') + "\u201c",
+        "geb.kal:2: Hinweis: Text l\u00e4nger als 40 Zeichen; gezeigt wird \u201e" + std::string(40, 'x') + "\u201c"},
+       {{{2026, 5, 1}, ""}}},
+  });
+}
+
+TEST(CheckListFile, LinesCountedAsAnEditorCountsThem) {
+  // Line 3 of the reader is line 5 of an editor: two lines ran into line 2.
+  const std::string bytes = "01.01.1970 A\r\n02.01.1970 B\n03.01.1970 C\n04.01.1970 D\r\n01.01.1980 E\r\n" + kEnd;
+  const ListCheck check = Check(bytes);
+  ASSERT_EQ(check.problems.size(), 2u);
+  EXPECT_EQ(check.problems[1].line, 5u);
+  EXPECT_EQ(check.problems[1].readerLine, 3u);
+  EXPECT_EQ(check.lines, 6u);
+}
+
+TEST(CheckListFile, AReadingThatFailsEndsTheListing) {
+  const std::string bytes = "01.01.1970 A\r\n05.03.1E10 X\r\n06.03.1970 Y\r\n" + kEnd;
+  EXPECT_EQ(Verdicts(bytes),
+            std::vector<std::string>{"geb.kal:2: Problem: Datumsspalten \u201e05.03.1E10\u201c ergeben eine Zahl "
+                                     "au\u00dferhalb von -32768 bis 32767; die Anzeige bricht am 1.1. mit Fehler 6 "
+                                     "(\u00dcberlauf) ab, von da an erscheint kein Eintrag"});
+  EXPECT_NE(ShownOn(bytes, {2026, 1, 1}).find("berlauf"), std::string::npos);
 }
 
 TEST(CheckListFile, UnixUtf8FileGivesTheSameProblems) {
@@ -87,17 +228,17 @@ TEST(CheckListFile, UnixUtf8FileGivesTheSameProblems) {
   std::string unix = dos;
   for (std::size_t at; (at = unix.find("\r\n")) != std::string::npos;) unix.replace(at, 2, "\n");
   const ListCheck fromDos = Check(dos);
-  EXPECT_EQ(fromDos.faults, 2u);
-  EXPECT_EQ(Messages(Check(unix)), Messages(fromDos));
+  EXPECT_EQ(fromDos.faults, 3u);
+  EXPECT_EQ(Verdicts(unix), Verdicts(dos));
 }
 
-TEST(ListCheckReport, ProblemLinesThenSummary) {
+TEST(ListCheckReport, ProblemsAndHintsThenSummary) {
   EXPECT_EQ(ListCheckReport(Check("05.03.1960 Anna\r\n"), "geb.kal"), "geb.kal: 1 Zeile, keine Probleme\n");
-  EXPECT_EQ(ListCheckReport(Check("10.05.1960 A\r\n01.03.1970 B\r\n29.02.1952 C\r\n\r\n"), "liste"),
-            "Zeile 2: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
-            "Zeile 3: 29.02. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
-            "Zeile 4: leere Zeile; sie wird \u00fcbergangen\n"
-            "liste: 4 Zeilen, 3 Probleme\n");
+  EXPECT_EQ(ListCheckReport(Check("10.05.1960 A\r\n01.03.1970 B\r\n29.02.1952 C\r\n\r\n"), "-"),
+            "-:2: Problem: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
+            "-:3: Problem: 29.02. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
+            "-:3: Hinweis: 29.02. gibt es nur in Schaltjahren; in anderen Jahren erschiene der Eintrag am 1.3.\n"
+            "-: 4 Zeilen, 2 Probleme, 1 Hinweis\n");
 }
 
 // What the check names as never shown is missing from a listing of the whole
