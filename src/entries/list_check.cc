@@ -110,6 +110,7 @@ bool IsEmpty(std::string_view bytes) { return std::all_of(bytes.begin(), bytes.e
 struct LinePlace {
   std::size_t editorLine = 0;  // where it begins
   std::size_t joined = 0;      // lines that end in a lone LF and run on into it
+  bool endsInLoneLf = false;   // the file's last byte, kept in the line
   std::string_view bytes;      // without its line end
 };
 
@@ -153,6 +154,10 @@ struct Checker {
   }
 
   void NameRunTogether() {
+    if (place.endsInLoneLf) {
+      Name(Verdict::kRunTogether,
+           "die Zeile endet mit LF allein, die Datei sonst mit CR LF; das LF erscheint als Zeichen im Text");
+    }
     if (place.joined == 0) return;
     Name(Verdict::kRunTogether, "Zeilen " + std::to_string(place.editorLine) + " bis " +
                                     std::to_string(place.editorLine + place.joined) +
@@ -393,8 +398,9 @@ LinePlace PlaceOf(std::string_view bytes, std::size_t from, std::size_t to, std:
   line.remove_suffix(lineEnd);
   std::size_t joined = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n'));
   // A lone LF as the very last byte runs on into nothing.
-  if (joined > 0 && line.ends_with('\n') && from + line.size() == bytes.size()) --joined;
-  return {editorLine, joined, line};
+  const bool endsInLoneLf = joined > 0 && line.ends_with('\n') && from + line.size() == bytes.size();
+  if (endsInLoneLf) --joined;
+  return {editorLine, joined, endsInLoneLf, line};
 }
 
 // The reader skips a byte order mark before the first line.

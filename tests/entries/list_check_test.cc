@@ -2,12 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "calendar/day_of_year.h"
 #include "driver/listing.h"
+#include "entries/entries_for_day.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -139,6 +146,13 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
        {"geb.kal:2: Problem: Zeilen 2 bis 4 laufen zu einem Eintrag zusammen: die Datei beginnt mit CR LF, diese "
         "Zeilen enden mit LF allein"},
        {{{2026, 1, 5}, "B\n06.01.1970 C\n07.01.1970 D 56 "}, {{2026, 1, 6}, ""}}},
+      {"a last line that ends in LF alone in a DOS list",
+       "01.01.1970 A\r\n" + kEnd + "02.01.1970 B\n",
+       {"geb.kal:2: Problem: 99.12. liegt hinter dem Jahresende und beendet die Liste; 1 Eintrag danach erscheint nie",
+        "geb.kal:3: Problem: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie",
+        "geb.kal:3: Problem: die Zeile endet mit LF allein, die Datei sonst mit CR LF; das LF erscheint als Zeichen "
+        "im Text"},
+       {}},
       {"a byte 26 before the end",
        "01.01.1970 A\r\n02.01.1970 B\x1a\r\n03.01.1970 C\r\n" + kEnd,
        {"geb.kal:2: Problem: Byte 26 (Strg+Z) beendet hier die Liste; 2 Zeilen danach liest sie nie"},
@@ -295,6 +309,213 @@ TEST(CheckListFile, AgreesWithTheListing) {
     }
   }
   EXPECT_TRUE(named(5, "erscheint nie"));  // 10.02. after 17.02.
+}
+
+// A generated list, each line's own mark "#k#" in its text, and what was
+// written on each line.
+struct Written {
+  int day = 0;  // 0: the date columns are not plain digits
+  int month = 0;
+  int year = 0;  // four digits from 1000 on, else 0
+  bool dated = true;
+  bool endMark = false;
+  bool tab = false;
+};
+
+struct GeneratedList {
+  std::string bytes;
+  std::vector<Written> lines;  // by mark, from 1
+};
+
+GeneratedList Generate(std::mt19937& random) {
+  const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  GeneratedList list;
+  list.lines.emplace_back();
+  const std::string lineEnd = pick(0, 1) == 0 ? "\r\n" : "\n";
+  int day = 1;
+  int month = 1;
+  const int count = pick(1, 30);
+  for (int k = 1; k <= count; ++k) {
+    Written w;
+    std::string columns;
+    const std::string mark = "#" + std::to_string(k) + "#";
+    switch (pick(0, 16)) {
+      case 0:
+        w.dated = false;
+        columns = pick(0, 1) == 0 ? ";" : ";c";
+        break;
+      case 1:
+        w.endMark = true;
+        columns = "99.12.";
+        break;
+      case 2:
+        columns = std::string(pick(0, 1) == 0 ? " 5" : "xy") + "." + two(pick(1, 12)) + ".1970";
+        w.year = 1970;
+        break;
+      case 3:
+      case 4: {
+        // Around the leap day, where the two kinds of year differ.
+        static const std::pair<int, int> kDates[] = {{28, 2}, {29, 2}, {0, 3}, {1, 3}};
+        const auto [d, m] = kDates[pick(0, 3)];
+        w.day = d;
+        w.month = m;
+        columns = two(d) + "." + two(m) + ".";
+        break;
+      }
+      case 5:
+        w.day = pick(0, 31);  // none past the end of the year: that is an end mark
+        w.month = pick(0, 12);
+        columns = two(w.day) + "." + two(w.month) + ".";
+        break;
+      default:
+        day += pick(0, 8);
+        if (day > 31) {
+          day -= 31;
+          month = month % 12 + 1;
+        }
+        w.day = day;
+        w.month = month;
+        columns = two(day) + (pick(0, 15) == 0 ? "-" : ".") + two(month) + ".";
+    }
+    if (w.dated && !w.endMark && columns.size() == 6) {
+      static const char* const kYears[] = {"1960", "1960", "1960", "    ", "63", "0999", "2030", "19X5"};
+      const std::string year = kYears[pick(0, 7)];
+      columns += year;
+      if (year == "1960") w.year = 1960;
+      if (year == "2030") w.year = 2030;
+    }
+    // A tab in place of the first blank: not where a blank comes before it.
+    w.tab = w.dated && !w.endMark && columns.find(' ') == std::string::npos && pick(0, 15) == 0;
+    list.bytes += columns + (w.tab ? "\tx " : " ") + mark;
+    if (pick(0, 20) == 0) list.bytes += std::string(45, 'x');
+    list.lines.push_back(w);
+    // Now and then a line end of the other kind, or an empty line.
+    list.bytes += pick(0, 25) == 0 && k < count ? (lineEnd == "\n" ? "\r\n" : "\n") : lineEnd;
+    if (pick(0, 20) == 0) list.bytes += lineEnd;
+  }
+  return list;
+}
+
+// Where the next whole mark "#k#" begins in `text` from `at`, and its k; a
+// mark cut at the end of a text is none.
+std::size_t NextMark(std::string_view text, std::size_t at, std::size_t& k) {
+  for (at = text.find('#', at); at != std::string_view::npos; at = text.find('#', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > at + 1 && end < text.size() && text[end] == '#') {
+      k = std::stoul(std::string(text.substr(at + 1, end - at - 1)));
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The marks in a text, in order.
+std::vector<std::size_t> MarksIn(std::string_view text) {
+  std::vector<std::size_t> marks;
+  std::size_t k = 0;
+  for (std::size_t at = NextMark(text, 0, k); at != std::string_view::npos; at = NextMark(text, at + 1, k)) {
+    marks.push_back(k);
+  }
+  return marks;
+}
+
+struct Shown {
+  int day = 0;  // day-of-year; 0: never
+  std::optional<int> age;
+};
+
+// Where and with what age the listing of a whole year shows each mark.
+std::vector<Shown> ListWholeYear(const std::string& bytes, Int16 year, std::size_t marks) {
+  std::vector<Shown> shown(marks + 1);
+  ListingState state;
+  state.year = year;
+  state.channel = ListFileFromBytes(bytes);
+  for (int day = 1; day <= YearLength(year); ++day) {
+    state.day = static_cast<Int16>(day);
+    const std::string entries = EntriesForDay(state);
+    std::size_t k = 0;
+    for (std::size_t at = NextMark(entries, 0, k); at != std::string::npos;) {
+      const std::size_t end = entries.find('#', at + 1);
+      std::size_t following = 0;
+      const std::size_t next = std::min(NextMark(entries, end + 1, following), entries.size());
+      // After the mark: the rest of the text (x's or nothing), then the age
+      // if there is one, " 55" or "-4".
+      std::size_t from = end + 1;
+      while (from < next && entries[from] == 'x') ++from;
+      const auto digitAt = [&](std::size_t i) { return i < next && entries[i] >= '0' && entries[i] <= '9'; };
+      if (from < next && (entries[from] == ' ' || entries[from] == '-') && digitAt(from + 1)) {
+        shown.at(k).age = std::stoi(entries.substr(entries[from] == '-' ? from : from + 1));
+      }
+      shown.at(k).day = day;
+      at = next < entries.size() ? next : std::string::npos;
+      k = following;
+    }
+  }
+  return shown;
+}
+
+// The day and month of a day-of-year, reckoned by std::chrono.
+std::pair<int, int> DateOf(int year, int dayOfYear) {
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::year{year} / 1 / 1} +
+                                         std::chrono::days{dayOfYear - 1}};
+  return {static_cast<int>(unsigned{date.day()}), static_cast<int>(unsigned{date.month()})};
+}
+
+// For generated lists, what the check says about each line agrees with
+// where and how listings of a whole common year and a whole leap year show
+// it.
+TEST(CheckListFile, AgreesWithListingsOfWholeYears) {
+  std::mt19937 random(1402);
+  for (int round = 0; round < 400; ++round) {
+    const GeneratedList list = Generate(random);
+    SCOPED_TRACE(list.bytes);
+    const std::size_t marks = list.lines.size() - 1;
+    const std::vector<Shown> common = ListWholeYear(list.bytes, 2025, marks);
+    const std::vector<Shown> leap = ListWholeYear(list.bytes, 2024, marks);
+    const ListCheck check = Check(list.bytes, 2025);
+    // The reader's lines by the first mark each holds; a line whose mark is
+    // no line's first ran into the line above.
+    std::vector<std::pair<std::size_t, std::size_t>> firstMarks;  // mark, reader's line
+    ListFile file = ListFileFromBytes(list.bytes);
+    for (ListLine line; ReadListLine(file, line);) {
+      const std::vector<std::size_t> inLine = MarksIn(line.text);
+      if (!inLine.empty()) firstMarks.emplace_back(inLine.front(), line.number);
+    }
+    for (std::size_t at = 0; at < firstMarks.size(); ++at) {
+      const auto [k, readerLine] = firstMarks[at];
+      const std::size_t nextMark = at + 1 < firstMarks.size() ? firstMarks[at + 1].first : marks + 1;
+      const bool runTogether = nextMark > k + 1;
+      const Written& w = list.lines.at(k);
+      SCOPED_TRACE("line with #" + std::to_string(k) + "#");
+      std::set<Verdict> verdicts;
+      for (const ListProblem& p : check.problems) {
+        if (p.readerLine == readerLine) verdicts.insert(p.verdict);
+      }
+      const auto named = [&](Verdict v) { return verdicts.count(v) > 0; };
+      EXPECT_EQ(named(Verdict::kRunTogether), runTogether);
+      EXPECT_EQ(named(Verdict::kTabAfterDate), w.tab);
+      if (!w.dated || w.endMark) continue;
+      const bool inCommon = common[k].day != 0;
+      const bool inLeap = leap[k].day != 0;
+      EXPECT_EQ(named(Verdict::kNeverShown), !inCommon && !inLeap);
+      EXPECT_EQ(named(Verdict::kNeverInLeapYears), inCommon && !inLeap);
+      EXPECT_EQ(named(Verdict::kNeverInCommonYears), !inCommon && inLeap);
+      if (w.day != 0 && (inCommon || inLeap)) {
+        const bool otherInCommon = inCommon && DateOf(2025, common[k].day) != std::pair(w.day, w.month);
+        const bool otherInLeap = inLeap && DateOf(2024, leap[k].day) != std::pair(w.day, w.month);
+        const bool leapDay = w.day == 29 && w.month == 2 && !otherInLeap;
+        EXPECT_EQ(named(Verdict::kOtherDay), (otherInCommon && !leapDay) || otherInLeap);
+        EXPECT_EQ(named(Verdict::kLeapDayInCommonYear), leapDay && otherInCommon);
+      }
+      if (inCommon && !runTogether) {
+        const std::optional<int> meant = w.year != 0 && w.year <= 2025 ? std::optional(2025 - w.year) : std::nullopt;
+        EXPECT_EQ(named(Verdict::kAge), common[k].age != meant)
+            << "shown " << ::testing::PrintToString(common[k].age) << ", meant " << ::testing::PrintToString(meant);
+      }
+    }
+  }
 }
 
 }  // namespace
