@@ -165,25 +165,25 @@ struct Checker {
                                     "enden mit LF allein");
   }
 
-  void NameText(const std::string& lead) {
+  void NameText() {
     if (line->textCut) {
-      Name(Verdict::kTextCut, lead + "Text l\u00e4nger als 40 Zeichen; gezeigt wird " + Quoted(line->text), true);
+      Name(Verdict::kTextCut, "Text l\u00e4nger als 40 Zeichen; gezeigt wird " + Quoted(line->text), true);
     }
     if (line->text.find(kEscape) != std::string::npos) {
-      Name(Verdict::kEscape, lead + "Escape-Zeichen im Text; die Liste liest es als Farbfolge");
+      Name(Verdict::kEscape, "Escape-Zeichen im Text; die Liste liest es als Farbfolge");
     }
     bool utf8 = false;
     if (const auto byte = StrayByte(line->text, utf8)) {
       holdsUtf8 = holdsUtf8 || utf8;
       char hex[8];
       std::snprintf(hex, sizeof hex, "0x%02X", *byte);
-      Name(Verdict::kStrayByte, lead + "Byte " + hex + " ist kein UTF-8 wie der Rest der Datei", false,
+      Name(Verdict::kStrayByte, std::string("Byte ") + hex + " ist kein UTF-8 wie der Rest der Datei", false,
            NamedWhen::kInUtf8File);
     }
     holdsUtf8 = holdsUtf8 || utf8;
     if (LooksLikeWindows1252(line->text)) {
       Name(Verdict::kWindows1252,
-           lead + Quoted(line->text) + " ist wohl Windows-1252 (gemeint " + Quoted(AsWindows1252(line->text)) +
+           Quoted(line->text) + " ist wohl Windows-1252 (gemeint " + Quoted(AsWindows1252(line->text)) +
                "); umwandeln mit iconv -f cp1252 -t utf-8",
            true, NamedWhen::kInOtherFile);
     }
@@ -334,7 +334,7 @@ struct Checker {
     NameDate(fields, commonDay, leapDay, moved);
     NameAge(fields);
     NameTextStart();
-    NameText("");
+    NameText();
   }
 
   void UpdateHolders(const LineFates& before) {
@@ -350,7 +350,7 @@ struct Checker {
       if (!seenDated) return;
       NameRunTogether();
       // Shown as one more piece of the entry above.
-      if (fate.commonDay != 0 || fate.leapDay != 0) NameText("");
+      if (fate.commonDay != 0 || fate.leapDay != 0) NameText();
       return;
     }
     if (place.joined == 0 && IsEmpty(place.bytes)) {
