@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "calendar/day_of_year.h"
 #include "console/code_page_437.h"
 #include "entries/date_fields.h"
+#include "entries/line_fate.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
@@ -15,36 +17,42 @@ namespace tagesblick {
 namespace {
 
 constexpr char kEscape = '\x1b';
+// Two years of each kind: only DayOfYear's leap day sets them apart.
+constexpr Int16 kCommonYear = 2023;
+constexpr Int16 kLeapYear = 2024;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// A two-column number field: two digits, or a blank and a digit.
-bool IsNumberField(std::string_view field) {
-  return field.size() == 2 && IsDigit(field[1]) && (IsDigit(field[0]) || field[0] == ' ');
-}
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// "TT.MM." and then a four-digit year, or no year (a blank or nothing).
-bool HasReadableDate(std::string_view columns) {
-  if (columns.size() < 6 || !IsNumberField(columns.substr(0, 2)) || columns[2] != '.' ||
-      !IsNumberField(columns.substr(3, 2)) || columns[5] != '.') {
-    return false;
-  }
-  if (columns.size() == 6 || columns[6] == ' ') return true;
-  return columns.size() == kDateColumns && std::all_of(columns.begin() + 6, columns.end(), IsDigit);
-}
+std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
 
-std::string DayAndMonth(Int16 day, Int16 month) {
-  return NumberTextWithoutBlank(day) + "." + NumberTextWithoutBlank(month) + ".";
+// "05.03." as written when it is, else quoted as it stands.
+std::string WrittenDate(const ListLine& line) {
+  const std::string_view date = std::string_view(line.columns).substr(0, 6);
+  const bool plain = date.size() == 6 && IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '.' && IsDigit(date[3]) &&
+                     IsDigit(date[4]) && date[5] == '.';
+  return plain ? std::string(date) : Quoted(date);
 }
 
 bool IsRealDate(Int16 year, Int16 month, Int16 day) {
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
-  const Int16 dayOfYear = DayOfYear(year, month, day);
-  return MonthFromDayOfYear(year, dayOfYear) == month && DayFromDayOfYear(year, dayOfYear) == day;
+  const MonthAndDay date = MonthAndDayFromDayOfYear(year, DayOfYear(year, month, day));
+  return date.month == month && date.dayOfMonth == day;
 }
 
-// The first non-UTF-8 byte above 127 in `text`, if there is one; sets
-// `holdsUtf8` when the text holds a valid multi-byte sequence.
+// "1.5." for a day-of-year.
+std::string ShownDate(Int16 year, Int16 dayOfYear) {
+  const MonthAndDay date = MonthAndDayFromDayOfYear(year, dayOfYear);
+  return NumberTextWithoutBlank(date.dayOfMonth) + "." + NumberTextWithoutBlank(date.month) + ".";
+}
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// The first byte above 127 in `text` that is no part of a valid UTF-8
+// sequence; sets `holdsUtf8` when the text holds such a sequence.
 std::optional<unsigned char> StrayByte(std::string_view text, bool& holdsUtf8) {
   std::optional<unsigned char> stray;
   for (std::size_t at = 0; at < text.size();) {
@@ -61,110 +69,414 @@ std::optional<unsigned char> StrayByte(std::string_view text, bool& holdsUtf8) {
   return stray;
 }
 
+// ä ö ü ß Ä Ö Ü of Windows-1252, which code page 437 shows as Σ ÷ ⁿ ▀ ─ ╓ ▄.
+constexpr std::string_view kWindowsUmlauts = "\xE4\xF6\xFC\xDF\xC4\xD6\xDC";
+
+bool IsWindowsUmlaut(char c) { return kWindowsUmlauts.find(c) != std::string_view::npos; }
+
+// Such a byte next to a letter, as in "K\xE4the" or "Gro\xDF".
+bool LooksLikeWindows1252(std::string_view text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!IsWindowsUmlaut(text[at])) continue;
+    const auto letter = [](char c) { return IsAsciiLetter(c) || IsWindowsUmlaut(c); };
+    if ((at > 0 && letter(text[at - 1])) || (at + 1 < text.size() && letter(text[at + 1]))) return true;
+  }
+  return false;
+}
+
+// The text as Windows-1252 reads it, where the umlauts are concerned.
+std::string AsWindows1252(std::string_view text) {
+  std::string meant;
+  for (const char c : text) {
+    if (IsWindowsUmlaut(c)) {
+      const auto code = static_cast<unsigned char>(c);  // Latin-1 here: two bytes of UTF-8
+      meant += static_cast<char>(0xC0 | (code >> 6));
+      meant += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      meant += ShownAsUtf8(std::string_view(&c, 1));
+    }
+  }
+  return meant;
+}
+
+bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
+
+// A line of blanks or nothing: it holds no entry, and the listing passes
+// over it.
+bool IsEmpty(std::string_view bytes) { return std::all_of(bytes.begin(), bytes.end(), IsBlankByte); }
+
+// Where a line of the file stands and what its bytes hold beside what the
+// reader keeps.
+struct LinePlace {
+  std::size_t editorLine = 0;  // where it begins
+  std::size_t joined = 0;      // lines that end in a lone LF and run on into it
+  bool endsInLoneLf = false;   // the file's last byte, kept in the line
+  std::string_view bytes;      // without its line end
+};
+
+// A dated line that the reader holds on to: every line dated earlier after
+// it is passed over.
+struct Holder {
+  std::size_t editorLine = 0;
+  std::string date;
+};
+
+struct EndMark {
+  std::size_t editorLine = 0;
+  std::size_t readerLine = 0;
+  std::string date;
+  std::size_t linesAfter = 0;  // dated lines behind it, every one lost
+};
+
+// Whether a problem is named depends on the file as a whole for some.
+enum class NamedWhen { kAlways, kInUtf8File, kInOtherFile };
+
+struct Pending {
+  ListProblem problem;
+  NamedWhen when;
+};
+
 struct Checker {
   Int16 year = 0;
-  ListCheck check;
-  std::vector<ListProblem> strayBytes;  // named only if the file turns out to be UTF-8
+  LineFates fates;
+  bool seenDated = false;  // undated lines above the first dated one are comments
+  Holder commonHolder;
+  Holder leapHolder;
+  std::optional<EndMark> endMark;
   bool holdsUtf8 = false;
-  std::optional<ListProblem> beyondYear;  // harmless if it is the file's last line
-  bool haveDated = false;
-  Int16 latestDay = 0;
-  std::size_t latestLine = 0;
-  std::string latestDate;
+  std::vector<Pending> pending;
 
-  void Name(const ListLine& line, const std::string& what, bool isNote = false) {
-    check.problems.push_back({line.number, "Zeile " + std::to_string(line.number) + ": " + what, isNote});
+  const ListLine* line = nullptr;
+  LinePlace place;
+
+  void Name(Verdict verdict, const std::string& what, bool isNote = false, NamedWhen when = NamedWhen::kAlways) {
+    pending.push_back({ListProblem{place.editorLine, line->number, verdict, what, isNote}, when});
   }
 
-  void CheckDated(const ListLine& line) {
-    if (line.columns.empty()) return Name(line, "leere Zeile; sie wird \u00fcbergangen");
-    if (!HasReadableDate(line.columns)) {
-      return Name(line, "\u201e" + ShownAsUtf8(line.columns) +
-                            "\u201c beginnt nicht mit einem Datum TT.MM.JJJJ; die Zeile wird \u00fcbergangen");
+  void NameRunTogether() {
+    if (place.endsInLoneLf) {
+      Name(Verdict::kRunTogether,
+           "die Zeile endet mit LF allein, die Datei sonst mit CR LF; das LF erscheint als Zeichen im Text");
     }
-    const DateFields fields = ReadDateFields(line);
-    const Int16 dayOfYear = DayOfYear(year, fields.month, fields.day);
-    const std::string date = ShownAsUtf8(line.columns.substr(0, 6));
-    const std::string lead = ShownAsUtf8(line.columns) + " \u2013 ";
+    if (place.joined == 0) return;
+    Name(Verdict::kRunTogether, "Zeilen " + std::to_string(place.editorLine) + " bis " +
+                                    std::to_string(place.editorLine + place.joined) +
+                                    " laufen zu einem Eintrag zusammen: die Datei beginnt mit CR LF, diese Zeilen "
+                                    "enden mit LF allein");
+  }
 
-    if (haveDated && dayOfYear < latestDay) {
-      Name(line, date + " steht nach " + latestDate + " aus Zeile " + std::to_string(latestLine) +
-                     "; der Eintrag erscheint nie");
-    } else if (fields.day == 29 && fields.month == 2 && IsLeapYear(year) == 0) {
-      Name(line, date + " erscheint " + NumberTextWithoutBlank(year) + " am 1.3., kein Schaltjahr", true);
-    } else if (!IsRealDate(year, fields.month, fields.day)) {
-      const bool shown = dayOfYear >= 1 && dayOfYear <= YearLength(year);
-      std::string what = date + " gibt es nicht; der Eintrag erscheint ";
-      what +=
-          shown ? "am " + DayAndMonth(DayFromDayOfYear(year, dayOfYear), MonthFromDayOfYear(year, dayOfYear)) : "nie";
-      if (dayOfYear > YearLength(year)) {
-        beyondYear = ListProblem{line.number, "Zeile " + std::to_string(line.number) + ": " + what, false};
-      } else {
-        Name(line, what);
-      }
+  void NameText() {
+    if (line->textCut) {
+      Name(Verdict::kTextCut, "Text l\u00e4nger als 40 Zeichen; gezeigt wird " + Quoted(line->text), true);
     }
-    if (!haveDated || dayOfYear > latestDay) {
-      haveDated = true;
-      latestDay = dayOfYear;
-      latestLine = line.number;
-      latestDate = date;
+    if (line->text.find(kEscape) != std::string::npos) {
+      Name(Verdict::kEscape, "Escape-Zeichen im Text; die Liste liest es als Farbfolge");
     }
-    if (line.textCut) {
-      Name(line, lead + "Text l\u00e4nger als 40 Zeichen; gezeigt wird \u201e" + ShownAsUtf8(line.text) + "\u201c");
-    }
-    if (fields.birthYear > year) {
-      Name(line, lead + "Geburtsjahr nach " + NumberTextWithoutBlank(year) + "; das Alter w\u00e4re " +
-                     NumberTextWithoutBlank(Wrap16(year - fields.birthYear)));
-    }
-    if (line.text.find(kEscape) != std::string::npos) Name(line, lead + "Escape-Zeichen im Text");
-    if (const auto stray = StrayByte(line.text, holdsUtf8)) {
+    bool utf8 = false;
+    if (const auto byte = StrayByte(line->text, utf8)) {
+      holdsUtf8 = holdsUtf8 || utf8;
       char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", *stray);
-      strayBytes.push_back({line.number,
-                            "Zeile " + std::to_string(line.number) + ": " + lead + "Byte " + hex +
-                                " ist kein UTF-8 wie der Rest der Datei",
-                            false});
+      std::snprintf(hex, sizeof hex, "0x%02X", *byte);
+      Name(Verdict::kStrayByte, std::string("Byte ") + hex + " ist kein UTF-8 wie der Rest der Datei", false,
+           NamedWhen::kInUtf8File);
+    }
+    holdsUtf8 = holdsUtf8 || utf8;
+    if (LooksLikeWindows1252(line->text)) {
+      Name(Verdict::kWindows1252,
+           Quoted(line->text) + " ist wohl Windows-1252 (gemeint " + Quoted(AsWindows1252(line->text)) +
+               "); umwandeln mit iconv -f cp1252 -t utf-8",
+           true, NamedWhen::kInOtherFile);
     }
   }
 
-  void Read(ListFile& file) {
-    ListLine line;
-    while (ReadListLine(file, line)) {
-      ++check.lines;
-      // A line dated past the year's end is harmless only as the last line.
-      if (beyondYear) {
-        check.problems.push_back(*beyondYear);
-        beyondYear.reset();
-      }
-      if (IsUndated(line)) continue;
-      CheckDated(line);
+  // The text begins after the first blank: a tab in its place, or a blank
+  // inside the date, moves its start.
+  void NameTextStart() {
+    const std::string_view bytes = place.bytes;
+    const std::size_t blank = bytes.find(' ');
+    if (bytes.find('\t') < blank) {
+      Name(Verdict::kTabAfterDate,
+           "Tabulator statt Leerzeichen nach dem Datum; der Text beginnt erst nach dem ersten Leerzeichen, gezeigt "
+           "wird " +
+               Quoted(line->text));
+    } else if (blank < 6) {
+      Name(Verdict::kBlankInDate,
+           "Leerzeichen in den Datumsspalten; der Text beginnt schon dort, gezeigt wird " + Quoted(line->text), true);
     }
-    if (holdsUtf8) check.problems.insert(check.problems.end(), strayBytes.begin(), strayBytes.end());
-    std::stable_sort(check.problems.begin(), check.problems.end(),
-                     [](const ListProblem& a, const ListProblem& b) { return a.line < b.line; });
-    check.faults = static_cast<std::size_t>(
-        std::count_if(check.problems.begin(), check.problems.end(), [](const ListProblem& p) { return !p.isNote; }));
+  }
+
+  void NameAge(const DateFields& fields) {
+    if (fields.birthYear <= 0) return;
+    const std::string_view columns = line->columns;
+    const std::string_view yearColumns = columns.size() > 6 ? columns.substr(6, 4) : std::string_view();
+    const bool fourDigits = yearColumns.size() == 4 && std::all_of(yearColumns.begin(), yearColumns.end(), IsDigit);
+    const std::string age = NumberTextWithoutBlank(Wrap16(year - fields.birthYear));
+    const std::string read = NumberTextWithoutBlank(fields.birthYear);
+    if (!fourDigits) {
+      Name(Verdict::kAge, "Jahresfeld " + Quoted(yearColumns) +
+                              " ist keine vierstellige Jahreszahl; die Liste liest das Jahr " + read +
+                              ", das Alter w\u00e4re " + age);
+    } else if (fields.birthYear < 1000) {
+      Name(Verdict::kAge, "Jahr " + read + " liegt vor 1000; das Alter w\u00e4re " + age);
+    } else if (fields.birthYear > year) {
+      Name(Verdict::kAge, "Geburtsjahr " + read + " liegt nach " + NumberTextWithoutBlank(year) +
+                              "; statt eines Alters erschiene " + age);
+    }
+  }
+
+  // Where the date is not a real one, the day on which the line is shown
+  // (`moved`: would be shown, once it stands in order).
+  void NameDate(const DateFields& fields, Int16 commonDay, Int16 leapDay, bool moved) {
+    const bool realCommon = IsRealDate(kCommonYear, fields.month, fields.day);
+    const bool realLeap = IsRealDate(kLeapYear, fields.month, fields.day);
+    if (realCommon && realLeap) return;
+    const std::string shown = moved ? "nach dem Umstellen erschiene der Eintrag" : "der Eintrag erscheint";
+    if (realLeap) {  // 29.02.
+      if (commonDay == 0) return;
+      Name(Verdict::kLeapDayInCommonYear,
+           WrittenDate(*line) + " gibt es nur in Schaltjahren; in anderen Jahren " +
+               (moved ? std::string("erschiene der Eintrag") : std::string("erscheint er")) + " am " +
+               ShownDate(kCommonYear, commonDay),
+           true);
+      return;
+    }
+    std::string when;
+    if (commonDay != 0) when = "am " + ShownDate(kCommonYear, commonDay);
+    if (leapDay != 0 && (commonDay == 0 || ShownDate(kLeapYear, leapDay) != ShownDate(kCommonYear, commonDay))) {
+      when += commonDay == 0 ? "am " + ShownDate(kLeapYear, leapDay)
+                             : ", in Schaltjahren am " + ShownDate(kLeapYear, leapDay);
+    }
+    if (when.empty()) return;
+    Name(Verdict::kOtherDay, WrittenDate(*line) + " gibt es nicht; " + shown + " " + when);
+  }
+
+  static Int16 WithinYear(Int16 dayOfYear, Int16 length) {
+    return dayOfYear >= 1 && dayOfYear <= length ? dayOfYear : Int16{0};
+  }
+
+  // Why a line with this day-of-year is not shown in a kind of year.
+  std::string WhyNotShown(Int16 dayOfYear, const Holder& holder) const {
+    if (dayOfYear < 1) return WrittenDate(*line) + " gibt es nicht";
+    return WrittenDate(*line) + " steht nach " + holder.date + " aus Zeile " + std::to_string(holder.editorLine);
+  }
+
+  void TakeDated() {
+    const LineFates before = fates;
+    const LineFate fate = fates.Next(*line);
+    seenDated = true;
+    if (endMark) {
+      ++endMark->linesAfter;
+      Name(Verdict::kNeverShown, "steht hinter der Endmarke " + endMark->date + " aus Zeile " +
+                                     std::to_string(endMark->editorLine) + "; der Eintrag erscheint nie");
+      NameRunTogether();
+      if (!fate.failure) NameShown(ReadDateFields(*line), 0, 0, true);
+      return;
+    }
+    if (fate.failure) {
+      // Judged as if the line were mended, so that one fault does not hide
+      // the lines below it.
+      fates = before;
+      std::string when = ShownDate(kCommonYear, fate.commonFailDay);
+      if (ShownDate(kLeapYear, fate.leapFailDay) != when) {
+        when += " (in Schaltjahren am " + ShownDate(kLeapYear, fate.leapFailDay) + ")";
+      }
+      Name(Verdict::kEndsListing, "Datumsspalten " + Quoted(line->columns) +
+                                      " ergeben eine Zahl au\u00dferhalb von -32768 bis 32767; die Anzeige bricht am " +
+                                      when + " mit Fehler " + std::to_string(static_cast<int>(fate.failure->number)) +
+                                      " (" + ShownAsUtf8(FailureMessage(fate.failure->number)) +
+                                      ") ab, von da an erscheint kein Eintrag");
+      NameRunTogether();
+      return;
+    }
+    if (fates.common.beyondYear && !before.common.beyondYear) {
+      // The end mark: harmless as long as no entry follows it.
+      endMark = EndMark{place.editorLine, line->number, WrittenDate(*line), 0};
+      NameRunTogether();
+      return;
+    }
+    const DateFields fields = ReadDateFields(*line);
+    const Int16 commonDate = DayOfYear(kCommonYear, fields.month, fields.day);
+    const Int16 leapDate = DayOfYear(kLeapYear, fields.month, fields.day);
+    bool moved = false;
+    Int16 commonDay = fate.commonDay;
+    Int16 leapDay = fate.leapDay;
+    if (fate.commonDay == 0 && fate.leapDay == 0) {
+      const bool noDay = commonDate < 1 && leapDate < 1;
+      Name(Verdict::kNeverShown,
+           WhyNotShown(commonDate >= 1 ? commonDate : leapDate, commonDate >= 1 ? commonHolder : leapHolder) +
+               "; der Eintrag erscheint nie");
+      NameRunTogether();
+      if (noDay) {
+        NameShown(fields, 0, 0, true);
+        UpdateHolders(before);
+        return;
+      }
+      moved = true;
+      commonDay = WithinYear(commonDate, YearLength(kCommonYear));
+      leapDay = WithinYear(leapDate, YearLength(kLeapYear));
+    } else if (fate.leapDay == 0) {
+      Name(Verdict::kNeverInLeapYears,
+           "in Schaltjahren erscheint der Eintrag nie: " + WhyNotShown(leapDate, leapHolder));
+      NameRunTogether();
+    } else if (fate.commonDay == 0) {
+      Name(Verdict::kNeverInCommonYears,
+           "in Nicht-Schaltjahren erscheint der Eintrag nie: " + WhyNotShown(commonDate, commonHolder));
+      NameRunTogether();
+    } else {
+      NameRunTogether();
+    }
+    NameShown(fields, commonDay, leapDay, moved);
+    UpdateHolders(before);
+  }
+
+  // Every verdict on a line but whether it is shown at all.
+  void NameShown(const DateFields& fields, Int16 commonDay, Int16 leapDay, bool moved) {
+    NameDate(fields, commonDay, leapDay, moved);
+    NameAge(fields);
+    NameTextStart();
+    NameText();
+  }
+
+  void UpdateHolders(const LineFates& before) {
+    if (fates.common.reach != before.common.reach) commonHolder = {place.editorLine, WrittenDate(*line)};
+    if (fates.leap.reach != before.leap.reach) leapHolder = {place.editorLine, WrittenDate(*line)};
+  }
+
+  void Take(const ListLine& read, const LinePlace& where) {
+    line = &read;
+    place = where;
+    if (IsUndated(read)) {
+      const LineFate fate = fates.Next(read);
+      if (!seenDated) return;
+      NameRunTogether();
+      // Shown as one more piece of the entry above.
+      if (fate.commonDay != 0 || fate.leapDay != 0) NameText();
+      return;
+    }
+    if (place.joined == 0 && IsEmpty(place.bytes)) {
+      static_cast<void>(fates.Next(read));
+      return;
+    }
+    TakeDated();
+  }
+
+  std::vector<ListProblem> Problems() {
+    std::vector<ListProblem> problems;
+    for (const Pending& p : pending) {
+      if (p.when == NamedWhen::kAlways || (p.when == NamedWhen::kInUtf8File) == holdsUtf8) {
+        problems.push_back(p.problem);
+      }
+    }
+    return problems;
   }
 };
 
-std::string Counted(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
+// The editor's line number of each byte, counted on as the bytes are passed.
+struct LineCounter {
+  std::string_view bytes;
+  std::size_t at = 0;
+  std::size_t line = 1;
+
+  std::size_t LineAt(std::size_t offset) {
+    line += static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                                                bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
+    at = offset;
+    return line;
+  }
+};
+
+// The bytes of a line read from `from` to `to`, its line end dropped, and
+// the lone LFs inside it that a DOS file keeps in the line.
+LinePlace PlaceOf(std::string_view bytes, std::size_t from, std::size_t to, std::size_t editorLine, LineEnds ends) {
+  std::string_view line = bytes.substr(from, to - from);
+  std::size_t lineEnd = 0;
+  if (line.ends_with("\r\n")) {
+    lineEnd = 2;
+  } else if (line.ends_with('\r') || (line.ends_with('\n') && ends == LineEnds::kUnix)) {
+    lineEnd = 1;
+  }
+  line.remove_suffix(lineEnd);
+  std::size_t joined = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n'));
+  // A lone LF as the very last byte runs on into nothing.
+  const bool endsInLoneLf = joined > 0 && line.ends_with('\n') && from + line.size() == bytes.size();
+  if (endsInLoneLf) --joined;
+  return {editorLine, joined, endsInLoneLf, line};
+}
+
+// The reader skips a byte order mark before the first line.
+std::size_t LineStart(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
+
+std::size_t EditorLines(std::string_view bytes) {
+  const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  return ends + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+}
+
+// A byte 26 ends the file for the reader; as the very last byte it is the
+// old end-of-file mark, and blank lines after it lose nothing either.
+std::optional<ListProblem> EndOfFileMark(std::string_view bytes, std::size_t lastReaderLine) {
+  const std::size_t mark = bytes.find('\x1a');
+  if (mark == std::string_view::npos) return std::nullopt;
+  std::size_t lost = 0;
+  std::string_view rest = bytes.substr(mark + 1);
+  while (!rest.empty()) {
+    const std::size_t end = std::min(rest.find('\n'), rest.size());
+    const std::string_view piece = rest.substr(0, end);
+    if (!std::all_of(piece.begin(), piece.end(), [](char c) { return IsBlankByte(c) || c == '\x1a'; })) ++lost;
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  if (lost == 0) return std::nullopt;
+  const std::size_t line =
+      1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(mark), '\n'));
+  return ListProblem{
+      line, lastReaderLine, Verdict::kByte26,
+      "Byte 26 (Strg+Z) beendet hier die Liste; " + Counted(lost, "Zeile", "Zeilen") + " danach liest sie nie", false};
 }
 
 }  // namespace
 
 ListCheck CheckListFile(ListFile& file, Int16 year) {
+  ListFile reader = ListFileFromBytes(TakeUnreadBytes(file));
+  const std::string_view bytes(reader.buffer.data(), reader.filled);
   Checker checker;
   checker.year = year;
-  checker.Read(file);
-  return checker.check;
+  LineCounter counter{bytes};
+  ListLine line;
+  std::size_t from = 0;
+  std::size_t lastReaderLine = 0;
+  while (ReadListLine(reader, line)) {
+    const std::size_t editorLine = counter.LineAt(from);
+    checker.Take(line,
+                 PlaceOf(bytes, line.number == 1 ? LineStart(bytes) : from, reader.at, editorLine, reader.lineEnds));
+    from = reader.at;
+    lastReaderLine = line.number;
+  }
+  ListCheck check;
+  check.problems = checker.Problems();
+  if (checker.endMark && checker.endMark->linesAfter > 0) {
+    const EndMark& mark = *checker.endMark;
+    const auto at = std::find_if(check.problems.begin(), check.problems.end(),
+                                 [&](const ListProblem& p) { return p.line > mark.editorLine; });
+    check.problems.insert(at, ListProblem{mark.editorLine, mark.readerLine, Verdict::kNeverShown,
+                                          mark.date + " liegt hinter dem Jahresende und beendet die Liste; " +
+                                              Counted(mark.linesAfter, "Eintrag", "Eintr\u00e4ge") + " danach " +
+                                              (mark.linesAfter == 1 ? "erscheint" : "erscheinen") + " nie",
+                                          false});
+  }
+  if (const auto mark = EndOfFileMark(bytes, lastReaderLine)) check.problems.push_back(*mark);
+  check.lines = EditorLines(bytes);
+  check.faults = static_cast<std::size_t>(
+      std::count_if(check.problems.begin(), check.problems.end(), [](const ListProblem& p) { return !p.isNote; }));
+  return check;
 }
 
-std::string ListCheckReport(const ListCheck& check, const std::string& fileName) {
+std::string ListCheckReport(const ListCheck& check, const std::string& path) {
   std::string report;
-  for (const ListProblem& problem : check.problems) report += problem.message + "\n";
+  for (const ListProblem& problem : check.problems) {
+    report += path + ":" + std::to_string(problem.line) + ": " + (problem.isNote ? "Hinweis: " : "Problem: ") +
+              problem.message + "\n";
+  }
   const std::size_t notes = check.problems.size() - check.faults;
-  report += fileName + ": " + Counted(check.lines, "Zeile", "Zeilen") + ", ";
+  report += path + ": " + Counted(check.lines, "Zeile", "Zeilen") + ", ";
   report += check.faults == 0 ? std::string("keine Probleme") : Counted(check.faults, "Problem", "Probleme");
   if (notes > 0) report += ", " + Counted(notes, "Hinweis", "Hinweise");
   return report + "\n";

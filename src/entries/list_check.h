@@ -1,5 +1,7 @@
-// The check of a list file for its keeper: the lines that the listing would
-// pass over silently, place elsewhere than meant, or show other than meant.
+// The check of a list file for its keeper: each line that the listing of a
+// common or a leap year would pass over, show on another day, show other
+// than meant or run together with another, and why; hints where a line is
+// shown as written but worth a look.
 #pragma once
 
 #include <cstddef>
@@ -11,24 +13,46 @@
 
 namespace tagesblick {
 
+// What the listing does with a line, or what is worth a look.
+enum class Verdict {
+  kNeverShown,           // in no kind of year
+  kNeverInLeapYears,     // shown in common years only
+  kNeverInCommonYears,   // shown in leap years only
+  kEndsListing,          // a date field that the number rules refuse: a failure report
+  kOtherDay,             // shown on another day than written
+  kLeapDayInCommonYear,  // hint: 29.02. on 1 March in common years
+  kAge,                  // an age that cannot be meant
+  kRunTogether,          // lines that the reader takes as one
+  kByte26,               // a byte 26 with lines after it
+  kTabAfterDate,         // the text begins only after the first blank
+  kBlankInDate,          // hint: the text begins inside the date
+  kTextCut,              // hint: more than 40 characters
+  kEscape,               // read as a colour sequence
+  kStrayByte,            // a byte that is not UTF-8 in a UTF-8 file
+  kWindows1252,          // hint: umlauts of Windows-1252 shown in code page 437
+};
+
 struct ListProblem {
-  std::size_t line = 0;
-  std::string message;  // German, UTF-8, beginning "Zeile N: "
-  bool isNote = false;  // worth knowing, but not a fault (29.02. in a common year)
+  std::size_t line = 0;        // as an editor counts lines, by LF, from 1
+  std::size_t readerLine = 0;  // the listing's line (ListLine::number)
+  Verdict verdict = Verdict::kNeverShown;
+  std::string message;  // German, UTF-8
+  bool isNote = false;  // a hint: shown as written, but worth a look
 };
 
 struct ListCheck {
-  std::vector<ListProblem> problems;  // in line order
-  std::size_t lines = 0;
-  std::size_t faults = 0;  // the problems that are not notes
+  std::vector<ListProblem> problems;  // in line order; a line's first is the weightiest
+  std::size_t lines = 0;              // as an editor counts them
+  std::size_t faults = 0;             // the problems that are not hints
 };
 
 // Reads the whole file once, front to back, with the listing's own reader,
-// and names each problem; dates are placed in `year`, as the listing of that
-// year places them.
+// and names what listings of a common and of a leap year do with each line.
+// Ages are reckoned in `year`.
 ListCheck CheckListFile(ListFile& file, Int16 year);
 
-// The check's report: one line per problem, then a summary naming `fileName`.
-std::string ListCheckReport(const ListCheck& check, const std::string& fileName);
+// The check's report: "PATH:N: Problem: ..." or "PATH:N: Hinweis: ..." for
+// each, as editors read them, then a summary line naming `path`.
+std::string ListCheckReport(const ListCheck& check, const std::string& path);
 
 }  // namespace tagesblick

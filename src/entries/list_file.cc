@@ -314,6 +314,15 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   return true;
 }
 
+std::string TakeUnreadBytes(ListFile& file) {
+  while (HaveBytes(file, file.filled - file.at + 1)) {
+  }
+  std::string bytes(UnreadBytes(file));
+  file.at = file.filled;
+  file.inputEnded = true;
+  return bytes;
+}
+
 bool RewindListFile(ListFile& file) {
   if (!file.rewindable) return false;
   // A file held whole is read again from the buffer, with no call to the

@@ -88,6 +88,11 @@ bool ReadListLine(ListFile& file, ListLine& line);
 template <typename PassOver>
 PassOver PassOverCommonLines(ListFile& file, PassOver passOver);
 
+// Every byte of the file not read yet, all at once; the file is then at its
+// end. For the check, which needs each line's bytes beside what the reader
+// makes of them.
+std::string TakeUnreadBytes(ListFile& file);
+
 // Positions the file at its top again, as if just opened. False when the
 // file cannot be read again (a pipe); it is then left as it was.
 bool RewindListFile(ListFile& file);

@@ -205,11 +205,14 @@ TEST(ListFileRuns, ListFileFromAPipe) {
             "  Mittwoch  1. 1.2025 \r\n");
 }
 
+// Its 29 February is shown on 1 March in common years: a hint, not a problem.
 TEST(CheckMode, SampleFileHasNoProblem) {
   const ProcessResult result =
       RunTagesblick({"--pruefen", "--datum=01.01.2024", "--datei=" TAGESBLICK_SOURCE_DIR "/examples/geb.kal"}, ".");
   EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out, TAGESBLICK_SOURCE_DIR "/examples/geb.kal: 24 Zeilen, keine Probleme\n");
+  EXPECT_EQ(result.out, TAGESBLICK_SOURCE_DIR
+            "/examples/geb.kal:8: Hinweis: 29.02. gibt es nur in Schaltjahren; in anderen Jahren erscheint er am "
+            "1.3.\n" TAGESBLICK_SOURCE_DIR "/examples/geb.kal: 24 Zeilen, keine Probleme, 1 Hinweis\n");
 }
 
 TEST(CheckMode, NamesMistakesByLine) {
@@ -218,9 +221,10 @@ TEST(CheckMode, NamesMistakesByLine) {
   const ProcessResult result = RunTagesblick({"--pruefen", "--datum=01.01.2025"}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out,
-            "Zeile 2: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
-            "Zeile 3: 31.04. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
-            "geb.kal: 3 Zeilen, 2 Probleme\n");
+            "geb.kal:2: Problem: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
+            "geb.kal:3: Problem: 31.04. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
+            "geb.kal:3: Problem: 31.04. gibt es nicht; nach dem Umstellen erschiene der Eintrag am 1.5.\n"
+            "geb.kal: 3 Zeilen, 3 Probleme\n");
   const ProcessResult missing = RunTagesblick({"--pruefen", "--datei=fehlt.kal"}, folder.path);
   EXPECT_EQ(missing.exitStatus, 1);
   EXPECT_EQ(missing.out, kReportPrefix + "Datei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");

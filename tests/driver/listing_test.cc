@@ -114,6 +114,19 @@ TEST(RunListing, ExactBytesOfOneWindow) {
             "   Freitag 12. 4.2024 \r\n");
 }
 
+// The years before 1000 take the general way, whose digits have no leading
+// zero; the fast way for four-digit years must not reach below 1000.
+TEST(RunListing, YearBelowThousandHasThreeDigits) {
+  const ListingRun run = ListCaptured({1000, 1, 1}, "2");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.bytes,
+            "    Montag 30.12.999 KW1 \r\n"
+            "  Dienstag 31.12.999 \r\n"
+            "  Mittwoch  1. 1.1000 \r\n"
+            "Donnerstag  2. 1.1000 \r\n"
+            "   Freitag  3. 1.1000 \r\n");
+}
+
 TEST(RunListing, FailureReportReplacesTheListing) {
   struct Case {
     const char* numberText;

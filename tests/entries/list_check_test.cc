@@ -2,84 +2,239 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "calendar/day_of_year.h"
 #include "driver/listing.h"
+#include "entries/entries_for_day.h"
 #include "support/process.h"
 
 namespace tagesblick {
 namespace {
 
-std::vector<std::string> Messages(const ListCheck& check) {
-  std::vector<std::string> messages;
-  for (const ListProblem& problem : check.problems) messages.push_back(problem.message);
-  return messages;
-}
-
-ListCheck Check(const std::string& bytes, Int16 year = 2025) {
+ListCheck Check(const std::string& bytes, Int16 year = 2026) {
   ListFile file = ListFileFromBytes(bytes);
   return CheckListFile(file, year);
 }
 
-TEST(CheckListFile, NamesEachProblemByLine) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    std::vector<std::string> messages;
-    std::size_t faults;
-  };
-  const std::string longText(45, 'x');
-  const Case cases[] = {
-      {"clean", "05.03.1960 Anna\r\n;Notiz\r\n24.12. Heiligabend\r\n", {}, 0},
-      {"out of order",
-       "10.05.1960 A\r\n01.03.1970 B\r\n",
-       {"Zeile 2: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie"},
-       1},
-      {"no such day", "31.04.1960 A\r\n", {"Zeile 1: 31.04. gibt es nicht; der Eintrag erscheint am 1.5."}, 1},
-      {"month 0", "05.00.1960 A\r\n", {"Zeile 1: 05.00. gibt es nicht; der Eintrag erscheint nie"}, 1},
-      {"day 0", "00.03.1960 A\r\n", {"Zeile 1: 00.03. gibt es nicht; der Eintrag erscheint am 28.2."}, 1},
-      {"29 February in a common year",
-       "29.02.1952 A\r\n",
-       {"Zeile 1: 29.02. erscheint 2025 am 1.3., kein Schaltjahr"},
-       0},
-      {"letters in the date",
-       "xy.03.1960 A\r\n",
-       {"Zeile 1: \u201exy.03.1960\u201c beginnt nicht mit einem Datum TT.MM.JJJJ; die Zeile wird \u00fcbergangen"},
-       1},
-      {"missing separator",
-       "05-03-1960 A\r\n",
-       {"Zeile 1: \u201e05-03-1960\u201c beginnt nicht mit einem Datum TT.MM.JJJJ; die Zeile wird \u00fcbergangen"},
-       1},
-      {"empty line", "05.03.1960 A\r\n\r\n06.03.1960 B\r\n", {"Zeile 2: leere Zeile; sie wird \u00fcbergangen"}, 1},
-      {"text cut",
-       "05.03.1960 " + longText + "\r\n",
-       {"Zeile 1: 05.03.1960 \u2013 Text l\u00e4nger als 40 Zeichen; gezeigt wird \u201e" + std::string(40, 'x') +
-        "\u201c"},
-       1},
-      {"birth year ahead",
-       "05.03.2030 A\r\n",
-       {"Zeile 1: 05.03.2030 \u2013 Geburtsjahr nach 2025; das Alter w\u00e4re -5"},
-       1},
-      {"escape in a text", "05.03.1960 A\x1b[31mB\r\n", {"Zeile 1: 05.03.1960 \u2013 Escape-Zeichen im Text"}, 1},
-      {"code page 437 byte in a UTF-8 file",
-       "05.03.1960 J\xC3\xBCrgen\r\n06.03.1960 K\x84the\r\n",
-       {"Zeile 2: 06.03.1960 \u2013 Byte 0x84 ist kein UTF-8 wie der Rest der Datei"},
-       1},
-      {"code page 437 file", "05.03.1960 J\x81rgen\r\n06.03.1960 K\x84the\r\n", {}, 0},
-      {"final line past the year's end", "05.03.1960 A\r\n99.12.\r\n", {}, 0},
-      {"line past the year's end inside the file",
-       "99.12. X\r\n05.03.1960 A\r\n",
-       {"Zeile 1: 99.12. gibt es nicht; der Eintrag erscheint nie",
-        "Zeile 2: 05.03. steht nach 99.12. aus Zeile 1; der Eintrag erscheint nie"},
-       2},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const ListCheck check = Check(c.bytes);
-    EXPECT_EQ(Messages(check), c.messages);
-    EXPECT_EQ(check.faults, c.faults);
+// The report's lines for the file, the summary left off.
+std::vector<std::string> Verdicts(const std::string& bytes, Int16 year = 2026) {
+  const std::string report = ListCheckReport(Check(bytes, year), "geb.kal");
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+    lines.push_back(report.substr(start, end - start));
   }
+  lines.pop_back();
+  return lines;
+}
+
+// The entries of `date`'s line in a listing of the days around it, without
+// the weekday, the date, the calendar week and the blank before them.
+std::string ShownOn(const std::string& bytes, CivilDate date) {
+  testing::TempFolder folder;
+  RunSetup setup;
+  setup.numberText = "1";
+  setup.today = date;
+  setup.listFilePath = folder.Write("geb.kal", bytes);
+  TextConsole console;
+  const int status = RunListing(setup, console);
+  const std::string output(console.output.View());
+  char dateText[32];
+  std::snprintf(dateText, sizeof dateText, "%3d.%2d.%d ", date.day, date.month, date.year);
+  const std::size_t at = output.find(dateText);
+  if (status != 0 || at == std::string::npos) return "(kein Tag: " + output + ")";
+  std::string line = output.substr(at + std::strlen(dateText), output.find("\r\n", at) - at - std::strlen(dateText));
+  if (line.starts_with("KW")) line.erase(0, line.find(' ') + 1);
+  return line;
+}
+
+struct Listed {
+  CivilDate date;
+  std::string entries;  // of that day's line
+};
+
+// Each row: a file with one fault (or none), what the check says about it,
+// and what listings of the days concerned show, side by side.
+struct CheckCase {
+  const char* name;
+  std::string bytes;
+  std::vector<std::string> verdicts;
+  std::vector<Listed> listed;
+};
+
+void ExpectCases(const std::vector<CheckCase>& cases) {
+  for (const CheckCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(Verdicts(c.bytes), c.verdicts);
+    for (const Listed& day : c.listed) {
+      SCOPED_TRACE(std::to_string(day.date.day) + "." + std::to_string(day.date.month) + "." +
+                   std::to_string(day.date.year));
+      EXPECT_EQ(ShownOn(c.bytes, day.date), day.entries);
+    }
+  }
+}
+
+const std::string kEnd = "99.12.\r\n";
+
+TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
+  ExpectCases({
+      {"clean, with comments at the top and an empty line at the end",
+       ";Kopf\r\n; noch einer\r\n05.03.1960 Anna\r\n; Notiz\r\n24.12. Heiligabend\r\n" + kEnd + "\r\n",
+       {},
+       {{{2026, 3, 5}, "Anna 66 Notiz 66 "}, {{2026, 12, 24}, "Heiligabend "}}},
+      {"two dated lines on one day", "05.03.1960 A\r\n05.03.1970 B\r\n" + kEnd, {}, {{{2026, 3, 5}, "A 66 B 56 "}}},
+      {"out of order",
+       "10.05.1960 A\r\n01.03.1970 B\r\n" + kEnd,
+       {"geb.kal:2: Problem: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie"},
+       {{{2026, 3, 1}, ""}, {{2028, 3, 1}, ""}, {{2026, 5, 10}, "A 66 "}}},
+      {"no such day",
+       "31.04.1960 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: 31.04. gibt es nicht; der Eintrag erscheint am 1.5."},
+       {{{2026, 5, 1}, "A 66 "}, {{2028, 5, 1}, "A 68 "}}},
+      {"day 0, on another day in each kind of year",
+       "00.03.1960 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: 00.03. gibt es nicht; der Eintrag erscheint am 28.2., in Schaltjahren am 29.2."},
+       {{{2026, 2, 28}, "A 66 "}, {{2028, 2, 29}, "A 68 "}}},
+      {"month 0",
+       "05.00.1960 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: 05.00. gibt es nicht; der Eintrag erscheint nie"},
+       {}},
+      {"29 February",
+       "29.02.1952 A\r\n" + kEnd,
+       {"geb.kal:1: Hinweis: 29.02. gibt es nur in Schaltjahren; in anderen Jahren erscheint er am 1.3."},
+       {{{2026, 3, 1}, "A 74 "}, {{2028, 2, 29}, "A 76 "}, {{2028, 3, 1}, ""}}},
+      {"lost in leap years only",
+       "01.03.1970 B\r\n29.02.1980 A\r\n" + kEnd,
+       {"geb.kal:2: Problem: in Schaltjahren erscheint der Eintrag nie: 29.02. steht nach 01.03. aus Zeile 1",
+        "geb.kal:2: Hinweis: 29.02. gibt es nur in Schaltjahren; in anderen Jahren erscheint er am 1.3."},
+       {{{2026, 3, 1}, "B 56 A 46 "}, {{2028, 2, 29}, ""}, {{2028, 3, 1}, "B 58 "}}},
+      {"a two-digit year",
+       "07.01.63 Kurzjahr\r\n" + kEnd,
+       {"geb.kal:1: Problem: Jahresfeld \u201e63 K\u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+        "63, das Alter w\u00e4re 1963"},
+       {{{2026, 1, 7}, "Kurzjahr 1963 "}}},
+      {"hyphens between the fields", "12-01-1972 Bindestrich\r\n" + kEnd, {}, {{{2026, 1, 12}, "Bindestrich 54 "}}},
+      {"a separator missing",
+       "1401.1973 Kaputt\r\n" + kEnd,
+       {"geb.kal:1: Problem: Jahresfeld \u201e973 \u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+        "973, das Alter w\u00e4re 1053"},
+       {{{2026, 1, 14}, "Kaputt 1053 "}}},
+      {"a letter in the year",
+       "15.01.19X5 Buchstabe\r\n" + kEnd,
+       {"geb.kal:1: Problem: Jahresfeld \u201e19X5\u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+        "19, das Alter w\u00e4re 2007"},
+       {{{2026, 1, 15}, "Buchstabe 2007 "}}},
+      {"a year before 1000",
+       "05.03.0999 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: Jahr 999 liegt vor 1000; das Alter w\u00e4re 1027"},
+       {{{2026, 3, 5}, "A 1027 "}}},
+      {"birth year ahead",
+       "05.03.2030 A\r\n" + kEnd,
+       {"geb.kal:1: Problem: Geburtsjahr 2030 liegt nach 2026; statt eines Alters erschiene -4"},
+       {{{2026, 3, 5}, "A-4 "}}},
+      {"lines that end in LF alone in a DOS list",
+       "01.01.1970 A\r\n05.01.1970 B\n06.01.1970 C\n07.01.1970 D\r\n" + kEnd,
+       {"geb.kal:2: Problem: Zeilen 2 bis 4 laufen zu einem Eintrag zusammen: die Datei beginnt mit CR LF, diese "
+        "Zeilen enden mit LF allein"},
+       {{{2026, 1, 5}, "B\n06.01.1970 C\n07.01.1970 D 56 "}, {{2026, 1, 6}, ""}}},
+      {"a last line that ends in LF alone in a DOS list",
+       "01.01.1970 A\r\n" + kEnd + "02.01.1970 B\n",
+       {"geb.kal:2: Problem: 99.12. liegt hinter dem Jahresende und beendet die Liste; 1 Eintrag danach erscheint nie",
+        "geb.kal:3: Problem: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie",
+        "geb.kal:3: Problem: die Zeile endet mit LF allein, die Datei sonst mit CR LF; das LF erscheint als Zeichen "
+        "im Text"},
+       {}},
+      {"a byte 26 before the end",
+       "01.01.1970 A\r\n02.01.1970 B\x1a\r\n03.01.1970 C\r\n" + kEnd,
+       {"geb.kal:2: Problem: Byte 26 (Strg+Z) beendet hier die Liste; 2 Zeilen danach liest sie nie"},
+       {{{2026, 1, 2}, "B 56 "}, {{2026, 1, 3}, ""}}},
+      {"a byte 26 as the last byte", "01.01.1970 A\r\n" + kEnd + "\x1a", {}, {{{2026, 1, 1}, "A 56 "}}},
+      {"a tab after the date",
+       "15.06.1970\tAnna Maria\r\n" + kEnd,
+       {"geb.kal:1: Problem: Tabulator statt Leerzeichen nach dem Datum; der Text beginnt erst nach dem ersten "
+        "Leerzeichen, gezeigt wird \u201eMaria\u201c"},
+       {{{2026, 6, 15}, "Maria 56 "}}},
+      {"a blank for a leading zero",
+       " 5.03.1960 A\r\n" + kEnd,
+       {"geb.kal:1: Hinweis: Leerzeichen in den Datumsspalten; der Text beginnt schon dort, gezeigt wird "
+        "\u201e5.03.1960 A\u201c"},
+       {{{2026, 3, 5}, "5.03.1960 A 66 "}}},
+      {"text cut",
+       "05.03.1960 " + std::string(45, 'x') + "\r\n" + kEnd,
+       {"geb.kal:1: Hinweis: Text l\u00e4nger als 40 Zeichen; gezeigt wird \u201e" + std::string(40, 'x') + "\u201c"},
+       {{{2026, 3, 5}, std::string(40, 'x') + " 66 "}}},
+      {"Windows-1252 umlauts",
+       "20.06.1970 K\xE4the Sch\xE4"
+       "fer\r\n21.06.1970 Gro\xDF\r\n" +
+           kEnd,
+       {"geb.kal:1: Hinweis: \u201eK\u03a3the Sch\u03a3fer\u201c ist wohl Windows-1252 (gemeint "
+        "\u201eK\u00e4the Sch\u00e4fer\u201c); umwandeln mit iconv -f cp1252 -t utf-8",
+        "geb.kal:2: Hinweis: \u201eGro\u2580\u201c ist wohl Windows-1252 (gemeint \u201eGro\u00df\u201c); "
+        "umwandeln mit iconv -f cp1252 -t utf-8"},
+       {{{2026, 6, 20},
+         "K\xE4the Sch\xE4"
+         "fer 56 "}}},
+      {"code page 437 umlauts", "05.03.1960 J\x81rgen\r\n06.03.1960 K\x84the\r\n" + kEnd, {}, {}},
+      {"a code page 437 byte in a UTF-8 file",
+       "05.03.1960 J\xC3\xBCrgen\r\n06.03.1960 K\x84the\r\n" + kEnd,
+       {"geb.kal:2: Problem: Byte 0x84 ist kein UTF-8 wie der Rest der Datei"},
+       {{{2026, 3, 6}, "K\x84the 66 "}}},
+      {"escape in a text",
+       "05.03.1960 A\x1b[31mB\r\n" + kEnd,
+       {"geb.kal:1: Problem: Escape-Zeichen im Text; die Liste liest es als Farbfolge"},
+       {}},
+      {"a line after the end mark",
+       kEnd + "05.03.1960 A\r\n",
+       {"geb.kal:1: Problem: 99.12. liegt hinter dem Jahresende und beendet die Liste; 1 Eintrag danach erscheint nie",
+        "geb.kal:2: Problem: steht hinter der Endmarke 99.12. aus Zeile 1; der Eintrag erscheint nie"},
+       {{{2026, 3, 5}, ""}}},
+      {"the end mark with empty lines after it", "05.03.1960 A\r\n" + kEnd + "\r\n\r\n", {}, {}},
+      {"empty lines between entries", "05.03.1960 A\r\n\r\n  \r\n06.03.1960 B\r\n" + kEnd, {}, {}},
+  });
+}
+
+TEST(CheckListFile, NamesEveryProblemOfALine) {
+  ExpectCases({
+      {"out of order, no such day, a two-digit year, a tab and a long text",
+       "10.05.1960 Y\r\n31.04.63\tZ " + std::string(45, 'x') + "\r\n" + kEnd,
+       {"geb.kal:2: Problem: 31.04. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie",
+        "geb.kal:2: Problem: 31.04. gibt es nicht; nach dem Umstellen erschiene der Eintrag am 1.5.",
+        "geb.kal:2: Problem: Jahresfeld \u201e63\u25cbZ\u201c ist keine vierstellige Jahreszahl; die Liste liest "
+        "das Jahr 63, das Alter w\u00e4re 1963",
+        "geb.kal:2: Problem: Tabulator statt Leerzeichen nach dem Datum; der Text beginnt erst nach dem ersten "
+        "Leerzeichen, gezeigt wird \u201e" +
+            std::string(40, 'x') + "\u201c",
+        "geb.kal:2: Hinweis: Text l\u00e4nger als 40 Zeichen; gezeigt wird \u201e" + std::string(40, 'x') + "\u201c"},
+       {{{2026, 5, 1}, ""}}},
+  });
+}
+
+TEST(CheckListFile, LinesCountedAsAnEditorCountsThem) {
+  // Line 3 of the reader is line 5 of an editor: two lines ran into line 2.
+  const std::string bytes = "01.01.1970 A\r\n02.01.1970 B\n03.01.1970 C\n04.01.1970 D\r\n01.01.1980 E\r\n" + kEnd;
+  const ListCheck check = Check(bytes);
+  ASSERT_EQ(check.problems.size(), 2u);
+  EXPECT_EQ(check.problems[1].line, 5u);
+  EXPECT_EQ(check.problems[1].readerLine, 3u);
+  EXPECT_EQ(check.lines, 6u);
+}
+
+TEST(CheckListFile, AReadingThatFailsEndsTheListing) {
+  const std::string bytes = "01.01.1970 A\r\n05.03.1E10 X\r\n06.03.1970 Y\r\n" + kEnd;
+  EXPECT_EQ(Verdicts(bytes),
+            std::vector<std::string>{"geb.kal:2: Problem: Datumsspalten \u201e05.03.1E10\u201c ergeben eine Zahl "
+                                     "au\u00dferhalb von -32768 bis 32767; die Anzeige bricht am 1.1. mit Fehler 6 "
+                                     "(\u00dcberlauf) ab, von da an erscheint kein Eintrag"});
+  EXPECT_NE(ShownOn(bytes, {2026, 1, 1}).find("berlauf"), std::string::npos);
 }
 
 TEST(CheckListFile, UnixUtf8FileGivesTheSameProblems) {
@@ -87,17 +242,17 @@ TEST(CheckListFile, UnixUtf8FileGivesTheSameProblems) {
   std::string unix = dos;
   for (std::size_t at; (at = unix.find("\r\n")) != std::string::npos;) unix.replace(at, 2, "\n");
   const ListCheck fromDos = Check(dos);
-  EXPECT_EQ(fromDos.faults, 2u);
-  EXPECT_EQ(Messages(Check(unix)), Messages(fromDos));
+  EXPECT_EQ(fromDos.faults, 3u);
+  EXPECT_EQ(Verdicts(unix), Verdicts(dos));
 }
 
-TEST(ListCheckReport, ProblemLinesThenSummary) {
+TEST(ListCheckReport, ProblemsAndHintsThenSummary) {
   EXPECT_EQ(ListCheckReport(Check("05.03.1960 Anna\r\n"), "geb.kal"), "geb.kal: 1 Zeile, keine Probleme\n");
-  EXPECT_EQ(ListCheckReport(Check("10.05.1960 A\r\n01.03.1970 B\r\n29.02.1952 C\r\n\r\n"), "liste"),
-            "Zeile 2: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
-            "Zeile 3: 29.02. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
-            "Zeile 4: leere Zeile; sie wird \u00fcbergangen\n"
-            "liste: 4 Zeilen, 3 Probleme\n");
+  EXPECT_EQ(ListCheckReport(Check("10.05.1960 A\r\n01.03.1970 B\r\n29.02.1952 C\r\n\r\n"), "-"),
+            "-:2: Problem: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
+            "-:3: Problem: 29.02. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
+            "-:3: Hinweis: 29.02. gibt es nur in Schaltjahren; in anderen Jahren erschiene der Eintrag am 1.3.\n"
+            "-: 4 Zeilen, 2 Probleme, 1 Hinweis\n");
 }
 
 // What the check names as never shown is missing from a listing of the whole
@@ -154,6 +309,213 @@ TEST(CheckListFile, AgreesWithTheListing) {
     }
   }
   EXPECT_TRUE(named(5, "erscheint nie"));  // 10.02. after 17.02.
+}
+
+// A generated list, each line's own mark "#k#" in its text, and what was
+// written on each line.
+struct Written {
+  int day = 0;  // 0: the date columns are not plain digits
+  int month = 0;
+  int year = 0;  // four digits from 1000 on, else 0
+  bool dated = true;
+  bool endMark = false;
+  bool tab = false;
+};
+
+struct GeneratedList {
+  std::string bytes;
+  std::vector<Written> lines;  // by mark, from 1
+};
+
+GeneratedList Generate(std::mt19937& random) {
+  const auto pick = [&random](int from, int to) { return std::uniform_int_distribution<int>(from, to)(random); };
+  const auto two = [](int n) { return (n < 10 ? "0" : "") + std::to_string(n); };
+  GeneratedList list;
+  list.lines.emplace_back();
+  const std::string lineEnd = pick(0, 1) == 0 ? "\r\n" : "\n";
+  int day = 1;
+  int month = 1;
+  const int count = pick(1, 30);
+  for (int k = 1; k <= count; ++k) {
+    Written w;
+    std::string columns;
+    const std::string mark = "#" + std::to_string(k) + "#";
+    switch (pick(0, 16)) {
+      case 0:
+        w.dated = false;
+        columns = pick(0, 1) == 0 ? ";" : ";c";
+        break;
+      case 1:
+        w.endMark = true;
+        columns = "99.12.";
+        break;
+      case 2:
+        columns = std::string(pick(0, 1) == 0 ? " 5" : "xy") + "." + two(pick(1, 12)) + ".1970";
+        w.year = 1970;
+        break;
+      case 3:
+      case 4: {
+        // Around the leap day, where the two kinds of year differ.
+        static const std::pair<int, int> kDates[] = {{28, 2}, {29, 2}, {0, 3}, {1, 3}};
+        const auto [d, m] = kDates[pick(0, 3)];
+        w.day = d;
+        w.month = m;
+        columns = two(d) + "." + two(m) + ".";
+        break;
+      }
+      case 5:
+        w.day = pick(0, 31);  // none past the end of the year: that is an end mark
+        w.month = pick(0, 12);
+        columns = two(w.day) + "." + two(w.month) + ".";
+        break;
+      default:
+        day += pick(0, 8);
+        if (day > 31) {
+          day -= 31;
+          month = month % 12 + 1;
+        }
+        w.day = day;
+        w.month = month;
+        columns = two(day) + (pick(0, 15) == 0 ? "-" : ".") + two(month) + ".";
+    }
+    if (w.dated && !w.endMark && columns.size() == 6) {
+      static const char* const kYears[] = {"1960", "1960", "1960", "    ", "63", "0999", "2030", "19X5"};
+      const std::string year = kYears[pick(0, 7)];
+      columns += year;
+      if (year == "1960") w.year = 1960;
+      if (year == "2030") w.year = 2030;
+    }
+    // A tab in place of the first blank: not where a blank comes before it.
+    w.tab = w.dated && !w.endMark && columns.find(' ') == std::string::npos && pick(0, 15) == 0;
+    list.bytes += columns + (w.tab ? "\tx " : " ") + mark;
+    if (pick(0, 20) == 0) list.bytes += std::string(45, 'x');
+    list.lines.push_back(w);
+    // Now and then a line end of the other kind, or an empty line.
+    list.bytes += pick(0, 25) == 0 && k < count ? (lineEnd == "\n" ? "\r\n" : "\n") : lineEnd;
+    if (pick(0, 20) == 0) list.bytes += lineEnd;
+  }
+  return list;
+}
+
+// Where the next whole mark "#k#" begins in `text` from `at`, and its k; a
+// mark cut at the end of a text is none.
+std::size_t NextMark(std::string_view text, std::size_t at, std::size_t& k) {
+  for (at = text.find('#', at); at != std::string_view::npos; at = text.find('#', at + 1)) {
+    std::size_t end = at + 1;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end > at + 1 && end < text.size() && text[end] == '#') {
+      k = std::stoul(std::string(text.substr(at + 1, end - at - 1)));
+      return at;
+    }
+  }
+  return std::string_view::npos;
+}
+
+// The marks in a text, in order.
+std::vector<std::size_t> MarksIn(std::string_view text) {
+  std::vector<std::size_t> marks;
+  std::size_t k = 0;
+  for (std::size_t at = NextMark(text, 0, k); at != std::string_view::npos; at = NextMark(text, at + 1, k)) {
+    marks.push_back(k);
+  }
+  return marks;
+}
+
+struct Shown {
+  int day = 0;  // day-of-year; 0: never
+  std::optional<int> age;
+};
+
+// Where and with what age the listing of a whole year shows each mark.
+std::vector<Shown> ListWholeYear(const std::string& bytes, Int16 year, std::size_t marks) {
+  std::vector<Shown> shown(marks + 1);
+  ListingState state;
+  state.year = year;
+  state.channel = ListFileFromBytes(bytes);
+  for (int day = 1; day <= YearLength(year); ++day) {
+    state.day = static_cast<Int16>(day);
+    const std::string entries = EntriesForDay(state);
+    std::size_t k = 0;
+    for (std::size_t at = NextMark(entries, 0, k); at != std::string::npos;) {
+      const std::size_t end = entries.find('#', at + 1);
+      std::size_t following = 0;
+      const std::size_t next = std::min(NextMark(entries, end + 1, following), entries.size());
+      // After the mark: the rest of the text (x's or nothing), then the age
+      // if there is one, " 55" or "-4".
+      std::size_t from = end + 1;
+      while (from < next && entries[from] == 'x') ++from;
+      const auto digitAt = [&](std::size_t i) { return i < next && entries[i] >= '0' && entries[i] <= '9'; };
+      if (from < next && (entries[from] == ' ' || entries[from] == '-') && digitAt(from + 1)) {
+        shown.at(k).age = std::stoi(entries.substr(entries[from] == '-' ? from : from + 1));
+      }
+      shown.at(k).day = day;
+      at = next < entries.size() ? next : std::string::npos;
+      k = following;
+    }
+  }
+  return shown;
+}
+
+// The day and month of a day-of-year, reckoned by std::chrono.
+std::pair<int, int> DateOf(int year, int dayOfYear) {
+  const std::chrono::year_month_day date{std::chrono::sys_days{std::chrono::year{year} / 1 / 1} +
+                                         std::chrono::days{dayOfYear - 1}};
+  return {static_cast<int>(unsigned{date.day()}), static_cast<int>(unsigned{date.month()})};
+}
+
+// For generated lists, what the check says about each line agrees with
+// where and how listings of a whole common year and a whole leap year show
+// it.
+TEST(CheckListFile, AgreesWithListingsOfWholeYears) {
+  std::mt19937 random(1402);
+  for (int round = 0; round < 400; ++round) {
+    const GeneratedList list = Generate(random);
+    SCOPED_TRACE(list.bytes);
+    const std::size_t marks = list.lines.size() - 1;
+    const std::vector<Shown> common = ListWholeYear(list.bytes, 2025, marks);
+    const std::vector<Shown> leap = ListWholeYear(list.bytes, 2024, marks);
+    const ListCheck check = Check(list.bytes, 2025);
+    // The reader's lines by the first mark each holds; a line whose mark is
+    // no line's first ran into the line above.
+    std::vector<std::pair<std::size_t, std::size_t>> firstMarks;  // mark, reader's line
+    ListFile file = ListFileFromBytes(list.bytes);
+    for (ListLine line; ReadListLine(file, line);) {
+      const std::vector<std::size_t> inLine = MarksIn(line.text);
+      if (!inLine.empty()) firstMarks.emplace_back(inLine.front(), line.number);
+    }
+    for (std::size_t at = 0; at < firstMarks.size(); ++at) {
+      const auto [k, readerLine] = firstMarks[at];
+      const std::size_t nextMark = at + 1 < firstMarks.size() ? firstMarks[at + 1].first : marks + 1;
+      const bool runTogether = nextMark > k + 1;
+      const Written& w = list.lines.at(k);
+      SCOPED_TRACE("line with #" + std::to_string(k) + "#");
+      std::set<Verdict> verdicts;
+      for (const ListProblem& p : check.problems) {
+        if (p.readerLine == readerLine) verdicts.insert(p.verdict);
+      }
+      const auto named = [&](Verdict v) { return verdicts.count(v) > 0; };
+      EXPECT_EQ(named(Verdict::kRunTogether), runTogether);
+      EXPECT_EQ(named(Verdict::kTabAfterDate), w.tab);
+      if (!w.dated || w.endMark) continue;
+      const bool inCommon = common[k].day != 0;
+      const bool inLeap = leap[k].day != 0;
+      EXPECT_EQ(named(Verdict::kNeverShown), !inCommon && !inLeap);
+      EXPECT_EQ(named(Verdict::kNeverInLeapYears), inCommon && !inLeap);
+      EXPECT_EQ(named(Verdict::kNeverInCommonYears), !inCommon && inLeap);
+      if (w.day != 0 && (inCommon || inLeap)) {
+        const bool otherInCommon = inCommon && DateOf(2025, common[k].day) != std::pair(w.day, w.month);
+        const bool otherInLeap = inLeap && DateOf(2024, leap[k].day) != std::pair(w.day, w.month);
+        const bool leapDay = w.day == 29 && w.month == 2 && !otherInLeap;
+        EXPECT_EQ(named(Verdict::kOtherDay), (otherInCommon && !leapDay) || otherInLeap);
+        EXPECT_EQ(named(Verdict::kLeapDayInCommonYear), leapDay && otherInCommon);
+      }
+      if (inCommon && !runTogether) {
+        const std::optional<int> meant = w.year != 0 && w.year <= 2025 ? std::optional(2025 - w.year) : std::nullopt;
+        EXPECT_EQ(named(Verdict::kAge), common[k].age != meant)
+            << "shown " << ::testing::PrintToString(common[k].age) << ", meant " << ::testing::PrintToString(meant);
+      }
+    }
+  }
 }
 
 }  // namespace
