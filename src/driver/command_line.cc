@@ -79,6 +79,8 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       return invocation;
     } else if (argument == "--pruefen") {
       invocation.action = Action::kCheck;
+    } else if (argument == "--utf8") {
+      invocation.utf8Text = true;
     } else if (IsOption(argument, kDateOption)) {
       const std::optional<std::string> value = OptionValue(arguments, i, kDateOption);
       if (!value) return UsageError("Option --datum verlangt ein Datum (TT.MM.JJJJ)");

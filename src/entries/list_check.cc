@@ -113,8 +113,7 @@ struct Checker {
       Name(line, lead + "Text l\u00e4nger als 40 Zeichen; gezeigt wird \u201e" + ShownAsUtf8(line.text) + "\u201c");
     }
     if (fields.birthYear > year) {
-      Name(line, lead + "Geburtsjahr nach " + NumberTextWithoutBlank(year) + "; das Alter w\u00e4re " +
-                     NumberTextWithoutBlank(Wrap16(year - fields.birthYear)));
+      Name(line, lead + "Geburtsjahr nach " + NumberTextWithoutBlank(year) + "; es wird kein Alter gezeigt");
     }
     if (line.text.find(kEscape) != std::string::npos) Name(line, lead + "Escape-Zeichen im Text");
     if (const auto stray = StrayByte(line.text, holdsUtf8)) {

@@ -59,7 +59,7 @@ TEST(CheckListFile, NamesEachProblemByLine) {
        1},
       {"birth year ahead",
        "05.03.2030 A\r\n",
-       {"Zeile 1: 05.03.2030 \u2013 Geburtsjahr nach 2025; das Alter w\u00e4re -5"},
+       {"Zeile 1: 05.03.2030 \u2013 Geburtsjahr nach 2025; es wird kein Alter gezeigt"},
        1},
       {"escape in a text", "05.03.1960 A\x1b[31mB\r\n", {"Zeile 1: 05.03.1960 \u2013 Escape-Zeichen im Text"}, 1},
       {"code page 437 byte in a UTF-8 file",
