@@ -32,6 +32,29 @@ TEST(ParseCommandLine, JoinsTheWordsForTheNumber) {
   }
 }
 
+TEST(ParseCommandLine, ListFileAndUtf8Options) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> listFilePath;  // nothing: --datei not given
+    bool utf8Text;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, false},
+      {{"3"}, std::nullopt, false},
+      {{"--datei", "-"}, "-", false},  // standard input
+      {{"--datei=-", "--utf8"}, "-", true},
+      {{"--utf8", "--datei", "geb.kal"}, "geb.kal", true},  // named, even where it is the usual name
+      {{"--", "--utf8"}, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Invocation invocation = ParseCommandLine(c.arguments);
+    EXPECT_EQ(invocation.action, Action::kList);
+    EXPECT_EQ(invocation.listFilePath, c.listFilePath);
+    EXPECT_EQ(invocation.utf8Text, c.utf8Text);
+  }
+}
+
 TEST(DateFromOption, AcceptsRealDatesOnly) {
   struct Case {
     const char* text;
