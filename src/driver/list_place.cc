@@ -19,7 +19,7 @@ std::optional<std::string> PerUserListPath(const ListPlaceEnvironment& environme
 std::string ListFilePlace(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
                           const std::function<bool(const std::string&)>& isMissing) {
   if (fileOption) return *fileOption;
-  const std::string inCurrentFolder = kListFileName;
+  std::string inCurrentFolder = kListFileName;
   if (!isMissing(inCurrentFolder)) return inCurrentFolder;
   const std::optional<std::string> perUser = PerUserListPath(environment);
   if (perUser && !isMissing(*perUser)) return *perUser;

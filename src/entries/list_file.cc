@@ -90,7 +90,7 @@ std::size_t ReadKeptBytes(ListFile& file, char* into, std::size_t count) {
   while (got < count && copy.replayPiece < copy.pieces.size()) {
     const std::string& piece = copy.pieces[copy.replayPiece];
     const std::size_t taken = std::min(count - got, piece.size() - copy.replayAt);
-    std::memcpy(into + got, piece.data() + copy.replayAt, taken);
+    piece.copy(into + got, taken, copy.replayAt);
     got += taken;
     copy.replayAt += taken;
     if (copy.replayAt == piece.size()) {
