@@ -33,8 +33,8 @@ constexpr int kRestOfKeyMilliseconds = 100;
 struct termios gSavedMode;
 volatile sig_atomic_t gRestoreColours = 0;
 
-// The prompt's line is ended, so that the shell's prompt starts on a line
-// of its own.
+// Puts the terminal back and ends the prompt's line, so that the shell's
+// prompt starts on a line of its own.
 void RestoreTerminalAndExit(int) {
   tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
   if (gRestoreColours) {
