@@ -110,6 +110,25 @@ TEST(ListStreams, SameListingAsTheFileAcrossNewYear) {
   }
 }
 
+// Standard input that a shell has already read a line of is read again at
+// New Year from where the program found it, not from the file's top.
+TEST(ListStreams, StandardInputReadAgainFromWhereItStood) {
+  TempFolder folder;
+  const std::string rest = "01.01.1950 Neujahrskind\r\n31.12.1960 Silvester\r\n99.12. Ende\r\n";
+  const std::string list = folder.Write("liste.kal", "01.01.1900 Schon gelesen\r\n" + rest);
+  const std::string restList = folder.Write("rest.kal", rest);
+  const std::vector<std::string> arguments = {"--datum=31.12.2024", "1"};
+  const ProcessResult fromRest = RunReading({"file", AsFile}, folder, restList, arguments);
+  ASSERT_EQ(fromRest.exitStatus, 0);
+  const ProcessResult result =
+      RunCommand({"sh", "-c", "{ read -r line; exec \"$0\" --datei - \"$2\" \"$3\"; } < \"$1\"", TAGESBLICK_BINARY,
+                  list, arguments[0], arguments[1]},
+                 folder.path);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, fromRest.out);
+  EXPECT_NE(result.out.find("Neujahrskind 75"), std::string::npos);
+}
+
 // Writes `lines` long lines dated 15 June, then an entry on 31 December
 // and the end mark, in pieces: the test must not hold them all at once.
 void WriteLongList(const std::string& path, std::size_t lines) {
