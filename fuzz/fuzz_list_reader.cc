@@ -1,7 +1,9 @@
 // The list-file reader over any file bytes and a run of listed days. Four
 // readers go over the same bytes: from memory with the fast path, from memory
 // by the byte rules alone, from a file in blocks with the fast path, and from
-// memory with the fast path classing blocks as a machine without AVX2 does.
+// memory with the fast path classing blocks as a machine without AVX2 does;
+// for the walk over the days a fifth reads them from a pipe kept for New
+// Year.
 // They must give the same lines and the same entries texts, byte for byte;
 // the date fields must read as the number rules read them; every entries
 // text begins with the green sequence and a blank.
@@ -9,11 +11,13 @@
 // Input: year, first day (two bytes), number of days, block size, then the
 // file's bytes. Block sizes from 1 to 64 bytes cut lines anywhere; from 32
 // bytes to 4 KiB the buffer holds many 64-byte blocks between reads.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -52,6 +56,30 @@ ListFile ListFileInBlocks(std::string_view bytes, std::size_t blockSize) {
   Check(lseek(fd, 0, SEEK_SET) == 0, "lseek");
   ListFile file = ListFileFromDescriptor(fd);
   file.blockSize = blockSize;
+  return file;
+}
+
+// The same bytes from a pipe, kept to be read again, in blocks of
+// `blockSize`. Nothing when the pipe cannot hold them all.
+std::optional<ListFile> KeptPipeInBlocks(std::string_view bytes, std::size_t blockSize) {
+  int ends[2];
+  Check(pipe2(ends, O_CLOEXEC) == 0, "pipe2");
+  const int room = fcntl(ends[1], F_SETPIPE_SZ, 1 << 20);
+  if (room < 0 || bytes.size() > static_cast<std::size_t>(room)) {
+    close(ends[0]);
+    close(ends[1]);
+    return std::nullopt;
+  }
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t got = write(ends[1], bytes.data() + written, bytes.size() - written);
+    Check(got > 0, "write to the pipe");
+    written += static_cast<std::size_t>(got);
+  }
+  close(ends[1]);
+  ListFile file = ListFileFromDescriptor(ends[0]);
+  file.blockSize = blockSize;
+  KeepStreamForRewind(file);
   return file;
 }
 
@@ -170,5 +198,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "reading in blocks gives the same entries texts");
   Check(portable.texts == rules.texts && portable.failed == rules.failed && portable.number == rules.number,
         "the portable classing gives the same entries texts");
+  if (std::optional<ListFile> pipe = KeptPipeInBlocks(bytes, blockSize)) {
+    const Walk kept = WalkDays(std::move(*pipe), year, firstDay, days);
+    Check(kept.texts == rules.texts && kept.failed == rules.failed && kept.number == rules.number,
+          "a kept pipe gives the same entries texts, across New Year too");
+  }
   return 0;
 }

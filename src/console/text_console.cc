@@ -112,11 +112,18 @@ void ConsoleShowPendingBytes(TextConsole& console) {
   AppendGlyphs(console, pending);
 }
 
-ConsoleMode ChooseConsoleMode(bool outputIsTerminal, const char* term, const char* noColor) {
-  if (!outputIsTerminal) return ConsoleMode::kPlain;
+ConsoleMode ChooseConsoleMode(bool outputIsTerminal, const char* term, const char* noColor, bool utf8Text) {
+  if (!outputIsTerminal) return utf8Text ? ConsoleMode::kUtf8Text : ConsoleMode::kPlain;
   if (term != nullptr && std::strcmp(term, "dumb") == 0) return ConsoleMode::kDumbTerminal;
   if (noColor != nullptr && noColor[0] != '\0') return ConsoleMode::kTerminalNoColour;
   return ConsoleMode::kTerminal;
+}
+
+void DropTrailingBlanks(TextConsole& console) {
+  const std::string_view bytes = console.output.View();
+  std::size_t kept = bytes.size();
+  while (kept > 0 && bytes[kept - 1] == ' ') --kept;
+  console.output.KeepFirst(kept);
 }
 
 void ConsoleClear(TextConsole& console) {

@@ -17,10 +17,12 @@ enum class ConsoleMode {
   kTerminal,          // colours as SGR codes, bytes as code page 437 glyphs in UTF-8
   kTerminalNoColour,  // NO_COLOR: a terminal, but no colour sequences
   kDumbTerminal,      // TERM=dumb: glyphs only, no colour and no clear sequence
+  kUtf8Text,          // --utf8, not a terminal: the glyphs as UTF-8 text, LF, no trailing blanks
 };
 
 // NO_COLOR and TERM as the environment holds them; null when unset.
-ConsoleMode ChooseConsoleMode(bool outputIsTerminal, const char* term, const char* noColor);
+// `utf8Text` asks for UTF-8 text where the output is not a terminal.
+ConsoleMode ChooseConsoleMode(bool outputIsTerminal, const char* term, const char* noColor, bool utf8Text = false);
 
 inline constexpr Int16 kLightGrey = 7;
 
@@ -91,10 +93,20 @@ inline void ConsoleFlushWhenFull(TextConsole& console) {
   if (console.fd >= 0 && console.output.Size() >= kConsoleFlushThreshold) ConsoleFlushPieces(console);
 }
 
+// UTF-8 text ends no line in blanks: drops those at the end of the output
+// back to the last line end. Output is handed on only at line ends, so the
+// line being ended is still all there.
+void DropTrailingBlanks(TextConsole& console);
+
 // Moves to the start of the next line. Inline, as every listed day ends one.
 inline void ConsoleEndLine(TextConsole& console) {
   if (!console.pendingGlyph.empty()) ConsoleShowPendingBytes(console);
-  console.output.Append(console.mode == ConsoleMode::kPlain ? kPlainLineEnd : std::string_view("\n"));
+  if (console.mode == ConsoleMode::kPlain) {
+    console.output.Append(kPlainLineEnd);
+  } else {
+    if (console.mode == ConsoleMode::kUtf8Text) DropTrailingBlanks(console);
+    console.output.Append('\n');
+  }
   ConsoleFlushWhenFull(console);
 }
 

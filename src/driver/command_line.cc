@@ -126,6 +126,8 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!value || value->empty()) return UsageError("Option --vcard verlangt eine Datei");
       if (auto error = ChooseMode(invocation, Action::kImport)) return *error;
       invocation.vcardPaths.push_back(*value);
+    } else if (argument == "--utf8") {
+      invocation.utf8Text = true;
     } else if (IsOption(argument, kDateOption)) {
       const std::optional<std::string> value = OptionValue(arguments, i, kDateOption);
       if (!value) return UsageError("Option --datum verlangt ein Datum (TT.MM.JJJJ)");

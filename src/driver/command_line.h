@@ -17,11 +17,12 @@ enum class Action { kList, kCheck, kSort, kImport, kIcs, kHelp, kVersion, kUsage
 
 struct Invocation {
   Action action = Action::kList;
-  std::string numberText;                    // the arguments joined with one blank
-  std::optional<CivilDate> today;            // --datum, instead of the clock
-  std::string listFilePath = kListFileName;  // --datei
-  std::vector<std::string> vcardPaths;       // --vcard, in the order given
-  std::string usageError;                    // German, UTF-8, for standard error
+  std::string numberText;                   // the arguments joined with one blank
+  std::optional<CivilDate> today;           // --datum, instead of the clock
+  std::optional<std::string> listFilePath;  // --datei; "-" is standard input
+  bool utf8Text = false;                    // --utf8: redirected output as UTF-8 text
+  std::vector<std::string> vcardPaths;      // --vcard, in the order given
+  std::string usageError;                   // German, UTF-8, for standard error
 };
 
 // Reads the arguments after the program name.

@@ -11,6 +11,8 @@
 #include "console/weekday_label.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
+#include "driver/list_place.h"
+#include "entries/listing_state.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_check.h"
 #include "entries/listing_state.h"
@@ -89,27 +91,43 @@ void AppendDayLine(ListingState& state, const CalendarYear& calendar, ColouredTe
   AppendEntryPieces(state, line);
 }
 
-void StepToNextDay(ListingState& state) {
+// True when the step began a new year.
+bool StepToNextDay(ListingState& state) {
   state.counter = Wrap16(state.counter - 1);
   state.day = Wrap16(state.day + 1);
-  if (state.day > state.yearLength) {
-    state.day = 1;
-    state.year = Wrap16(state.year + 1);
-    state.yearLength = YearLength(state.year);
-    RestartEntries(state);
-  }
+  if (state.day <= state.yearLength) return false;
+  state.day = 1;
+  state.year = Wrap16(state.year + 1);
+  state.yearLength = YearLength(state.year);
+  RestartEntries(state);
+  return true;
 }
 
 // The magnitude is taken in int: after -32767 the counter wraps no further.
 bool WithinWindow(const ListingState& state) { return std::abs(std::int32_t{state.counter}) <= state.span; }
 
+// Whether the walk from state.day passes the end of its year, reckoned in
+// int: a positive span lists 2 * span + 1 days, any other one day.
+bool WindowCrossesNewYear(const ListingState& state) {
+  const std::int32_t days = state.span > 0 ? 2 * std::int32_t{state.span} + 1 : 1;
+  return std::int32_t{state.day} + days - 1 > state.yearLength;
+}
+
+ListFile OpenListInput(const std::string& path) {
+  return path == kStandardInputPath ? ListFileFromStandardInput() : OpenListFile(path);
+}
+
 void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state) {
   state.span = SpanFromText(setup.numberText);
   ConsoleClear(console);
-  state.channel = OpenListFile(setup.listFilePath);
+  state.channel = OpenListInput(setup.listFilePath);
   state.day = WindowStart(state, setup.today);
   state.counter = state.span;
   state.yearLength = YearLength(state.year);
+  // A stream is read again from memory at New Year; within one year it keeps
+  // nothing.
+  if (WindowCrossesNewYear(state)) KeepStreamForRewind(state.channel);
+  bool toldStreamTooLong = false;
   ColouredText line;  // one for every day, so its storage is reused
   CalendarYear calendar(state.year);
   do {
@@ -117,7 +135,10 @@ void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state
     line.clear();
     AppendDayLine(state, calendar, line);
     PrintColoured(console, line);
-    StepToNextDay(state);
+    if (StepToNextDay(state) && !toldStreamTooLong && StreamKeptTooLong(state.channel)) {
+      toldStreamTooLong = true;
+      if (setup.notice) setup.notice(kStreamTooLongNotice);
+    }
   } while (WithinWindow(state));
   CloseListFile(state.channel);
 }
@@ -158,7 +179,7 @@ int RunListing(const RunSetup& setup, TextConsole& console) {
 
 int RunCheck(const RunSetup& setup, TextConsole& console, std::string& report) {
   return RunReportingFailures(setup, console, [&](ListingState& state) {
-    state.channel = OpenListFile(setup.listFilePath);
+    state.channel = OpenListInput(setup.listFilePath);
     const ListCheck check = CheckListFile(state.channel, setup.today.year);
     CloseListFile(state.channel);
     report = ListCheckReport(check, setup.listFilePath);

@@ -14,9 +14,16 @@ namespace tagesblick {
 struct RunSetup {
   std::string numberText;  // the command-line text
   CivilDate today;
-  std::string listFilePath = "geb.kal";
-  std::function<void()> waitForKey;  // empty unless input and output are the console
+  std::string listFilePath = "geb.kal";  // "-": standard input
+  std::function<void()> waitForKey;      // empty unless input and output are the console
+  // Takes a German line for standard error, such as that a stream was too
+  // long to be read again at New Year; empty: such lines are dropped.
+  std::function<void(const std::string&)> notice;
 };
+
+// The notice that a list from a stream was too long to be kept for New Year.
+inline constexpr char kStreamTooLongNotice[] =
+    "Liste aus dem Datenstrom l\u00e4nger als 64 MiB; nach Neujahr keine Eintr\u00e4ge";
 
 // Lists the window on `console`; returns the exit status.
 int RunListing(const RunSetup& setup, TextConsole& console);

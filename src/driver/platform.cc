@@ -1,5 +1,7 @@
 #include "driver/platform.h"
 
+#include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -9,11 +11,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
+#include "driver/list_place.h"
 #include "driver/listing.h"
 #include "entries/list_file.h"
 
@@ -21,18 +25,89 @@ namespace tagesblick {
 namespace {
 
 constexpr long kPauseBeforeKeyNanoseconds = 300'000'000;
+// How long the rest of a key may take to follow its first byte: a lone Esc
+// ends the wait after this pause.
+constexpr int kRestOfKeyMilliseconds = 100;
 
 // What a signal during the key wait needs to put the terminal back.
 struct termios gSavedMode;
 volatile sig_atomic_t gRestoreColours = 0;
 
+// Puts the terminal back and ends the prompt's line, so that the shell's
+// prompt starts on a line of its own.
 void RestoreTerminalAndExit(int) {
   tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
   if (gRestoreColours) {
-    const char reset[] = "\x1b[0m\n";
+    const char reset[] = "\x1b[0m";
     (void)!write(STDOUT_FILENO, reset, sizeof reset - 1);
   }
+  (void)!write(STDOUT_FILENO, "\n", 1);
   _exit(kExitFailure);
+}
+
+// The next byte of standard input when it comes within the pause.
+bool ReadByteWithin(int milliseconds, unsigned char& byte) {
+  struct pollfd input {
+    STDIN_FILENO, POLLIN, 0
+  };
+  for (;;) {
+    const int ready = poll(&input, 1, milliseconds);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (input.revents & POLLIN) == 0) return false;
+    const ssize_t got = read(STDIN_FILENO, &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    return got == 1;
+  }
+}
+
+// The continuation bytes that a UTF-8 lead byte announces.
+int ContinuationBytesAfter(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return 1;
+  if (lead >= 0xE0 && lead <= 0xEF) return 2;
+  if (lead >= 0xF0 && lead <= 0xF4) return 3;
+  return 0;
+}
+
+void DropRestOfCharacter(unsigned char lead) {
+  unsigned char byte = 0;
+  for (int left = ContinuationBytesAfter(lead); left > 0; --left) {
+    if (!ReadByteWithin(kRestOfKeyMilliseconds, byte) || (byte & 0xC0) != 0x80) return;
+  }
+}
+
+// CSI: parameter and intermediate bytes up to a final byte (0x40..0x7E).
+// The Linux console writes its F1 to F5 as ESC "[[" and a letter.
+void DropRestOfControlSequence() {
+  unsigned char byte = 0;
+  bool first = true;
+  while (ReadByteWithin(kRestOfKeyMilliseconds, byte)) {
+    if (first && byte == '[') {
+      ReadByteWithin(kRestOfKeyMilliseconds, byte);
+      return;
+    }
+    first = false;
+    if (byte >= 0x40 && byte <= 0x7E) return;
+  }
+}
+
+// Reads what the terminal sent with the key whose first byte was `first`, so
+// that none of it is left for the shell: the rest of an escape sequence
+// (arrow and function keys), of a key pressed with Alt, or of a UTF-8
+// character.
+void DropRestOfKey(unsigned char first) {
+  if (first != 0x1B) {
+    DropRestOfCharacter(first);
+    return;
+  }
+  unsigned char next = 0;
+  if (!ReadByteWithin(kRestOfKeyMilliseconds, next)) return;  // Esc alone
+  if (next == '[') {
+    DropRestOfControlSequence();
+  } else if (next == 'O') {  // SS3: one more byte, as in F1 ESC "OP"
+    ReadByteWithin(kRestOfKeyMilliseconds, next);
+  } else {
+    DropRestOfCharacter(next);
+  }
 }
 
 std::string OutputErrorText(int error) {
@@ -53,6 +128,17 @@ int PrintAndEnd(const std::string& text) {
   if (PrintToStream(stdout, text)) return kExitSuccess;
   PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(errno) + "\n");
   return kExitFailure;
+std::optional<std::string> EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return value;
+}
+
+// Only a path that is not there lets the next place be tried: a list that
+// exists but cannot be read is reported as such.
+bool PathIsMissing(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 }  // namespace
@@ -66,9 +152,9 @@ std::string ClockDateText() {
   return text;
 }
 
-TextConsole StandardOutputConsole() {
+TextConsole StandardOutputConsole(bool utf8Text) {
   TextConsole console;
-  console.mode = ChooseConsoleMode(isatty(STDOUT_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"));
+  console.mode = ChooseConsoleMode(isatty(STDOUT_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"), utf8Text);
   console.fd = STDOUT_FILENO;
   return console;
 }
@@ -95,9 +181,11 @@ void WaitForKey(bool restoreColours) {
   const struct timespec pause { 0, kPauseBeforeKeyNanoseconds };
   nanosleep(&pause, nullptr);
   tcflush(STDIN_FILENO, TCIFLUSH);
-  char key = 0;
-  while (read(STDIN_FILENO, &key, 1) < 0 && errno == EINTR) {
+  unsigned char key = 0;
+  ssize_t got = 0;
+  while ((got = read(STDIN_FILENO, &key, 1)) < 0 && errno == EINTR) {
   }
+  if (got == 1) DropRestOfKey(key);
 
   tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
   for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);
@@ -122,12 +210,14 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kCheck: break;
   }
 
-  TextConsole console = StandardOutputConsole();
+  TextConsole console = StandardOutputConsole(invocation.utf8Text);
   RunSetup setup;
   setup.numberText = invocation.numberText;
   setup.today = invocation.today ? *invocation.today : TodayFromClockText(ClockDateText());
-  setup.listFilePath = invocation.listFilePath;
+  setup.listFilePath = ListFilePlace(invocation.listFilePath,
+                                     {EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME")}, PathIsMissing);
   if (IsInteractive()) setup.waitForKey = [&console] { WaitForKey(console.coloured); };
+  setup.notice = [](const std::string& line) { PrintToStream(stderr, "tagesblick: " + line + "\n"); };
   try {
     if (invocation.action == Action::kCheck) {
       std::string report;

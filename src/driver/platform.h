@@ -12,15 +12,18 @@ namespace tagesblick {
 std::string ClockDateText();
 
 // The console for standard output, its mode chosen from isatty, TERM and
-// NO_COLOR.
-TextConsole StandardOutputConsole();
+// NO_COLOR, and from --utf8 where the output is not a terminal.
+TextConsole StandardOutputConsole(bool utf8Text);
 
 // Both standard input and standard output are terminals.
 bool IsInteractive();
 
 // After a short pause, discards waiting key presses and waits for one key,
-// unechoed; the terminal's mode is restored afterwards, also when SIGINT,
-// SIGTERM or SIGHUP ends the wait (the program then exits with status 1).
+// unechoed, and reads the rest of that key (an escape sequence, a UTF-8
+// character) so that none of it reaches the shell; a lone Esc ends the wait
+// after a short pause. The terminal's mode is restored afterwards, also when
+// SIGINT, SIGTERM or SIGHUP ends the wait (the program then ends the line
+// and exits with status 1).
 void WaitForKey(bool restoreColours);
 
 // The entry point: reads the arguments, runs, returns the exit status.

@@ -12,10 +12,14 @@
 namespace tagesblick {
 namespace {
 
-// The pending line's text and, where it has a birth year, the age.
+// The pending line's text and, where it has a birth year, the age. A birth
+// year after the listed year gives no age: a negative one would be nonsense,
+// and would stand glued to the text.
 void AppendPiece(ColouredText& result, const ListingState& state) {
   result += state.pendingLine.text;
-  if (state.pendingBirthYear > 0) AppendNumberText(result, Wrap16(state.year - state.pendingBirthYear));
+  if (state.pendingBirthYear > 0 && state.pendingBirthYear <= state.year) {
+    AppendNumberText(result, Wrap16(state.year - state.pendingBirthYear));
+  }
   result += ' ';
 }
 

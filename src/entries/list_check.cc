@@ -220,7 +220,7 @@ struct Checker {
       Name(Verdict::kAge, "Jahr " + read + " liegt vor 1000; das Alter w\u00e4re " + age);
     } else if (fields.birthYear > year) {
       Name(Verdict::kAge, "Geburtsjahr " + read + " liegt nach " + NumberTextWithoutBlank(year) +
-                              "; statt eines Alters erschiene " + age);
+                              "; es wird kein Alter gezeigt");
     }
   }
 

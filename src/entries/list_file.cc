@@ -57,6 +57,64 @@ void DropConsumedBytes(ListFile& file) {
   if (file.buffer.size() < held + file.blockSize) file.buffer.resize(held + file.blockSize);
 }
 
+// Adds bytes just read from a kept stream to its copy, in pieces of
+// kKeptPiece so that growing it never moves what it holds. Past
+// kStreamKeptBytes the copy is given up and its memory freed.
+void KeepStreamBytes(ListFile& file, std::string_view bytes) {
+  StreamCopy& copy = file.streamCopy;
+  if (copy.tooLong || bytes.empty()) return;
+  if (copy.size + bytes.size() > kStreamKeptBytes) {
+    copy = StreamCopy{};
+    copy.tooLong = true;
+    return;
+  }
+  copy.size += bytes.size();
+  while (!bytes.empty()) {
+    if (copy.pieces.empty() || copy.pieces.back().size() == kKeptPiece) {
+      copy.pieces.emplace_back();
+      copy.pieces.back().reserve(kKeptPiece);
+    }
+    std::string& piece = copy.pieces.back();
+    const std::size_t taken = std::min(bytes.size(), kKeptPiece - piece.size());
+    piece.append(bytes.substr(0, taken));
+    bytes.remove_prefix(taken);
+  }
+}
+
+// Up to `count` bytes of the stream's copy from where reading it again has
+// come; 0 once it is all read again.
+std::size_t ReadKeptBytes(ListFile& file, char* into, std::size_t count) {
+  StreamCopy& copy = file.streamCopy;
+  std::size_t got = 0;
+  if (!copy.replaying) return 0;
+  while (got < count && copy.replayPiece < copy.pieces.size()) {
+    const std::string& piece = copy.pieces[copy.replayPiece];
+    const std::size_t taken = std::min(count - got, piece.size() - copy.replayAt);
+    piece.copy(into + got, taken, copy.replayAt);
+    got += taken;
+    copy.replayAt += taken;
+    if (copy.replayAt == piece.size()) {
+      ++copy.replayPiece;
+      copy.replayAt = 0;
+    }
+  }
+  if (got == 0) copy.replaying = false;
+  return got;
+}
+
+// The next bytes of the file. A kept stream is read again from its copy
+// first, then on from the stream, whose new bytes join the copy; once the
+// stream has ended it is not asked again.
+std::size_t ReadFromSource(ListFile& file, char* into, std::size_t count) {
+  if (!file.keepsStream) return ReadSome(file.fd, into, count);
+  if (const std::size_t kept = ReadKeptBytes(file, into, count); kept > 0) return kept;
+  if (file.streamCopy.ended) return 0;
+  const std::size_t got = ReadSome(file.fd, into, count);
+  if (got == 0) file.streamCopy.ended = true;
+  KeepStreamBytes(file, std::string_view(into, got));
+  return got;
+}
+
 // Makes at least `count` unread bytes stand in the buffer; false when the
 // file ends before that. Consumed bytes are dropped only when a block would
 // not fit after the others, so the buffer never holds much more than one
@@ -66,7 +124,7 @@ bool HaveBytes(ListFile& file, std::size_t count) {
   while (file.filled - file.at < count) {
     if (file.fd < 0 || file.heldWhole) return false;
     if (file.buffer.size() - file.filled < file.blockSize) DropConsumedBytes(file);
-    const std::size_t got = ReadSome(file.fd, file.buffer.data() + file.filled, file.blockSize);
+    const std::size_t got = ReadFromSource(file, file.buffer.data() + file.filled, file.blockSize);
     file.filled += got;
     if (file.heldFromTop && file.filled == file.sizeAtOpen) file.heldWhole = true;
     if (got == 0) return false;
@@ -234,11 +292,31 @@ ListFile OpenListFile(const std::string& path) {
 ListFile ListFileFromDescriptor(int fd) {
   ListFile file;
   file.fd = fd;
-  file.rewindable = lseek(fd, 0, SEEK_CUR) >= 0;
+  const off_t start = lseek(fd, 0, SEEK_CUR);
+  file.rewindable = start >= 0;
+  file.startOffset = start >= 0 ? start : 0;
   struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode)) file.sizeAtOpen = static_cast<std::size_t>(status.st_size);
+  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= file.startOffset) {
+    file.sizeAtOpen = static_cast<std::size_t>(status.st_size - file.startOffset);
+  }
   return file;
 }
+
+ListFile ListFileFromStandardInput() {
+  // A copy of its own, so that closing the list leaves standard input to
+  // the key wait.
+  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile};
+  return ListFileFromDescriptor(fd);
+}
+
+void KeepStreamForRewind(ListFile& file) {
+  // Only from the top: bytes read before are not kept.
+  if (file.rewindable || file.fd < 0 || !file.heldFromTop || file.filled > 0) return;
+  file.keepsStream = true;
+}
+
+bool StreamKeptTooLong(const ListFile& file) { return file.keepsStream && file.streamCopy.tooLong; }
 
 ListFile ListFileFromBytes(std::string bytes) {
   ListFile file;
@@ -324,11 +402,20 @@ std::string TakeUnreadBytes(ListFile& file) {
 }
 
 bool RewindListFile(ListFile& file) {
-  if (!file.rewindable) return false;
-  // A file held whole is read again from the buffer, with no call to the
-  // system: at each New Year of a long window.
-  if (file.fd >= 0 && !file.heldWhole) {
-    if (lseek(file.fd, 0, SEEK_SET) != 0) return false;
+  if (file.keepsStream) {
+    // Read again from the copy, and on from the stream where it stopped.
+    if (file.streamCopy.tooLong) return false;
+    file.streamCopy.replaying = true;
+    file.streamCopy.replayPiece = 0;
+    file.streamCopy.replayAt = 0;
+    file.filled = 0;
+    file.heldFromTop = true;
+  } else if (!file.rewindable) {
+    return false;
+  } else if (file.fd >= 0 && !file.heldWhole) {
+    // A file held whole is read again from the buffer, with no call to the
+    // system: at each New Year of a long window.
+    if (lseek(file.fd, file.startOffset, SEEK_SET) != file.startOffset) return false;
     file.filled = 0;
     file.heldFromTop = true;
   }

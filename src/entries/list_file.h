@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "entries/line_scan.h"
 #include "text/failure.h"
@@ -28,11 +29,31 @@ enum class LineEnds {
 
 inline constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
 
+// A stream (a pipe, a FIFO, a terminal) kept for reading again at New Year
+// is given up once more than this has been read from it.
+inline constexpr std::size_t kStreamKeptBytes = std::size_t{64} * 1024 * 1024;
+inline constexpr std::size_t kKeptPiece = std::size_t{1024} * 1024;
+
+// The bytes read from a kept stream, in pieces of kKeptPiece, and how far
+// reading them again has come.
+struct StreamCopy {
+  std::vector<std::string> pieces;
+  std::size_t size = 0;
+  bool replaying = false;       // being read again, from:
+  std::size_t replayPiece = 0;  // the piece to read next
+  std::size_t replayAt = 0;     // and the place in it
+  bool ended = false;           // the stream itself has ended
+  bool tooLong = false;         // more than kStreamKeptBytes: given up
+};
+
 // An open list file and its read position.
 struct ListFile {
-  int fd = -1;              // -1: every byte of the file already stands in `buffer`
-  bool rewindable = false;  // can be read again from the top
-  std::string buffer;       // read but not yet consumed bytes (from `at` to `filled`)
+  int fd = -1;                // -1: every byte of the file already stands in `buffer`
+  bool rewindable = false;    // can be read again from the top
+  long long startOffset = 0;  // where the file's top is: standard input may be opened further on
+  bool keepsStream = false;   // a stream whose bytes are kept in `streamCopy`
+  StreamCopy streamCopy;
+  std::string buffer;  // read but not yet consumed bytes (from `at` to `filled`)
   std::size_t at = 0;
   std::size_t filled = 0;
   std::size_t sizeAtOpen = kUnknownSize;  // of a regular file
@@ -72,6 +93,19 @@ ListFile ListFileFromDescriptor(int fd);
 // A list file whose bytes are given; reads like an opened file.
 ListFile ListFileFromBytes(std::string bytes);
 
+// The list from standard input, from where it stands; standard input itself
+// stays open. Throws error 75 when it is closed.
+ListFile ListFileFromStandardInput();
+
+// For a file that cannot seek, keeps every byte read from now on, up to
+// kStreamKeptBytes, so that RewindListFile can read it again from memory.
+// Nothing changes for a file that can seek or whose top is gone.
+void KeepStreamForRewind(ListFile& file);
+
+// A stream that was to be kept for reading again, but ran past
+// kStreamKeptBytes.
+bool StreamKeptTooLong(const ListFile& file);
+
 // Reads the next line into `line`. False when the file has no more lines
 // (its end or a byte 26 before the first character of a line). Throws
 // error 75 when the system refuses a read.
@@ -94,7 +128,8 @@ PassOver PassOverCommonLines(ListFile& file, PassOver passOver);
 std::string TakeUnreadBytes(ListFile& file);
 
 // Positions the file at its top again, as if just opened. False when the
-// file cannot be read again (a pipe); it is then left as it was.
+// file cannot be read again (a pipe not kept, or kept too long); it is then
+// left as it was.
 bool RewindListFile(ListFile& file);
 
 // Closes the file; harmless when it is not open.

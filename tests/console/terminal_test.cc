@@ -331,6 +331,52 @@ TEST_F(TagesblickOnTerminal, FailureReportWaitsForOneKey) {
   }
 }
 
+// The key that ends the wait is read whole: nothing of an escape sequence or
+// of a UTF-8 character is left in the terminal for the shell that follows,
+// whose prompt line then holds only what is typed after. Ctrl-C ends the
+// prompt's line too.
+TEST_F(TagesblickOnTerminal, KeyWaitLeavesNothingOfTheKeyForTheShell) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // tmux key names; empty: `literal`
+    const char* literal;
+  };
+  const Case cases[] = {
+      {"Up", {"Up"}, nullptr}, {"PageUp", {"PPage"}, nullptr}, {"F1", {"F1"}, nullptr}, {"Esc", {"Escape"}, nullptr},
+      {"ä", {}, "ä"},          {"Ctrl-C", {"C-c"}, nullptr},
+  };
+  constexpr const char* kShellPrompt = "bereit>";
+  // The script outlives a Ctrl-C of the program, which its trap sees too.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string script =
+        "trap : INT; LANG=C.UTF-8; export LANG; sh -c 'echo $$ > tagesblick.pid; exec \"$0\" \"$@\"' " +
+        ShellQuoted(TAGESBLICK_BINARY) +
+        " --datum=10.04.2024; echo \"status=$?\"; PS1='bereit> ' exec bash --norc --noprofile -i";
+    TmuxPane pane(folder.path, script);
+    pane.WaitForText(kKeyPrompt);
+    const pid_t pid = ProgramPid(folder);
+    ASSERT_GT(pid, 0);
+    const ReadWait wait = WaitUntilReading(pid, kScreenDeadline);
+    ASSERT_NE(wait, ReadWait::kTimedOut) << "the program never waited for a key";
+    if (wait == ReadWait::kUnknown) GTEST_SKIP() << "/proc hides when the program waits for the key";
+    if (c.keys.empty()) {
+      pane.SendKeys(c.literal);
+    } else {
+      pane.PressKeys(c.keys);
+    }
+    pane.WaitForText(kShellPrompt);
+    pane.SendKeys("echo ende");
+    pane.PressKeys({"Enter"});
+    const PaneScreen screen = pane.WaitForText("\nende\n");
+    EXPECT_EQ(screen.Text(3), kKeyPrompt);
+    EXPECT_EQ(screen.Text(4), "status=1");
+    EXPECT_EQ(screen.Text(5), std::string(kShellPrompt) + " echo ende") << screen.AllText();
+    EXPECT_EQ(screen.Text(6), "ende");
+  }
+}
+
 TEST_F(TagesblickOnTerminal, SignalDuringKeyWaitRestoresTerminal) {
   // The failure comes from a colour code in an entry, so the report stands
   // in colour and the colours need resetting as well.

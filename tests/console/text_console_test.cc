@@ -44,6 +44,39 @@ TEST(ChooseConsoleMode, FromTerminalTermAndNoColor) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.term ? c.term : "(unset)") + " / " + (c.noColor ? c.noColor : "(unset)"));
     EXPECT_EQ(ChooseConsoleMode(c.terminal, c.term, c.noColor), c.mode);
+    // --utf8 changes nothing on a terminal, and makes redirected output text.
+    EXPECT_EQ(ChooseConsoleMode(c.terminal, c.term, c.noColor, true), c.terminal ? c.mode : ConsoleMode::kUtf8Text);
+  }
+}
+
+TEST(TextConsole, Utf8TextIsWhatATerminalShowsWithoutTrailingBlanks) {
+  struct Case {
+    const char* name;
+    std::string_view bytes;
+    std::string_view text;
+  };
+  const Case cases[] = {
+      {"code page 437", "J\x81rgen", "J\u00fcrgen"},
+      {"UTF-8", "J\xc3\xbcrgen", "J\u00fcrgen"},
+      {"control bytes as glyphs", "\x01\x7f\t", "\u263a\u2302\u25cb"},
+      {"a lone lead byte at the end", "\xc3", "\u251c"},
+      {"trailing blanks dropped", "A  B   ", "A  B"},
+      {"a NUL shows as a blank", "A\x00", "A"},
+      {"blanks only", "   ", ""},
+      {"a no-break space stays", "A\xff", "A\u00a0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TextConsole console = CapturedConsole(ConsoleMode::kUtf8Text);
+    ConsoleClear(console);
+    ConsoleSetForeground(console, 12);
+    WriteAll(console, c.bytes);
+    ConsoleEndLine(console);
+    ConsoleSetForeground(console, 2);
+    WriteAll(console, "Z ");
+    ConsoleEndLine(console);
+    ConsoleFinish(console);
+    EXPECT_EQ(console.output.View(), std::string(c.text) + "\nZ\n");
   }
 }
 
@@ -76,6 +109,7 @@ TEST(TextConsole, EachModeWritesItsOwnSequences) {
       {ConsoleMode::kTerminal, "\x1b[H\x1b[2J\x1b[91mS\n\x1b[32mM\n\x1b[0m"},
       {ConsoleMode::kTerminalNoColour, "\x1b[H\x1b[2JS\nM\n"},
       {ConsoleMode::kDumbTerminal, "S\nM\n"},
+      {ConsoleMode::kUtf8Text, "S\nM\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.mode));

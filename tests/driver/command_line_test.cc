@@ -61,10 +61,35 @@ TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
     const Invocation invocation = ParseCommandLine(c.arguments);
     EXPECT_EQ(invocation.action, c.action);
-    if (c.action == Action::kUsageError) EXPECT_FALSE(invocation.usageError.empty());
+    if (c.action == Action::kUsageError) {
+      EXPECT_FALSE(invocation.usageError.empty());
+    }
   }
   EXPECT_EQ(ParseCommandLine({"--vcard=a.vcf", "--vcard", "b.vcf"}).vcardPaths,
             (std::vector<std::string>{"a.vcf", "b.vcf"}));
+}
+
+TEST(ParseCommandLine, ListFileAndUtf8Options) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::optional<std::string> listFilePath;  // nothing: --datei not given
+    bool utf8Text;
+  };
+  const Case cases[] = {
+      {{}, std::nullopt, false},
+      {{"3"}, std::nullopt, false},
+      {{"--datei", "-"}, "-", false},  // standard input
+      {{"--datei=-", "--utf8"}, "-", true},
+      {{"--utf8", "--datei", "geb.kal"}, "geb.kal", true},  // named, even where it is the usual name
+      {{"--", "--utf8"}, std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.arguments));
+    const Invocation invocation = ParseCommandLine(c.arguments);
+    EXPECT_EQ(invocation.action, Action::kList);
+    EXPECT_EQ(invocation.listFilePath, c.listFilePath);
+    EXPECT_EQ(invocation.utf8Text, c.utf8Text);
+  }
 }
 
 TEST(DateFromOption, AcceptsRealDatesOnly) {

@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/process.h"
@@ -87,7 +86,9 @@ TEST(ListFileRuns, RefusedListFileEndsWithReport) {
   TempFolder folder;
   {
     SCOPED_TRACE("missing");
-    const ProcessResult result = RunTagesblick({"--datum=10.04.2024"}, folder.path);
+    // No list of the user's own either.
+    const ProcessResult result =
+        RunTagesblick({"--datum=10.04.2024"}, folder.path, {"HOME=" + folder.path, "XDG_CONFIG_HOME="});
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, kReportPrefix + "Datei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
   }
@@ -187,22 +188,6 @@ TEST(ListFileRuns, ChosenListFile) {
     EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.out, c.out);
   }
-}
-
-// A pipe cannot be read again from the top: after New Year no entries.
-TEST(ListFileRuns, ListFileFromAPipe) {
-  TempFolder folder;
-  const std::string fifo = folder.path + "/liste";
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  std::thread writer(
-      [&fifo] { std::ofstream(fifo, std::ios::binary) << "01.01.1950 Neujahrskind\r\n30.12.2000 Bernd\r\n"; });
-  const ProcessResult result = RunTagesblick({"--datei=" + fifo, "--datum=31.12.2024", "1"}, folder.path);
-  writer.join();
-  EXPECT_EQ(result.exitStatus, 0);
-  EXPECT_EQ(result.out,
-            "    Montag 30.12.2024 KW1 Bernd 24 \r\n"
-            "  Dienstag 31.12.2024 \r\n"
-            "  Mittwoch  1. 1.2025 \r\n");
 }
 
 // Its 29 February is shown on 1 March in common years: a hint, not a problem.

@@ -127,6 +127,26 @@ TEST(RunListing, YearBelowThousandHasThreeDigits) {
             "   Freitag  3. 1.1000 \r\n");
 }
 
+// Birth years after, equal to and before the listed year, and none, on
+// both sides of New Year: the later year turns "after" into "equal".
+TEST(RunListing, AgesOnBothSidesOfNewYear) {
+  const ListingRun run = ListCaptured({2026, 12, 31}, "1",
+                                      "01.01.2028 A\r\n"
+                                      "01.01.2027 B\r\n"
+                                      "01.01.2026 C\r\n"
+                                      "01.01.0000 D\r\n"
+                                      "31.12.2027 E\r\n"
+                                      "31.12.2026 F\r\n"
+                                      "31.12.1950 G\r\n"
+                                      "31.12.0000 H\r\n"
+                                      "99.12.\r\n");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.bytes,
+            "  Mittwoch 30.12.2026 \r\n"
+            "Donnerstag 31.12.2026 E F 0 G 76 H \r\n"
+            "   Freitag  1. 1.2027 A B 0 C 1 D \r\n");
+}
+
 TEST(RunListing, FailureReportReplacesTheListing) {
   struct Case {
     const char* numberText;

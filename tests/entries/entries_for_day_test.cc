@@ -96,9 +96,9 @@ TEST(EntriesForDay, AgesAndTexts) {
        2025,
        1,
        1,
-       {{1, "Z 0 F-3 N M Q R "}}},
+       {{1, "Z 0 F N M Q R "}}},
       {"two-digit years", "01.01.60 S\r\n01.01.60 1S\r\n", 2025, 1, 1, {{1, "S 1965 1S 1424 "}}},
-      {"age wraps in 16 bits", "01.01.1 W\r\n", -32768, 1, 1, {{1, "W 32767 "}}},
+      {"listed year below every birth year", "01.01.1 W\r\n", -32768, 1, 1, {{1, "W "}}},
       {"cut to 40", "01.01.1950 " + std::string(45, 'a') + "\r\n", 2025, 1, 1, {{1, std::string(40, 'a') + " 75 "}}},
       {"two blanks", "01.01.1950  A\r\n", 2025, 1, 1, {{1, " A 75 "}}},
       {"no blank",
@@ -116,6 +116,33 @@ TEST(EntriesForDay, AgesAndTexts) {
        {{1, std::string(39, 'x') + umlaut + " 75 "}}},
       {"escape passed on", "01.01.1950 \x1b[31mA\r\n", 2025, 1, 1, {{1, "\x1b[31mA 75 "}}},
   });
+}
+
+// A birth year after the listed year once gave a negative age glued to the
+// text ("Lukas-1").
+TEST(EntriesForDay, NoAgeForABirthYearAfterTheListedYear) {
+  struct Case {
+    const char* yearField;
+    Int16 listedYear;
+    const char* piece;
+  };
+  const Case cases[] = {
+      {"2027", 2026, "Lukas "},       // one year after
+      {"9999", 2026, "Lukas "},       // far after
+      {"2026", 2026, "Lukas 0 "},     // born this year
+      {"2025", 2026, "Lukas 1 "},     // the year before
+      {"0001", 2026, "Lukas 2025 "},  // the first year
+      {"0000", 2026, "Lukas "},       // no year
+      {"abcd", 2026, "Lukas "},       // no year either
+      {"1000", 999, "Lukas "},        // after a listed year of three digits
+      {"0999", 1000, "Lukas 1 "},     // before it
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.yearField) + " in " + std::to_string(c.listedYear));
+    ListingState state = StateOver("01.01." + std::string(c.yearField) + " Lukas\r\n99.12.\r\n", c.listedYear);
+    state.day = 1;
+    EXPECT_EQ(EntriesForDay(state), kPrefix + std::string(c.piece));
+  }
 }
 
 TEST(EntriesForDay, DateReckonedInListedYear) {

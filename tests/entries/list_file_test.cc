@@ -210,6 +210,54 @@ TEST(RewindListFile, PipeCannotBeRewound) {
   EXPECT_EQ(file.fd, -1);
 }
 
+// A kept pipe is read again from its copy after any number of lines, and on
+// from the pipe where the copy ends, in reads of any size.
+TEST(KeepStreamForRewind, PipeReadsAgainAfterAnyLine) {
+  std::string bytes;
+  for (int i = 0; i < 40; ++i) bytes += "01.01.1950 Zeile" + std::to_string(i) + "\r\n";
+  const std::vector<std::string> all = TextsOf(bytes);
+  for (const std::size_t blockSize : {std::size_t{1}, std::size_t{7}, std::size_t{100}, kListReadBlock}) {
+    for (std::size_t before = 0; before <= all.size(); before += 3) {
+      SCOPED_TRACE(std::to_string(blockSize) + " bytes a read, rewound after " + std::to_string(before) + " lines");
+      int ends[2];
+      ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+      ASSERT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+      close(ends[1]);
+      ListFile file = ListFileFromDescriptor(ends[0]);
+      file.blockSize = blockSize;
+      KeepStreamForRewind(file);
+      ListLine line;
+      for (std::size_t i = 0; i < before; ++i) ASSERT_TRUE(ReadListLine(file, line));
+      ASSERT_TRUE(RewindListFile(file));
+      EXPECT_EQ(TextsOf(file), all);
+      ASSERT_TRUE(RewindListFile(file));
+      EXPECT_EQ(TextsOf(file), all);
+      EXPECT_FALSE(StreamKeptTooLong(file));
+      EXPECT_LE(file.streamCopy.size, bytes.size());
+      CloseListFile(file);
+    }
+  }
+}
+
+// Only a stream is kept, and only from its top.
+TEST(KeepStreamForRewind, KeepsNothingOfAFileOrOfAStreamAlreadyRead) {
+  ListFile inMemory = ListFileFromBytes("01.01. A\r\n");
+  KeepStreamForRewind(inMemory);
+  EXPECT_FALSE(inMemory.keepsStream);
+
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ASSERT_EQ(write(ends[1], "A\r\nB\r\n", 6), 6);
+  close(ends[1]);
+  ListFile pipe = ListFileFromDescriptor(ends[0]);
+  ListLine line;
+  ASSERT_TRUE(ReadListLine(pipe, line));
+  KeepStreamForRewind(pipe);
+  EXPECT_FALSE(pipe.keepsStream);
+  EXPECT_FALSE(RewindListFile(pipe));
+  CloseListFile(pipe);
+}
+
 // Bytes fed through a pipe in small odd pieces cross the reader's block
 // boundaries at every point of the line rules; they must read as the same
 // bytes held in memory.

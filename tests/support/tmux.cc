@@ -305,4 +305,10 @@ PaneScreen TmuxPane::WaitForText(std::string_view text, std::chrono::millisecond
 
 void TmuxPane::SendKeys(const std::string& keys) const { RunTmux(socket, {"send-keys", "-t", "pane", "-l", keys}); }
 
+void TmuxPane::PressKeys(const std::vector<std::string>& names) const {
+  std::vector<std::string> arguments = {"send-keys", "-t", "pane"};
+  arguments.insert(arguments.end(), names.begin(), names.end());
+  RunTmux(socket, arguments);
+}
+
 }  // namespace tagesblick::testing

@@ -71,6 +71,9 @@ struct TmuxPane {
   PaneScreen WaitForText(std::string_view text, std::chrono::milliseconds deadline = kScreenDeadline) const;
   // Types `keys` literally into the pane.
   void SendKeys(const std::string& keys) const;
+  // Presses the keys that tmux names so ("Up", "PPage", "F1", "Escape",
+  // "C-c", "Enter"), one after the other.
+  void PressKeys(const std::vector<std::string>& names) const;
 
   std::string socket;      // the name given to -L
   std::string socketPath;  // where the server put it

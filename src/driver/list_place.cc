@@ -1,0 +1,29 @@
+#include "driver/list_place.h"
+
+#include "entries/list_file.h"
+
+namespace tagesblick {
+namespace {
+
+bool IsAbsolute(const std::optional<std::string>& path) { return path && path->starts_with('/'); }
+
+}  // namespace
+
+std::optional<std::string> PerUserListPath(const ListPlaceEnvironment& environment) {
+  const std::string tail = std::string("/tagesblick/") + kListFileName;
+  if (IsAbsolute(environment.xdgConfigHome)) return *environment.xdgConfigHome + tail;
+  if (IsAbsolute(environment.home)) return *environment.home + "/.config" + tail;
+  return std::nullopt;
+}
+
+std::string ListFilePlace(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
+                          const std::function<bool(const std::string&)>& isMissing) {
+  if (fileOption) return *fileOption;
+  std::string inCurrentFolder = kListFileName;
+  if (!isMissing(inCurrentFolder)) return inCurrentFolder;
+  const std::optional<std::string> perUser = PerUserListPath(environment);
+  if (perUser && !isMissing(*perUser)) return *perUser;
+  return inCurrentFolder;
+}
+
+}  // namespace tagesblick

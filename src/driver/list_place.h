@@ -1,0 +1,34 @@
+// Where the list file is read from: the file named on the command line, else
+// geb.kal in the current folder, else the user's own list below the XDG
+// configuration folder. Every mode that reads the list asks here.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace tagesblick {
+
+// "--datei -": the list comes from standard input.
+inline constexpr char kStandardInputPath[] = "-";
+
+// The environment values that decide the user's own list, as the
+// environment holds them; nothing when unset.
+struct ListPlaceEnvironment {
+  std::optional<std::string> xdgConfigHome;
+  std::optional<std::string> home;
+};
+
+// $XDG_CONFIG_HOME/tagesblick/geb.kal, or ~/.config/tagesblick/geb.kal when
+// that variable is unset, empty or not an absolute path; nothing without an
+// absolute HOME to stand in for it.
+std::optional<std::string> PerUserListPath(const ListPlaceEnvironment& environment);
+
+// The path to read: `fileOption` when given; otherwise geb.kal in the current
+// folder, unless `isMissing` says it does not exist and the user's own list
+// does. With neither, geb.kal, so that opening it reports the missing file
+// as ever.
+std::string ListFilePlace(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
+                          const std::function<bool(const std::string&)>& isMissing);
+
+}  // namespace tagesblick
