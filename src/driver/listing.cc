@@ -12,7 +12,6 @@
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "driver/list_place.h"
-#include "entries/listing_state.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_check.h"
 #include "entries/listing_state.h"

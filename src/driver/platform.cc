@@ -128,6 +128,8 @@ int PrintAndEnd(const std::string& text) {
   if (PrintToStream(stdout, text)) return kExitSuccess;
   PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(errno) + "\n");
   return kExitFailure;
+}
+
 std::optional<std::string> EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;

@@ -219,8 +219,8 @@ struct Checker {
     } else if (fields.birthYear < 1000) {
       Name(Verdict::kAge, "Jahr " + read + " liegt vor 1000; das Alter w\u00e4re " + age);
     } else if (fields.birthYear > year) {
-      Name(Verdict::kAge, "Geburtsjahr " + read + " liegt nach " + NumberTextWithoutBlank(year) +
-                              "; es wird kein Alter gezeigt");
+      Name(Verdict::kAge,
+           "Geburtsjahr " + read + " liegt nach " + NumberTextWithoutBlank(year) + "; es wird kein Alter gezeigt");
     }
   }
 

@@ -511,7 +511,9 @@ TEST(CheckListFile, AgreesWithListingsOfWholeYears) {
       }
       if (inCommon && !runTogether) {
         const std::optional<int> meant = w.year != 0 && w.year <= 2025 ? std::optional(2025 - w.year) : std::nullopt;
-        EXPECT_EQ(named(Verdict::kAge), common[k].age != meant)
+        // A birth year ahead shows no age at all, which the line does not mean either.
+        const bool yearAhead = w.year > 2025;
+        EXPECT_EQ(named(Verdict::kAge), common[k].age != meant || yearAhead)
             << "shown " << ::testing::PrintToString(common[k].age) << ", meant " << ::testing::PrintToString(meant);
       }
     }
