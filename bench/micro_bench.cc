@@ -14,7 +14,7 @@
 #include "console/print_coloured.h"
 #include "console/text_console.h"
 #include "driver/listing.h"
-#include "driver/listing_state.h"
+#include "entries/listing_state.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_file.h"
 #include "text/number_from_text.h"

@@ -18,7 +18,7 @@
 #include <string_view>
 
 #include "calendar/day_of_year.h"
-#include "driver/listing_state.h"
+#include "entries/listing_state.h"
 #include "entries/date_fields.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_file.h"

@@ -11,7 +11,7 @@
 #include "console/weekday_label.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
-#include "driver/listing_state.h"
+#include "entries/listing_state.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_check.h"
 #include "text/number_from_text.h"

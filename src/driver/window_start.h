@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "calendar/day_of_year.h"
-#include "driver/listing_state.h"
+#include "entries/listing_state.h"
 #include "text/int16.h"
 
 namespace tagesblick {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/print_coloured.h"
-#include "driver/listing_state.h"
+#include "entries/listing_state.h"
 
 namespace tagesblick {
 

@@ -1,6 +1,7 @@
 // The program-wide record of one run: the window, the day being listed and
-// the list reader's look-ahead. Owned by the driver; the list reader keeps
-// its state in the pending fields from one day to the next.
+// the list reader's look-ahead. Owned by the driver, kept here below it so
+// that the list reader, which keeps its state in the pending fields from one
+// day to the next, needs nothing from the driver.
 #pragma once
 
 #include "entries/list_file.h"
