@@ -84,9 +84,14 @@ std::string_view Cp437Glyph(unsigned char byte) {
   return {glyph.bytes.data(), glyph.length};
 }
 
-std::string ShownAsUtf8(std::string_view bytes) {
-  std::string shown;
+void AppendShownAsUtf8(std::string& shown, std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
+    // Printable ASCII is its own glyph, and most texts are nothing else.
+    std::size_t plain = at;
+    while (plain < bytes.size() && bytes[plain] >= ' ' && bytes[plain] <= '~') ++plain;
+    shown.append(bytes.substr(at, plain - at));
+    at = plain;
+    if (at == bytes.size()) break;
     const std::size_t length = Utf8SequenceLength(bytes, at);
     const bool c1Control = length == 2 && bytes[at] == '\xC2' && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F;
     if (length > 0 && !c1Control) {
@@ -97,6 +102,11 @@ std::string ShownAsUtf8(std::string_view bytes) {
       ++at;
     }
   }
+}
+
+std::string ShownAsUtf8(std::string_view bytes) {
+  std::string shown;
+  AppendShownAsUtf8(shown, bytes);
   return shown;
 }
 

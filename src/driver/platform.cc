@@ -14,6 +14,7 @@
 
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
+#include "driver/ics_mode.h"
 #include "driver/listing.h"
 #include "entries/list_file.h"
 
@@ -46,6 +47,29 @@ std::string OutputErrorText(int error) {
 
 bool PrintToStream(std::FILE* stream, const std::string& text) {
   return std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+}
+
+// The calendar goes to standard output as bytes; the summary and any
+// failure report go to standard error, never into the calendar.
+int RunIcsMode(const Invocation& invocation) {
+  IcsSetup setup;
+  setup.listFilePath = invocation.listFilePath;
+  setup.currentYear = invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
+  setup.runTime = std::time(nullptr);
+  TextConsole calendar;
+  calendar.fd = STDOUT_FILENO;
+  TextConsole report;
+  report.mode = ChooseConsoleMode(isatty(STDERR_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"));
+  report.fd = STDERR_FILENO;
+  std::string summary;
+  try {
+    const int status = RunIcs(setup, calendar, report, summary);
+    if (status == kExitSuccess) PrintToStream(stderr, summary);
+    return status;
+  } catch (const OutputError& error) {
+    PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(error.error) + "\n");
+    return kExitFailure;
+  }
 }
 
 }  // namespace
@@ -107,9 +131,9 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kUsageError:
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
+    case Action::kIcs: return RunIcsMode(invocation);
     case Action::kSort:
     case Action::kImport:
-    case Action::kIcs:
       PrintToStream(stderr, "tagesblick: dieser Modus ist in dieser Fassung noch nicht enthalten\n");
       return kExitUsage;
     case Action::kList:
