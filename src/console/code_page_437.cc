@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 
+#include "text/byte_words.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -77,6 +78,26 @@ constexpr std::array<Utf8Glyph, 256> kGlyphs = EncodeAll();
 static_assert(kGlyphs[0x9A].length == 2 && kGlyphs[0x9A].bytes[0] == '\xC3' && kGlyphs[0x9A].bytes[1] == '\x9C',
               "0x9A is U+00DC");
 
+// The bytes of `word` that are not printable ASCII (below a blank, 127, or
+// above), each marked by its high bit.
+constexpr std::uint64_t UnprintableMarks(std::uint64_t word) {
+  const std::uint64_t lowSeven = word & ~kHighBits;
+  const std::uint64_t belowBlank = ~(lowSeven + kEveryByte * (0x80 - ' ')) & kHighBits;
+  return (word & kHighBits) | belowBlank | BytesEqualTo(word, 0x7F);
+}
+
+static_assert(UnprintableMarks(0x7E7F80201F0A4120) == 0x0080800080800000, "'~' and ' ' pass; 127, 128, 31, LF do not");
+
+std::size_t PrintableAsciiLength(std::string_view bytes) {
+  std::size_t at = 0;
+  for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+    const std::uint64_t marks = UnprintableMarks(LoadWord(bytes.data() + at));
+    if (marks != 0) return at + FirstMarkedByte(marks);
+  }
+  while (at < bytes.size() && bytes[at] >= ' ' && bytes[at] <= '~') ++at;
+  return at;
+}
+
 }  // namespace
 
 std::string_view Cp437Glyph(unsigned char byte) {
@@ -87,8 +108,7 @@ std::string_view Cp437Glyph(unsigned char byte) {
 void AppendShownAsUtf8(std::string& shown, std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {
     // Printable ASCII is its own glyph, and most texts are nothing else.
-    std::size_t plain = at;
-    while (plain < bytes.size() && bytes[plain] >= ' ' && bytes[plain] <= '~') ++plain;
+    const std::size_t plain = at + PrintableAsciiLength(bytes.substr(at));
     shown.append(bytes.substr(at, plain - at));
     at = plain;
     if (at == bytes.size()) break;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <vector>
 
@@ -25,9 +26,11 @@ constexpr std::string_view kStandardInput = "-";
 constexpr std::size_t kNamedLines = 10;
 
 // The output is handed on in large pieces, and only as far as no later line
-// can take an event back (see TakeBackLostEvents); at least as much as is
-// held back, so that moving the held bytes costs less than writing.
-constexpr std::size_t kHandOnBytes = std::size_t{256} * 1024;
+// can take an event back (see TakeBackLostEvents). So much of the events
+// that could still be lost is held back; beyond it the oldest go out: a
+// day of that many entries followed by an unreadable date keeps them.
+constexpr std::size_t kHandOnBytes = std::size_t{512} * 1024;
+constexpr std::size_t kHeldBytes = std::size_t{64} * 1024;
 
 // An event that a failure further down could still take back: the listing
 // of a kind of year ends with a failure report on the day a line's date
@@ -42,7 +45,7 @@ struct HeldEvent {
 struct Export {
   TextConsole& calendar;
   CalendarWriter writer;
-  std::vector<HeldEvent> held;  // in output order
+  std::deque<HeldEvent> held;  // in output order
   std::size_t events = 0;
   std::size_t leftOut = 0;
   std::vector<std::size_t> namedLines;  // the lowest kNamedLines left out, ascending
@@ -91,18 +94,19 @@ struct Export {
   // year; only those that share the latest day of either kind can still be
   // lost.
   void Hold(const HeldEvent& event) {
-    std::size_t keep = 0;
-    while (keep < held.size() && held[keep].commonDay < event.commonDay && held[keep].leapDay < event.leapDay) ++keep;
-    held.erase(held.begin(), held.begin() + static_cast<std::ptrdiff_t>(keep));
+    while (!held.empty() && held.front().commonDay < event.commonDay && held.front().leapDay < event.leapDay) {
+      held.pop_front();
+    }
     held.push_back(event);
     HandOn();
   }
 
   void HandOn() {
     if (calendar.fd < 0) return;
-    const std::size_t free = held.empty() ? calendar.output.Size() : held.front().offset;
-    const std::size_t heldBytes = calendar.output.Size() - free;
-    if (free < kHandOnBytes || free < heldBytes) return;
+    const std::size_t size = calendar.output.Size();
+    while (!held.empty() && size - held.front().offset > kHeldBytes) held.pop_front();
+    const std::size_t free = held.empty() ? size : held.front().offset;
+    if (free < kHandOnBytes) return;
     ConsoleFlushFirst(calendar, free);
     for (HeldEvent& event : held) event.offset -= free;
   }
@@ -113,7 +117,7 @@ struct Export {
     writer.EndEvent();
     OutputBytes& output = calendar.output;
     std::size_t to = held.empty() ? output.Size() : held.front().offset;
-    std::vector<HeldEvent> kept;
+    std::deque<HeldEvent> kept;
     for (std::size_t i = 0; i < held.size(); ++i) {
       const std::size_t end = i + 1 < held.size() ? held[i + 1].offset : output.Size();
       const HeldEvent& event = held[i];

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "calendar/day_of_year.h"
 #include "ical/shown_text.h"
 #include "ical/yearly_rule.h"
 #include "text/number_text.h"
@@ -18,6 +19,16 @@ void AppendDate(std::string& out, Int16 year, Int16 month, Int16 day) {
   out.append(digits.data(), digits.size());
 }
 
+// A year of four digits as they stand, any other the general way.
+void AppendYear(std::string& out, Int16 year) {
+  if (year < 1000 || year > 9999) return AppendNumberTextWithoutBlank(out, year);
+  const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  const std::array<char, 4> digits = {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year)};
+  out.append(digits.data(), digits.size());
+}
+
+constexpr std::string_view kEventHead = "BEGIN:VEVENT\r\nUID:";
+
 }  // namespace
 
 std::string UtcDateTimeText(std::time_t time) {
@@ -29,8 +40,9 @@ std::string UtcDateTimeText(std::time_t time) {
 }
 
 CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear)
-    : lines(target), stampLine("DTSTAMP:"), year(currentYear), scratch(ScratchConsole()) {
-  stampLine += stamp;
+    : out(target), lines(target), stampToStart("\r\nDTSTAMP:"), year(currentYear), scratch(ScratchConsole()) {
+  stampToStart += stamp;
+  stampToStart += "\r\nDTSTART;VALUE=DATE:";
 }
 
 void CalendarWriter::Begin() {
@@ -51,42 +63,51 @@ void CalendarWriter::End() {
   lines.Whole("END:VCALENDAR");
 }
 
+// The start month and day of a rule, kept for the last days and kind of
+// start year asked for: the entries of a day come one after another.
+YearlyRule CalendarWriter::RuleOf(const CalendarEntry& entry, Int16 startYear, bool& made) {
+  const Int16 leap = IsLeapYear(startYear);
+  RuleMemo& memo = memos[static_cast<std::size_t>(leap)];
+  if (memo.commonDay != entry.commonDay || memo.leapDay != entry.leapDay || !memo.rule) {
+    memo.commonDay = entry.commonDay;
+    memo.leapDay = entry.leapDay;
+    memo.rule = YearlyRuleOf(entry.commonDay, entry.leapDay, startYear);
+  }
+  made = memo.rule.has_value();
+  if (!made) return {};
+  YearlyRule rule = *memo.rule;
+  rule.startYear = startYear;
+  return rule;
+}
+
 bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
   EndEvent();
-  const std::optional<YearlyRule> rule =
-      YearlyRuleOf(entry.commonDay, entry.leapDay, StartYearOf(entry.birthYear, year));
-  if (!rule) return false;
+  bool made = false;
+  const YearlyRule rule = RuleOf(entry, StartYearOf(entry.birthYear, year), made);
+  if (!made) return false;
   summary.clear();
   AppendShownText(summary, entry.text, scratch);
   // An age changes from year to year; one recurring event shows the year of
   // birth instead.
   if (entry.birthYear > 0) {
     summary += " (*";
-    AppendNumberTextWithoutBlank(summary, entry.birthYear);
+    AppendYear(summary, entry.birthYear);
     summary += ')';
   }
-  uid.assign("UID:");
+  uid.assign(kEventHead);
   uids.Append(uid, entry.commonDay, EntryKey(entry.day, entry.month, summary));
-
-  lines.Whole("BEGIN:VEVENT");
-  lines.Whole(uid);
-  lines.Whole(stampLine);
-  lines.Begin("DTSTART;VALUE=DATE:");
-  note.clear();
-  AppendDate(note, rule->startYear, rule->startMonth, rule->startDay);
-  lines.Append(note);
-  lines.End();
-  if (rule->byYearDay == 0) {
-    lines.Whole("RRULE:FREQ=YEARLY");
+  uid += stampToStart;
+  AppendDate(uid, rule.startYear, rule.startMonth, rule.startDay);
+  if (rule.byYearDay == 0) {
+    uid += "\r\nRRULE:FREQ=YEARLY\r\n";
   } else {
-    note.assign("RRULE:FREQ=YEARLY;BYYEARDAY=");
-    AppendNumberTextWithoutBlank(note, rule->byYearDay);
-    lines.Whole(note);
+    uid += "\r\nRRULE:FREQ=YEARLY;BYYEARDAY=";
+    AppendNumberTextWithoutBlank(uid, rule.byYearDay);
+    uid += "\r\n";
   }
-  lines.Begin("SUMMARY:");
-  lines.AppendText(summary);
-  lines.End();
-  lines.Whole("TRANSP:TRANSPARENT");
+  out.Append(uid);
+  lines.TextLine("SUMMARY:", summary);
+  out.Append("TRANSP:TRANSPARENT\r\n");
   eventOpen = true;
   describing = false;
   return true;
@@ -108,7 +129,7 @@ void CalendarWriter::AddNote(std::string_view text) {
 void CalendarWriter::EndEvent() {
   if (!eventOpen) return;
   if (describing) lines.End();
-  lines.Whole("END:VEVENT");
+  out.Append("END:VEVENT\r\n");
   eventOpen = false;
   describing = false;
 }

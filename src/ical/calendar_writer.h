@@ -3,7 +3,9 @@
 // only, so no time zone is needed.
 #pragma once
 
+#include <array>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,6 +13,7 @@
 #include "console/text_console.h"
 #include "ical/content_lines.h"
 #include "ical/event_uid.h"
+#include "ical/yearly_rule.h"
 #include "text/int16.h"
 
 namespace tagesblick {
@@ -52,14 +55,23 @@ class CalendarWriter {
   void EndEvent();
 
  private:
+  struct RuleMemo {
+    Int16 commonDay = 0;
+    Int16 leapDay = 0;
+    std::optional<YearlyRule> rule;
+  };
+  YearlyRule RuleOf(const CalendarEntry& entry, Int16 startYear, bool& made);
+
+  OutputBytes& out;
   ContentLines lines;
-  std::string stampLine;
+  std::string stampToStart;  // from the line end after the UID to the start date
   Int16 year;
   EventUids uids;
   TextConsole scratch;
-  std::string summary;  // kept from one event to the next, as are the others
-  std::string uid;
-  std::string note;  // and a line's pieces
+  std::array<RuleMemo, 2> memos;  // for a common and a leap start year
+  std::string summary;            // kept from one event to the next, as are the others
+  std::string uid;                // and the lines around it
+  std::string note;               // and a line's pieces
   bool eventOpen = false;
   bool describing = false;  // the DESCRIPTION line has begun
 };

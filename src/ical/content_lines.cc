@@ -1,6 +1,7 @@
 #include "ical/content_lines.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "text/byte_words.h"
 
@@ -67,6 +68,19 @@ void ContentLines::AppendText(std::string_view utf8) {
     AppendEscape(utf8[plain]);
     utf8.remove_prefix(plain + 1);
   }
+}
+
+void ContentLines::TextLine(std::string_view head, std::string_view text) {
+  if (head.size() + text.size() <= kContentLineOctets && PlainRunLength(text) == text.size()) {
+    char* const at = out.Extend(head.size() + text.size() + kContentLineEnd.size());
+    std::memcpy(at, head.data(), head.size());
+    std::memcpy(at + head.size(), text.data(), text.size());
+    std::memcpy(at + head.size() + text.size(), kContentLineEnd.data(), kContentLineEnd.size());
+    return;
+  }
+  Begin(head);
+  AppendText(text);
+  End();
 }
 
 std::string EscapedText(std::string_view utf8) {

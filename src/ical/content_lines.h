@@ -41,6 +41,10 @@ class ContentLines {
 
   void End() { out.Append(kContentLineEnd); }
 
+  // A whole line of `head` and the TEXT value `text`: at once where it
+  // needs no escape and no fold, as most lines of a list's texts.
+  void TextLine(std::string_view head, std::string_view text);
+
  private:
   void Fold();
   void AppendEscape(char escaped);

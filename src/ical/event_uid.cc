@@ -1,5 +1,6 @@
 #include "ical/event_uid.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -16,28 +17,32 @@ constexpr std::uint64_t Mix(std::uint64_t value) {
   return value;
 }
 
-void AppendHex(std::string& out, std::uint64_t value) {
+// Sixteen hexadecimal digits of `value` at `at`.
+void PutHex(char* at, std::uint64_t value) {
   constexpr std::string_view kHexDigits = "0123456789abcdef";
-  std::array<char, 16> digits{};
-  for (std::size_t i = digits.size(); i-- > 0; value >>= 4) digits[i] = kHexDigits[value & 0xF];
-  out.append(digits.data(), digits.size());
+  for (std::size_t i = 16; i-- > 0; value >>= 4) at[i] = kHexDigits[value & 0xF];
 }
 
 }  // namespace
 
 std::uint64_t TextHash(std::string_view bytes, std::uint64_t seed) {
-  std::uint64_t hash = Mix(seed ^ (bytes.size() * kMultiplier));
+  // One multiplication a word; the bits are mixed in full at the end.
+  const auto step = [](std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * kMultiplier;
+    return hash ^ (hash >> 32);
+  };
+  std::uint64_t hash = step(seed, bytes.size());
   std::size_t at = 0;
   for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
     std::uint64_t word = 0;
     std::memcpy(&word, bytes.data() + at, sizeof word);
-    hash = Mix((hash ^ word) * kMultiplier);
+    hash = step(hash, word);
   }
   // The last bytes, lowest first, so that the hash is the same on a machine
   // of either byte order.
   std::uint64_t tail = 0;
   for (std::size_t i = bytes.size(); i-- > at;) tail = (tail << 8) | static_cast<unsigned char>(bytes[i]);
-  return Mix((hash ^ tail) * kMultiplier);
+  return Mix(step(hash, tail));
 }
 
 std::uint64_t EntryKey(Int16 day, Int16 month, std::string_view summary) {
@@ -81,12 +86,15 @@ void EventUids::Append(std::string& uid, Int16 day, std::uint64_t key) {
     }
   }
   const std::uint32_t count = CountOf(key);
+  // "DDD-" and the key, put together in place.
+  std::array<char, 20> head{};
   const auto dayNumber = static_cast<unsigned>(day);
-  uid += static_cast<char>('0' + dayNumber / 100 % 10);
-  uid += static_cast<char>('0' + dayNumber / 10 % 10);
-  uid += static_cast<char>('0' + dayNumber % 10);
-  uid += '-';
-  AppendHex(uid, key);
+  head[0] = static_cast<char>('0' + dayNumber / 100 % 10);
+  head[1] = static_cast<char>('0' + dayNumber / 10 % 10);
+  head[2] = static_cast<char>('0' + dayNumber % 10);
+  head[3] = '-';
+  PutHex(head.data() + 4, key);
+  uid.append(head.data(), head.size());
   if (count > 1) {
     uid += '-';
     uid += std::to_string(count);

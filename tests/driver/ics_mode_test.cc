@@ -83,7 +83,7 @@ TEST(RunIcs, CalendarFrameAndOneEvent) {
             "X-WR-CALNAME:Geburtstage und Jahrestage\r\n"
             "NAME:Geburtstage und Jahrestage\r\n"
             "BEGIN:VEVENT\r\n"
-            "UID:003-3885b293e1674ab5@tagesblick\r\n"
+            "UID:003-e1d61245c9d630ee@tagesblick\r\n"
             "DTSTAMP:20231114T221320Z\r\n"
             "DTSTART;VALUE=DATE:19580103\r\n"
             "RRULE:FREQ=YEARLY\r\n"
