@@ -14,9 +14,9 @@
 #include "console/print_coloured.h"
 #include "console/text_console.h"
 #include "driver/listing.h"
-#include "entries/listing_state.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_file.h"
+#include "entries/listing_state.h"
 #include "text/number_from_text.h"
 
 namespace tagesblick {

@@ -18,10 +18,10 @@
 #include <string_view>
 
 #include "calendar/day_of_year.h"
-#include "entries/listing_state.h"
 #include "entries/date_fields.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_file.h"
+#include "entries/listing_state.h"
 #include "fuzz_check.h"
 #include "text/failure.h"
 
