@@ -38,7 +38,7 @@ class CalendarWriter {
  public:
   // `stamp` is the DTSTAMP of every event; the start year of an entry
   // depends on `currentYear`.
-  CalendarWriter(OutputBytes& out, std::string_view stamp, Int16 currentYear);
+  CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear);
 
   // The calendar's head, and its end after the last event.
   void Begin();
