@@ -15,4 +15,7 @@ std::string_view Cp437Glyph(unsigned char byte);
 // glyph. For texts that leave the program outside the console.
 std::string ShownAsUtf8(std::string_view bytes);
 
+// ShownAsUtf8(bytes) appended to `shown`.
+void AppendShownAsUtf8(std::string& shown, std::string_view bytes);
+
 }  // namespace tagesblick

@@ -15,6 +15,7 @@ class OutputBytes {
   std::size_t Size() const { return used; }
   bool Empty() const { return used == 0; }
   const char* Data() const { return bytes.get(); }
+  char* Data() { return bytes.get(); }
   std::string_view View() const { return {bytes.get(), used}; }
 
   void Clear() { used = 0; }

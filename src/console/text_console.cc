@@ -177,6 +177,11 @@ void ConsoleFlushPieces(TextConsole& console) {
   WriteOut(console, console.output.Size() - console.output.Size() % kConsoleFlushThreshold);
 }
 
+void ConsoleFlushFirst(TextConsole& console, std::size_t count) {
+  if (console.fd < 0) return;
+  WriteOut(console, count);
+}
+
 void ConsoleFinish(TextConsole& console) {
   FlushPendingGlyph(console);
   if (console.coloured) {

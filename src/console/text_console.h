@@ -82,6 +82,10 @@ inline constexpr std::size_t kConsoleFlushThreshold = std::size_t{64} * 1024;
 // failed write.
 void ConsoleFlushPieces(TextConsole& console);
 
+// Hands the first `count` collected bytes to `fd` and keeps the rest.
+// Throws OutputError on a failed write.
+void ConsoleFlushFirst(TextConsole& console, std::size_t count);
+
 // How plain output ends a line.
 inline constexpr std::string_view kPlainLineEnd = "\r\n";
 

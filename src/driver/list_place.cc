@@ -26,4 +26,8 @@ std::string ListFilePlace(const std::optional<std::string>& fileOption, const Li
   return inCurrentFolder;
 }
 
+ListFile OpenListInput(const std::string& path) {
+  return path == kStandardInputPath ? ListFileFromStandardInput() : OpenListFile(path);
+}
+
 }  // namespace tagesblick

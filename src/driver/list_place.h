@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "entries/list_file.h"
+
 namespace tagesblick {
 
 // "--datei -": the list comes from standard input.
@@ -30,5 +32,8 @@ std::optional<std::string> PerUserListPath(const ListPlaceEnvironment& environme
 // as ever.
 std::string ListFilePlace(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
                           const std::function<bool(const std::string&)>& isMissing);
+
+// Opens the list at `path` as ListFilePlace gave it: "-" is standard input.
+ListFile OpenListInput(const std::string& path);
 
 }  // namespace tagesblick

@@ -112,10 +112,6 @@ bool WindowCrossesNewYear(const ListingState& state) {
   return std::int32_t{state.day} + days - 1 > state.yearLength;
 }
 
-ListFile OpenListInput(const std::string& path) {
-  return path == kStandardInputPath ? ListFileFromStandardInput() : OpenListFile(path);
-}
-
 void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state) {
   state.span = SpanFromText(setup.numberText);
   ConsoleClear(console);

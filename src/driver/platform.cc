@@ -17,6 +17,7 @@
 
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
+#include "driver/ics_mode.h"
 #include "driver/list_place.h"
 #include "driver/listing.h"
 #include "entries/list_file.h"
@@ -141,7 +142,35 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 bool PathIsMissing(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
-}
+  // The list that every mode reads: --datei, else the one here, else the
+  // user's own.
+  std::string ListPathToRead(const Invocation& invocation) {
+    return ListFilePlace(invocation.listFilePath, {EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME")},
+                         PathIsMissing);
+  }
+
+  // The calendar goes to standard output as bytes; the summary and any
+  // failure report go to standard error, never into the calendar.
+  int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
+    IcsSetup setup;
+    setup.listFilePath = listFilePath;
+    setup.currentYear = invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
+    setup.runTime = std::time(nullptr);
+    TextConsole calendar;
+    calendar.fd = STDOUT_FILENO;
+    TextConsole report;
+    report.mode = ChooseConsoleMode(isatty(STDERR_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"));
+    report.fd = STDERR_FILENO;
+    std::string summary;
+    try {
+      const int status = RunIcs(setup, calendar, report, summary);
+      if (status == kExitSuccess) PrintToStream(stderr, summary);
+      return status;
+    } catch (const OutputError& error) {
+      PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(error.error) + "\n");
+      return kExitFailure;
+    }
+  }
 
 }  // namespace
 
@@ -203,9 +232,9 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kUsageError:
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
+    case Action::kIcs: return RunIcsMode(invocation, ListPathToRead(invocation));
     case Action::kSort:
     case Action::kImport:
-    case Action::kIcs:
       PrintToStream(stderr, "tagesblick: dieser Modus ist in dieser Fassung noch nicht enthalten\n");
       return kExitUsage;
     case Action::kList:
@@ -216,8 +245,7 @@ int TagesblickMain(int argc, char** argv) {
   RunSetup setup;
   setup.numberText = invocation.numberText;
   setup.today = invocation.today ? *invocation.today : TodayFromClockText(ClockDateText());
-  setup.listFilePath = ListFilePlace(invocation.listFilePath,
-                                     {EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME")}, PathIsMissing);
+  setup.listFilePath = ListPathToRead(invocation);
   if (IsInteractive()) setup.waitForKey = [&console] { WaitForKey(console.coloured); };
   setup.notice = [](const std::string& line) { PrintToStream(stderr, "tagesblick: " + line + "\n"); };
   try {

@@ -22,6 +22,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // 40 characters take at most 160 bytes, so the text is always found within
 // that many bytes; the rest of a long line is read past, never kept.
 constexpr std::size_t kKeptBytes = 4 * kTextCharacters;
+constexpr std::size_t kWholeTextBytes = 4 * kWholeTextCharacters;
 
 bool FolderExists(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -156,15 +157,16 @@ void SkipByteOrderMark(ListFile& file) {
 
 // The bytes of the line being read that the listing can use.
 struct LineParts {
-  std::string head;        // the first bytes of the line
-  std::string afterBlank;  // the first bytes after its first blank
+  std::size_t keep = kKeptBytes;  // bytes kept of each part
+  std::string head;               // the first bytes of the line
+  std::string afterBlank;         // the first bytes after its first blank
   bool blankSeen = false;
   bool headCut = false;  // more bytes followed than `head` keeps
   bool afterBlankCut = false;
 };
 
-void KeepUpTo(std::string& kept, bool& cut, char byte) {
-  if (kept.size() < kKeptBytes) {
+void KeepUpTo(std::string& kept, bool& cut, char byte, std::size_t keep) {
+  if (kept.size() < keep) {
     kept += byte;
   } else {
     cut = true;
@@ -172,9 +174,9 @@ void KeepUpTo(std::string& kept, bool& cut, char byte) {
 }
 
 void KeepByte(LineParts& parts, char byte) {
-  KeepUpTo(parts.head, parts.headCut, byte);
+  KeepUpTo(parts.head, parts.headCut, byte, parts.keep);
   if (parts.blankSeen) {
-    KeepUpTo(parts.afterBlank, parts.afterBlankCut, byte);
+    KeepUpTo(parts.afterBlank, parts.afterBlankCut, byte, parts.keep);
   } else if (byte == ' ') {
     parts.blankSeen = true;
   }
@@ -182,8 +184,8 @@ void KeepByte(LineParts& parts, char byte) {
 
 // KeepByte for each byte of `run`, which holds no line end, NUL or byte 26.
 void KeepRun(LineParts& parts, std::string_view run) {
-  const auto keep = [](std::string& kept, bool& cut, std::string_view bytes) {
-    const std::size_t room = kKeptBytes - std::min(kept.size(), kKeptBytes);
+  const auto keep = [&parts](std::string& kept, bool& cut, std::string_view bytes) {
+    const std::size_t room = parts.keep - std::min(kept.size(), parts.keep);
     kept.append(bytes.substr(0, room));
     if (bytes.size() > room) cut = true;
   };
@@ -206,6 +208,11 @@ void SetBytes(std::string& kept, std::string_view bytes) {
 
 // Fills `line` in place, so that its strings keep their storage from one
 // line to the next.
+void SetWholeText(ListLine& line, std::string_view source) {
+  SetBytes(line.wholeText,
+           source.substr(0, LengthOfFirstCharacters(source.substr(0, kWholeTextBytes), kWholeTextCharacters)));
+}
+
 void FillLine(ListLine& line, const LineParts& parts, std::size_t number) {
   const std::string_view source = parts.blankSeen ? parts.afterBlank : parts.head;
   const bool sourceCut = parts.blankSeen ? parts.afterBlankCut : parts.headCut;
@@ -213,15 +220,17 @@ void FillLine(ListLine& line, const LineParts& parts, std::size_t number) {
   SetBytes(line.text, source.substr(0, LengthOfFirstCharacters(source, kTextCharacters)));
   line.textCut = sourceCut || line.text.size() < source.size();
   line.number = number;
+  if (parts.keep == kWholeTextBytes) SetWholeText(line, source);
 }
 
-void FillFromCommonLine(ListLine& line, std::string_view bytes, std::size_t number) {
+void FillFromCommonLine(ListLine& line, std::string_view bytes, std::size_t number, bool keepWholeText) {
   const std::size_t blank = bytes.find(' ');
   const std::string_view source = blank == std::string_view::npos ? bytes : bytes.substr(blank + 1);
   SetBytes(line.columns, bytes.substr(0, kDateColumns));
   SetBytes(line.text, source.substr(0, LengthOfFirstCharacters(source.substr(0, kKeptBytes), kTextCharacters)));
   line.textCut = line.text.size() < source.size();
   line.number = number;
+  if (keepWholeText) SetWholeText(line, source);
 }
 
 // The next line when it has the common shape: its bytes up to a line end of
@@ -337,13 +346,14 @@ bool ReadListLine(ListFile& file, ListLine& line) {
     return false;
   }
   if (const CommonLine common = PeekCommonLine(file); common.size > 0) {
-    FillFromCommonLine(line, common.bytes, file.lineNumber + 1);
+    FillFromCommonLine(line, common.bytes, file.lineNumber + 1, file.keepWholeText);
     file.at += common.size;
     file.lineEnds = common.lineEnds;
     ++file.lineNumber;
     return true;
   }
   LineParts parts;
+  if (file.keepWholeText) parts.keep = kWholeTextBytes;
   bool afterLoneLf = false;  // DOS: the last byte was an LF kept in the line
   bool heldCr = false;       // Unix: a CR that a following LF would drop
   for (;;) {

@@ -19,6 +19,9 @@ namespace tagesblick {
 inline constexpr char kListFileName[] = "geb.kal";
 inline constexpr std::size_t kDateColumns = 10;  // "DD.MM.YYYY"
 inline constexpr std::size_t kTextCharacters = 40;
+// For a reader that wants a line's whole text (the calendar export): so much
+// of it is kept, which keeps a line of any length within bounded memory.
+inline constexpr std::size_t kWholeTextCharacters = 1000;
 inline constexpr std::size_t kListReadBlock = std::size_t{64} * 1024;
 
 enum class LineEnds {
@@ -66,6 +69,7 @@ struct ListFile {
   std::size_t blockSize = kListReadBlock;  // bytes asked of the system per read
   bool bytewise = false;                   // every line by the byte rules alone, no fast path
   bool portableScan = false;               // blocks classed as on a machine without AVX2
+  bool keepWholeText = false;              // fill ListLine::wholeText too
 };
 
 // What the listing keeps of one line.
@@ -74,6 +78,8 @@ struct ListLine {
   std::string text;        // the entry text: at most 40 characters after the
                            // first blank, or the first 40 of a line without one
   bool textCut = false;    // the line had more than 40 characters there
+  std::string wholeText;   // with ListFile::keepWholeText: the same text, of
+                           // up to kWholeTextCharacters characters
   std::size_t number = 0;  // line number in the file, from 1
 };
 

@@ -168,6 +168,47 @@ TEST(ReadListLine, ColumnsTextAndNumber) {
   }
 }
 
+// The calendar export asks for the whole text; the listing does not, and
+// its lines keep no more than before.
+TEST(ReadListLine, WholeTextWhenAsked) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::string wholeText;
+  };
+  const std::string umlaut = "\xC3\xA4";
+  std::string umlauts;
+  for (int i = 0; i < 1100; ++i) umlauts += umlaut;
+  const Case cases[] = {
+      {"past forty", "01.01.1950 " + std::string(100, 'a'), std::string(100, 'a')},
+      {"no blank: the whole line", "01.01.1950-" + std::string(50, 'b'), "01.01.1950-" + std::string(50, 'b')},
+      {"cut at a thousand characters", "01.01. " + std::string(1500, 'c'), std::string(1000, 'c')},
+      {"a character of two bytes counts once", "01.01. " + umlauts, umlauts.substr(0, 2000)},
+      {"NUL dropped", "01.01. ab"s + '\0' + "cd" + std::string(45, 'd'), "abcd" + std::string(45, 'd')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Followed by another line and as the last line: the reader's two ways.
+    for (const std::string& after : {"\r\n99.12.\r\n"s, ""s}) {
+      ListFile file = ListFileFromBytes("x\r\n" + c.line + after);
+      file.keepWholeText = true;
+      ListLine line;
+      ASSERT_TRUE(ReadListLine(file, line));
+      ASSERT_TRUE(ReadListLine(file, line));
+      EXPECT_EQ(line.wholeText, c.wholeText);
+      EXPECT_EQ(line.text, line.wholeText.substr(0, line.text.size()));
+      EXPECT_EQ(line.text.size() < line.wholeText.size(), line.textCut);
+
+      ListFile listing = ListFileFromBytes("x\r\n" + c.line + after);
+      ListLine listed;
+      ASSERT_TRUE(ReadListLine(listing, listed));
+      ASSERT_TRUE(ReadListLine(listing, listed));
+      EXPECT_TRUE(listed.wholeText.empty());
+      EXPECT_EQ(listed.text, line.text);
+    }
+  }
+}
+
 TEST(ReadListLine, LongLineKeepsBoundedParts) {
   const std::string longLine = "01.01.1950 " + std::string(6 * 1024 * 1024, 'y') + " z";
   ListFile file = ListFileFromBytes(longLine + "\r\n02.01.1990 B");

@@ -1,0 +1,202 @@
+#include "driver/ics_mode.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <new>
+#include <vector>
+
+#include "calendar/day_of_year.h"
+#include "driver/exit_status.h"
+#include "driver/failure_report.h"
+#include "driver/list_place.h"
+#include "entries/date_fields.h"
+#include "entries/line_fate.h"
+#include "entries/list_file.h"
+#include "ical/calendar_writer.h"
+#include "text/failure.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::size_t kNamedLines = 10;
+
+// The output is handed on in large pieces, and only as far as no later line
+// can take an event back (see TakeBackLostEvents). So much of the events
+// that could still be lost is held back; beyond it the oldest go out: a
+// day of that many entries followed by an unreadable date keeps them.
+constexpr std::size_t kHandOnBytes = std::size_t{128} * 1024;
+constexpr std::size_t kHeldBytes = std::size_t{32} * 1024;
+
+// An event that a failure further down could still take back: the listing
+// of a kind of year ends with a failure report on the day a line's date
+// cannot be read, and the entries of that day are lost with it.
+struct HeldEvent {
+  std::size_t offset = 0;  // where its BEGIN:VEVENT stands in the output
+  Int16 commonDay = 0;
+  Int16 leapDay = 0;
+  std::size_t line = 0;
+};
+
+struct Export {
+  TextConsole& calendar;
+  CalendarWriter writer;
+  std::deque<HeldEvent> held;  // in output order
+  std::size_t events = 0;
+  std::size_t leftOut = 0;
+  std::vector<std::size_t> namedLines;  // the lowest kNamedLines left out, ascending
+  std::size_t beyondYearLine = 0;       // a line dated past every year's end, harmless if last
+
+  Export(TextConsole& console, std::string_view stamp, Int16 year)
+      : calendar(console), writer(console.output, stamp, year) {}
+
+  void LeaveOut(std::size_t line) {
+    ++leftOut;
+    namedLines.insert(std::upper_bound(namedLines.begin(), namedLines.end(), line), line);
+    if (namedLines.size() > kNamedLines) namedLines.pop_back();
+  }
+
+  void Take(const ListLine& line, const LineFate& fate) {
+    if (beyondYearLine != 0) {
+      LeaveOut(beyondYearLine);
+      beyondYearLine = 0;
+    }
+    if (fate.failure) TakeBackLostEvents(fate);
+    if (IsUndated(line)) {
+      writer.AddNote(line.wholeText);  // nothing without an open event
+      return;
+    }
+    writer.EndEvent();
+    if (fate.failure) return LeaveOut(line.number);
+    const DateFields fields = ReadDateFields(line);
+    const CalendarEntry entry{fate.commonDay, fate.leapDay, fields.day, fields.month, fields.birthYear, line.wholeText};
+    HeldEvent event{calendar.output.Size(), fate.commonDay, fate.leapDay, line.number};
+    if (writer.BeginEvent(entry)) {
+      ++events;
+      Hold(event);
+    } else if (DatedPastEveryYear(fields)) {
+      beyondYearLine = line.number;
+    } else {
+      LeaveOut(line.number);
+    }
+  }
+
+  static bool DatedPastEveryYear(const DateFields& fields) {
+    return DayOfYear(2023, fields.month, fields.day) > YearLength(2023) &&
+           DayOfYear(2024, fields.month, fields.day) > YearLength(2024);
+  }
+
+  // Events reach the output in the order of their days in both kinds of
+  // year; only those that share the latest day of either kind can still be
+  // lost.
+  void Hold(const HeldEvent& event) {
+    while (!held.empty() && held.front().commonDay < event.commonDay && held.front().leapDay < event.leapDay) {
+      held.pop_front();
+    }
+    held.push_back(event);
+    HandOn();
+  }
+
+  void HandOn() {
+    if (calendar.fd < 0) return;
+    const std::size_t size = calendar.output.Size();
+    while (!held.empty() && size - held.front().offset > kHeldBytes) held.pop_front();
+    const std::size_t free = held.empty() ? size : held.front().offset;
+    if (free < kHandOnBytes) return;
+    ConsoleFlushFirst(calendar, free);
+    for (HeldEvent& event : held) event.offset -= free;
+  }
+
+  // The failing line ends the listing of a kind of year on its fail day:
+  // the events shown on that day in that kind are lost, and are taken out.
+  void TakeBackLostEvents(const LineFate& fate) {
+    writer.EndEvent();
+    OutputBytes& output = calendar.output;
+    std::size_t to = held.empty() ? output.Size() : held.front().offset;
+    std::deque<HeldEvent> kept;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+      const std::size_t end = i + 1 < held.size() ? held[i + 1].offset : output.Size();
+      const HeldEvent& event = held[i];
+      const bool lost = (fate.commonFailDay != 0 && event.commonDay == fate.commonFailDay) ||
+                        (fate.leapFailDay != 0 && event.leapDay == fate.leapFailDay);
+      if (lost) {
+        --events;
+        LeaveOut(event.line);
+        continue;
+      }
+      std::memmove(output.Data() + to, output.Data() + event.offset, end - event.offset);
+      kept.push_back({to, event.commonDay, event.leapDay, event.line});
+      to += end - event.offset;
+    }
+    output.KeepFirst(to);
+    held = std::move(kept);
+  }
+};
+
+std::string Counted(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string Summary(const Export& done, const std::string& path) {
+  std::string summary = (path == kStandardInputPath ? std::string("Standardeingabe") : path) + ": ";
+  summary += Counted(done.events, "Eintrag", "Eintr\u00e4ge") + " als Kalender";
+  if (done.leftOut > 0) {
+    summary += ", " + Counted(done.leftOut, "Zeile", "Zeilen") + " ausgelassen (";
+    for (std::size_t i = 0; i < done.namedLines.size(); ++i) {
+      if (i > 0) summary += ", ";
+      summary += "Zeile " + std::to_string(done.namedLines[i]);
+    }
+    if (done.leftOut > done.namedLines.size())
+      summary += " und " + std::to_string(done.leftOut - kNamedLines) + " weitere";
+    summary += ")";
+  }
+  return summary + "\n";
+}
+
+// The list file's last change, so that an unchanged list exports to the
+// same bytes; the time of the run for standard input.
+std::time_t StampTime(const ListFile& file, const IcsSetup& setup) {
+  struct stat status {};
+  if (setup.listFilePath == kStandardInputPath || file.fd < 0 || fstat(file.fd, &status) != 0) return setup.runTime;
+  return status.st_mtime;
+}
+
+int ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, std::string& summary) {
+  file.keepWholeText = true;
+  Export done(calendar, UtcDateTimeText(StampTime(file, setup)), setup.currentYear);
+  done.writer.Begin();
+  LineFates fates;
+  ListLine line;
+  while (ReadListLine(file, line)) done.Take(line, fates.Next(line));
+  done.writer.End();
+  ConsoleFlush(calendar);
+  summary = Summary(done, setup.listFilePath);
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, std::string& summary) {
+  ListFile file;
+  Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
+  try {
+    file = OpenListInput(setup.listFilePath);
+    const int status = ExportList(setup, calendar, file, summary);
+    CloseListFile(file);
+    return status;
+  } catch (const Failure& raised) {
+    failure = raised;
+  } catch (const std::bad_alloc&) {
+  }
+  CloseListFile(file);
+  calendar.output.Clear();  // what is not written yet of a calendar that failed stays back
+  WriteFailureReport(report, failure);
+  ConsoleFinish(report);
+  return kExitFailure;
+}
+
+}  // namespace tagesblick

@@ -1,0 +1,26 @@
+// --ics: the list as an iCalendar file on standard output, a yearly event
+// for every entry that the listing shows in every year, and a German
+// summary of what was left out.
+#pragma once
+
+#include <ctime>
+#include <string>
+
+#include "console/text_console.h"
+#include "text/int16.h"
+
+namespace tagesblick {
+
+struct IcsSetup {
+  std::string listFilePath = "geb.kal";  // "-": standard input
+  Int16 currentYear = 0;                 // of --datum or the clock
+  std::time_t runTime = 0;               // DTSTAMP of a list read from standard input
+};
+
+// Writes the calendar to `calendar` (a plain console: its bytes go out as
+// they are) and leaves the summary line (UTF-8) in `summary`. A list that
+// cannot be opened or read gives the failure report on `report` instead.
+// Returns the exit status.
+int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, std::string& summary);
+
+}  // namespace tagesblick

@@ -1,0 +1,79 @@
+// The iCalendar file of the list (RFC 5545): one VCALENDAR, a yearly
+// VEVENT for every entry that the listing shows in every year, whole days
+// only, so no time zone is needed.
+#pragma once
+
+#include <array>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/output_bytes.h"
+#include "console/text_console.h"
+#include "ical/content_lines.h"
+#include "ical/event_uid.h"
+#include "ical/yearly_rule.h"
+#include "text/int16.h"
+
+namespace tagesblick {
+
+inline constexpr std::string_view kCalendarName = "Geburtstage und Jahrestage";
+
+// What an event is made from: a dated line of the list and where the
+// listing shows it.
+struct CalendarEntry {
+  Int16 commonDay = 0;  // day-of-year in a common year, 0 never
+  Int16 leapDay = 0;    // in a leap year
+  Int16 day = 0;        // the line's fields as read
+  Int16 month = 0;
+  Int16 birthYear = 0;    // above 0: the age is shown, here as the year of birth
+  std::string_view text;  // the line's whole text, its bytes as the file holds them
+};
+
+// "YYYYMMDDTHHMMSSZ", the UTC form of a DATE-TIME.
+std::string UtcDateTimeText(std::time_t time);
+
+class CalendarWriter {
+ public:
+  // `stamp` is the DTSTAMP of every event; the start year of an entry
+  // depends on `currentYear`.
+  CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear);
+
+  // The calendar's head, and its end after the last event.
+  void Begin();
+  void End();
+
+  // Writes the event of `entry` and leaves it open for notes; false, and
+  // nothing written, when the two days make no yearly rule.
+  bool BeginEvent(const CalendarEntry& entry);
+
+  // One more line of the open event's DESCRIPTION.
+  void AddNote(std::string_view text);
+
+  // Ends the open event, if one is open.
+  void EndEvent();
+
+ private:
+  struct RuleMemo {
+    Int16 commonDay = 0;
+    Int16 leapDay = 0;
+    std::optional<YearlyRule> rule;
+  };
+  YearlyRule RuleOf(const CalendarEntry& entry, Int16 startYear, bool& made);
+
+  OutputBytes& out;
+  ContentLines lines;
+  std::string stampToStart;  // from the line end after the UID to the start date
+  Int16 year;
+  EventUids uids;
+  TextConsole scratch;
+  std::array<RuleMemo, 2> memos;  // for a common and a leap start year
+  std::string summary;            // kept from one event to the next, as are the others
+  std::string uid;                // and the lines around it
+  std::string note;               // and a line's pieces
+  bool eventOpen = false;
+  bool describing = false;  // the DESCRIPTION line has begun
+};
+
+}  // namespace tagesblick

@@ -1,0 +1,155 @@
+// The exported calendar read back by parsers that no one here wrote
+// (Debian's python3-icalendar and python3-recurring-ical-events) gives, in
+// each year, exactly the days and texts of the program's own listing of
+// that whole year.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace tagesblick {
+namespace {
+
+using testing::RunCommand;
+using testing::RunTagesblick;
+using testing::TempFolder;
+
+constexpr char kPython[] = "/usr/bin/python3";  // Debian's, with Debian's packages
+
+// Ordinary dates, 29.02. with and without a year, dates that do not exist,
+// notes, lines out of order (never shown) and an end mark. Every dated line
+// is shown in both kinds of year or in neither, so the calendar has them all.
+constexpr char kList[] =
+    ";Kopf\r\n"
+    "03.01.1958 Anna\r\n"
+    "29.01. Franziska\r\n"
+    "28.02.1970 Berta\r\n"
+    "00.03. Nullmaerz\r\n"
+    "29.02.1980 Schalttag\r\n"
+    "; Notiz\r\n"
+    "; Zweite\r\n"
+    "29.02. Schaltfrei\r\n"
+    "60.01. Sechzig\r\n"
+    "01.03.1970 Maerz\r\n"
+    "30.02. Dreissig\r\n"
+    "02.03.2000 Zweiter\r\n"
+    "31.04. Mai\r\n"
+    "01.03.1975 Zurueck\r\n"
+    "17.05.1960 Emil\r\n"
+    "31.06. Juli\r\n"
+    "00.05. Spaet\r\n"
+    "24.12. Heiligabend\r\n"
+    "31.12.1990 Silvester\r\n"
+    "99.12. Ende\r\n";
+
+using DayPieces = std::map<std::string, std::multiset<std::string>>;  // "YYYY-MM-DD" to "text age"
+
+std::string IsoDate(std::chrono::sys_days day) {
+  const std::chrono::year_month_day date{day};
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(date.year()), static_cast<unsigned>(date.month()),
+                static_cast<unsigned>(date.day()));
+  return text;
+}
+
+bool IsNumber(const std::string& word) {
+  return !word.empty() && word.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The pieces of the listing of the whole year: after the weekday and date
+// (21 columns) and the calendar week, each text with the age behind it.
+DayPieces ListedPieces(const std::string& folder, int year) {
+  const bool leap = std::chrono::year{year}.is_leap();
+  const auto listing = RunTagesblick({"--datum=02.07." + std::to_string(year), leap ? "183" : "182"}, folder);
+  EXPECT_EQ(listing.exitStatus, 0);
+  DayPieces pieces;
+  std::istringstream lines(listing.out);
+  std::string line;
+  std::chrono::sys_days day = std::chrono::year{year} / 1 / 1;
+  for (int index = 0; std::getline(lines, line); ++index, day += std::chrono::days{1}) {
+    if (index == (leap ? 366 : 365)) break;  // 1 January of the next year
+    std::istringstream words(line.substr(21));
+    std::vector<std::string> tokens;
+    for (std::string word; words >> word;) tokens.push_back(word);
+    std::size_t at = 0;
+    if (at < tokens.size() && tokens[at].starts_with("KW")) at += tokens[at] == "KW" ? 2 : 1;
+    for (; at < tokens.size(); ++at) {
+      std::string piece = tokens[at];
+      if (at + 1 < tokens.size() && IsNumber(tokens[at + 1])) piece += " " + tokens[++at];
+      pieces[IsoDate(day)].insert(piece);
+    }
+  }
+  return pieces;
+}
+
+// The same pieces from the calendar: the year of birth becomes the age of
+// that year, and each line of the description is one more piece with it.
+DayPieces CalendarPieces(const std::string& folder, const std::string& calendar, int year) {
+  const auto read =
+      RunCommand({kPython, TAGESBLICK_SOURCE_DIR "/tests/ical/occurrences.py", calendar, std::to_string(year)}, folder);
+  EXPECT_EQ(read.exitStatus, 0) << read.err;
+  DayPieces pieces;
+  std::istringstream lines(read.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const std::size_t firstTab = line.find('\t');
+    const std::size_t secondTab = line.find('\t', firstTab + 1);
+    const std::string date = line.substr(0, firstTab);
+    std::string summary = line.substr(firstTab + 1, secondTab - firstTab - 1);
+    std::string age;
+    if (const std::size_t birth = summary.find(" (*"); birth != std::string::npos) {
+      age = " " + std::to_string(year - std::stoi(summary.substr(birth + 3)));
+      summary.erase(birth);
+    }
+    pieces[date].insert(summary + age);
+    std::istringstream notes(line.substr(secondTab + 1));
+    for (std::string note; std::getline(notes, note, '|');) pieces[date].insert(note + age);
+  }
+  return pieces;
+}
+
+TEST(IcsAgreement, EveryYearShowsTheListingsDaysAndTexts) {
+  TempFolder folder;
+  folder.Write("geb.kal", kList);
+  const auto exported = RunTagesblick({"--ics", "--datum=24.12.2026"}, folder.path);
+  ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+  const std::string calendar = folder.Write("geburtstage.ics", exported.out);
+  for (const int year : {2024, 2025, 2100, 2400}) {
+    SCOPED_TRACE(year);
+    const DayPieces listed = ListedPieces(folder.path, year);
+    ASSERT_FALSE(listed.empty());
+    EXPECT_EQ(CalendarPieces(folder.path, calendar, year), listed);
+  }
+}
+
+// The sample list, as the README tells a user to export it.
+TEST(IcsAgreement, SampleListShowsTheListingsDays) {
+  TempFolder folder;
+  const auto exported =
+      RunTagesblick({"--ics", "--datum=24.12.2026", "--datei=" TAGESBLICK_SOURCE_DIR "/examples/geb.kal"}, folder.path);
+  ASSERT_EQ(exported.exitStatus, 0) << exported.err;
+  const std::string calendar = folder.Write("geburtstage.ics", exported.out);
+  folder.Write("geb.kal", testing::ReadWholeFile(TAGESBLICK_SOURCE_DIR "/examples/geb.kal"));
+  for (const int year : {2024, 2026}) {
+    SCOPED_TRACE(year);
+    const auto read = RunCommand(
+        {kPython, TAGESBLICK_SOURCE_DIR "/tests/ical/occurrences.py", calendar, std::to_string(year)}, folder.path);
+    ASSERT_EQ(read.exitStatus, 0) << read.err;
+    std::set<std::string> calendarDays;
+    std::istringstream lines(read.out);
+    for (std::string line; std::getline(lines, line);) calendarDays.insert(line.substr(0, 10));
+    std::set<std::string> listedDays;
+    for (const auto& [day, pieces] : ListedPieces(folder.path, year)) listedDays.insert(day);
+    EXPECT_EQ(calendarDays, listedDays);
+  }
+}
+
+}  // namespace
+}  // namespace tagesblick

@@ -1,0 +1,228 @@
+// --ics run in-process on list files in a temporary folder.
+#include "driver/ics_mode.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "ical/content_lines.h"
+#include "support/process.h"
+#include "text/utf8.h"
+
+namespace tagesblick {
+namespace {
+
+using testing::TempFolder;
+
+struct Exported {
+  int status = 0;
+  std::string calendar;
+  std::string report;
+  std::string summary;
+};
+
+Exported Export(const std::string& path, Int16 year = 2026) {
+  IcsSetup setup;
+  setup.listFilePath = path;
+  setup.currentYear = year;
+  setup.runTime = 1'800'000'000;
+  TextConsole calendar;
+  TextConsole report;
+  Exported result;
+  result.status = RunIcs(setup, calendar, report, result.summary);
+  result.calendar = std::string(calendar.output.View());
+  result.report = std::string(report.output.View());
+  return result;
+}
+
+Exported ExportBytes(const std::string& bytes, Int16 year = 2026) {
+  TempFolder folder;
+  return Export(folder.Write("geb.kal", bytes), year);
+}
+
+// The unfolded content lines of the events, each event as one text.
+std::vector<std::string> Events(const std::string& calendar) {
+  std::vector<std::string> events;
+  const std::string unfolded = UnfoldedLines(calendar);
+  for (std::size_t at = unfolded.find("BEGIN:VEVENT\r\n"); at != std::string::npos;
+       at = unfolded.find("BEGIN:VEVENT\r\n", at + 1)) {
+    const std::size_t end = unfolded.find("END:VEVENT\r\n", at);
+    events.push_back(unfolded.substr(at, end - at));
+  }
+  return events;
+}
+
+// The value of the property `name` of an event, unescaped.
+std::string Property(const std::string& event, const std::string& name) {
+  const std::size_t at = event.find("\r\n" + name + ":");
+  if (at == std::string::npos) return "<none>";
+  const std::size_t from = at + name.size() + 3;
+  std::string text;
+  EXPECT_TRUE(UnescapedText(event.substr(from, event.find("\r\n", from) - from), text));
+  return text;
+}
+
+TEST(RunIcs, CalendarFrameAndOneEvent) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", "03.01.1958 Onkel J\x81rgen\r\n99.12.\r\n");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const Exported result = Export(path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.report, "");
+  EXPECT_EQ(result.calendar,
+            "BEGIN:VCALENDAR\r\n"
+            "VERSION:2.0\r\n"
+            "PRODID:-//tagesblick//tagesblick " TAGESBLICK_VERSION
+            "//DE\r\n"
+            "CALSCALE:GREGORIAN\r\n"
+            "METHOD:PUBLISH\r\n"
+            "X-WR-CALNAME:Geburtstage und Jahrestage\r\n"
+            "NAME:Geburtstage und Jahrestage\r\n"
+            "BEGIN:VEVENT\r\n"
+            "UID:003-e1d61245c9d630ee@tagesblick\r\n"
+            "DTSTAMP:20231114T221320Z\r\n"
+            "DTSTART;VALUE=DATE:19580103\r\n"
+            "RRULE:FREQ=YEARLY\r\n"
+            "SUMMARY:Onkel J\u00fcrgen (*1958)\r\n"
+            "TRANSP:TRANSPARENT\r\n"
+            "END:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+  EXPECT_EQ(result.summary, path + ": 1 Eintrag als Kalender\n");
+}
+
+TEST(RunIcs, TextsWholeWithNotesAndWithoutColours) {
+  const std::string longText = "Ein sehr langer Text \x84 mit mehr als vierzig Zeichen, und; einem \\ Strich";
+  const Exported result = ExportBytes("14.02.1996 " + longText +
+                                      "\r\n"
+                                      "; Blumen \x1b[1;31mbestellen\r\n"
+                                      ";ohneBlank\r\n"
+                                      "15.02. Ohne Notiz\r\n"
+                                      "99.12.\r\n");
+  const std::vector<std::string> events = Events(result.calendar);
+  ASSERT_EQ(events.size(), 2U);
+  EXPECT_EQ(Property(events[0], "SUMMARY"),
+            "Ein sehr langer Text \u00e4 mit mehr als vierzig Zeichen, und; einem \\ Strich (*1996)");
+  EXPECT_EQ(Property(events[0], "DESCRIPTION"), "Blumen bestellen\n;ohneBlank");
+  EXPECT_EQ(Property(events[1], "SUMMARY"), "Ohne Notiz");
+  EXPECT_EQ(Property(events[1], "DESCRIPTION"), "<none>");
+}
+
+TEST(RunIcs, EveryLineShortValidUtf8AndEndedByCrLf) {
+  std::string list;
+  for (int i = 1; i <= 28; ++i) {
+    char date[8];
+    std::snprintf(date, sizeof date, "%02d.03.", i);
+    list += std::string(date) + "19" + std::to_string(40 + i) + " " +
+            std::string(static_cast<std::size_t>(i) * 7, '\xE1') + " \u00fc\u263a\U0001F382 \x1b[32m,;\\\r\n; " +
+            std::string(static_cast<std::size_t>(i) * 5, '\x84') + "\r\n";
+  }
+  const Exported result = ExportBytes(list + "99.12.\r\n");
+  ASSERT_EQ(Events(result.calendar).size(), 28U);
+  std::size_t lines = 0;
+  for (std::size_t at = 0; at < result.calendar.size(); ++lines) {
+    const std::size_t end = result.calendar.find("\r\n", at);
+    ASSERT_NE(end, std::string::npos);
+    const std::string_view line = std::string_view(result.calendar).substr(at, end - at);
+    EXPECT_LE(line.size(), kContentLineOctets) << line;
+    EXPECT_EQ(line.find('\n'), std::string_view::npos);
+    for (std::size_t i = 0; i < line.size();) {
+      const std::size_t length = static_cast<unsigned char>(line[i]) < 0x80 ? 1 : Utf8SequenceLength(line, i);
+      ASSERT_GT(length, 0U) << line;
+      i += length;
+    }
+    at = end + 2;
+  }
+  EXPECT_GT(lines, 28U * 9);
+}
+
+// The left-out lines: never shown, or shown in one kind of year only. An
+// end mark as the last line is none of them.
+TEST(RunIcs, SummaryNamesTheLeftOutLines) {
+  struct Case {
+    const char* name;
+    std::string list;
+    std::size_t events;
+    const char* summary;
+  };
+  std::string many = "01.06. Juni\r\n";
+  for (int i = 0; i < 23; ++i) many += "01.05. Mai\r\n";
+  const Case cases[] = {
+      {"none", ";Kopf\r\n01.01. A\r\n99.12.\r\n", 1, "1 Eintrag als Kalender"},
+      {"29.02. after 01.03.: never in a leap year", "01.03.1970 A\r\n29.02.1980 B\r\n; Notiz\r\n99.12.\r\n", 1,
+       "1 Eintrag als Kalender, 1 Zeile ausgelassen (Zeile 2)"},
+      {"out of order and empty", "10.05. A\r\n01.03. B\r\n\r\n11.05. C\r\n", 2,
+       "2 Eintr\u00e4ge als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 3)"},
+      {"an end mark that is not last", "01.01. A\r\n99.12.\r\n02.01. B\r\n", 1,
+       "1 Eintrag als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 3)"},
+      {"more than ten", many, 1,
+       "1 Eintrag als Kalender, 23 Zeilen ausgelassen (Zeile 2, Zeile 3, Zeile 4, Zeile 5, Zeile 6, Zeile 7, "
+       "Zeile 8, Zeile 9, Zeile 10, Zeile 11 und 13 weitere)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.Write("geb.kal", c.list);
+    const Exported result = Export(path);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(Events(result.calendar).size(), c.events);
+    EXPECT_EQ(result.summary, path + ": " + c.summary + "\n");
+  }
+}
+
+// A date the number rules refuse ends the listing with a failure report on
+// the day it is read: the entries of that day are lost there, and so is
+// every line below.
+TEST(RunIcs, UnreadableDateTakesItsDaysEntriesWithIt) {
+  const Exported result = ExportBytes(
+      "01.01. A\r\n"
+      "05.03. B\r\n"
+      "; Notiz\r\n"
+      "05.03. C\r\n"
+      "06.03.1E10 D\r\n"
+      "07.03. E\r\n"
+      "99.12.\r\n");
+  EXPECT_EQ(result.status, 0);
+  const std::vector<std::string> events = Events(result.calendar);
+  ASSERT_EQ(events.size(), 1U);
+  EXPECT_EQ(Property(events[0], "SUMMARY"), "A");
+  EXPECT_TRUE(result.calendar.ends_with("END:VEVENT\r\nEND:VCALENDAR\r\n"));
+  EXPECT_NE(result.summary.find("1 Eintrag als Kalender, 4 Zeilen ausgelassen (Zeile 2, Zeile 4, Zeile 5, Zeile 6)"),
+            std::string::npos)
+      << result.summary << result.calendar;
+}
+
+TEST(RunIcs, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {
+  const std::string before = "03.01.1958 Anna\r\n17.05. Berta\r\n17.05. Berta\r\n24.12. Heiligabend\r\n99.12.\r\n";
+  const std::string after = "03.01.1958 Anna\r\n17.05. Berta\r\n17.05. Bertha\r\n24.12. Heiligabend\r\n99.12.\r\n";
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", before);
+  EXPECT_EQ(Export(path).calendar, Export(path).calendar);
+  const std::vector<std::string> old = Events(Export(path).calendar);
+  const std::vector<std::string> edited = Events(ExportBytes(after).calendar);
+  ASSERT_EQ(old.size(), 4U);
+  ASSERT_EQ(edited.size(), 4U);
+  // The DTSTAMP is the file's time; the rest of an event is its line's own.
+  const auto withoutStamp = [](std::string event) {
+    const std::size_t at = event.find("DTSTAMP:");
+    return event.erase(at, event.find("\r\n", at) - at);
+  };
+  for (const std::size_t i : {0U, 1U, 3U}) EXPECT_EQ(withoutStamp(old[i]), withoutStamp(edited[i])) << i;
+  EXPECT_NE(Property(old[2], "UID"), Property(edited[2], "UID"));
+  EXPECT_NE(Property(old[1], "UID"), Property(old[2], "UID"));
+}
+
+TEST(RunIcs, MissingListGivesTheFailureReportAndNoCalendar) {
+  TempFolder folder;
+  const Exported result = Export(folder.path + "/fehlt.kal");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.calendar, "");
+  EXPECT_EQ(result.report, "\r\nDatei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
+  EXPECT_EQ(result.summary, "");
+}
+
+}  // namespace
+}  // namespace tagesblick
