@@ -142,35 +142,37 @@ std::optional<std::string> EnvironmentValue(const char* name) {
 bool PathIsMissing(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
-  // The list that every mode reads: --datei, else the one here, else the
-  // user's own.
-  std::string ListPathToRead(const Invocation& invocation) {
-    return ListFilePlace(invocation.listFilePath, {EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME")},
-                         PathIsMissing);
-  }
+}
 
-  // The calendar goes to standard output as bytes; the summary and any
-  // failure report go to standard error, never into the calendar.
-  int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
-    IcsSetup setup;
-    setup.listFilePath = listFilePath;
-    setup.currentYear = invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
-    setup.runTime = std::time(nullptr);
-    TextConsole calendar;
-    calendar.fd = STDOUT_FILENO;
-    TextConsole report;
-    report.mode = ChooseConsoleMode(isatty(STDERR_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"));
-    report.fd = STDERR_FILENO;
-    std::string summary;
-    try {
-      const int status = RunIcs(setup, calendar, report, summary);
-      if (status == kExitSuccess) PrintToStream(stderr, summary);
-      return status;
-    } catch (const OutputError& error) {
-      PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(error.error) + "\n");
-      return kExitFailure;
-    }
+// The list that every mode reads: --datei, else the one here, else the
+// user's own.
+std::string ListPathToRead(const Invocation& invocation) {
+  return ListFilePlace(invocation.listFilePath, {EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME")},
+                       PathIsMissing);
+}
+
+// The calendar goes to standard output as bytes; the summary and any
+// failure report go to standard error, never into the calendar.
+int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
+  IcsSetup setup;
+  setup.listFilePath = listFilePath;
+  setup.currentYear = invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
+  setup.runTime = std::time(nullptr);
+  TextConsole calendar;
+  calendar.fd = STDOUT_FILENO;
+  TextConsole report;
+  report.mode = ChooseConsoleMode(isatty(STDERR_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"));
+  report.fd = STDERR_FILENO;
+  std::string summary;
+  try {
+    const int status = RunIcs(setup, calendar, report, summary);
+    if (status == kExitSuccess) PrintToStream(stderr, summary);
+    return status;
+  } catch (const OutputError& error) {
+    PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(error.error) + "\n");
+    return kExitFailure;
   }
+}
 
 }  // namespace
 
