@@ -213,6 +213,11 @@ void MakeFolders(const std::string& folder) {
 // bytes; std::nullopt to start over when the list now exists.
 std::optional<ListRewrite> Create(const std::string& path,
                                   const std::function<std::optional<std::string>(std::string_view)>& change) {
+  struct stat status {};
+  // A symbolic link that points nowhere: no file to put the list in.
+  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    Fail(ErrorNumber::kFileNotFound, FailurePlace::kOpenListFile, ENOENT);
+  }
   const Places places = PlacesFor(path);
   MakeFolders(places.folder);
   const std::optional<std::string> bytes = change("");
@@ -223,11 +228,6 @@ std::optional<ListRewrite> Create(const std::string& path,
   const int error = errno;
   if (!linked && error == EEXIST) {
     unlink(places.newTemp.c_str());
-    struct stat status {};
-    // A symbolic link that points nowhere: no file to put the list in.
-    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      Fail(ErrorNumber::kFileNotFound, FailurePlace::kOpenListFile, ENOENT);
-    }
     return std::nullopt;
   }
   if (!linked) {
