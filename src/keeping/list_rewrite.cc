@@ -99,8 +99,13 @@ std::string ReplacedFile(const std::string& path) {
       Fail(ErrorNumber::kPathNotFound, FailurePlace::kOpenListFile, errno);
     }
     const std::string named(target, static_cast<std::size_t>(length));
-    const std::string folder = FolderOf(file);
-    file = named.front() == '/' || file.find('/') == std::string::npos ? named : folder + "/" + named;
+    // A relative target counts from the link's folder.
+    if (named.front() == '/' || file.find('/') == std::string::npos) {
+      file = named;
+    } else {
+      file = FolderOf(file);
+      (file += '/') += named;
+    }
   }
   Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, ELOOP);
 }
