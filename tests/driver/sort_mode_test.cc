@@ -50,6 +50,9 @@ bool HasStrace() {
   return false;
 }
 
+// The leak checker of a sanitized build cannot run under ptrace.
+const std::vector<std::string> kTracedEnvironment{"ASAN_OPTIONS=detect_leaks=0"};
+
 std::vector<std::string> UnderStrace(const std::vector<std::string>& options) {
   std::vector<std::string> command{"/usr/bin/strace", "-o", "/dev/null"};
   command.insert(command.end(), options.begin(), options.end());
@@ -97,6 +100,21 @@ TEST(SortMode, StandardInputGoesSortedToStandardOutput) {
     EXPECT_EQ(Names(folder.path), std::vector<std::string>{"eingabe"});
     EXPECT_EQ(ReadWholeFile(folder.path + "/eingabe"), list);
   }
+}
+
+TEST(SortMode, ListWhoseLinesWouldReadOtherwiseIsLeftAlone) {
+  TempFolder folder;
+  // B's lone CR would take the LF that begins A's line.
+  const std::string list = "03.01. B\r01.01. Z\r\n\n5.01. A\r\n";
+  const std::string path = folder.Write("geb.kal", list);
+  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "tagesblick: geb.kal: Unzul\u00e4ssiger Funktionsaufruf in Modul ABLAGE an Adresse 0006:0501; die "
+            "Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders; geb.kal ist "
+            "unver\u00e4ndert\n");
+  EXPECT_EQ(ReadWholeFile(path), list);
+  EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
 
 TEST(SortMode, MissingListFails) {
@@ -165,6 +183,33 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
 
+// The system calls of one run, in order, each named with how often it was
+// made before (strace counts `when` per system call).
+struct Call {
+  std::string name;
+  int occurrence = 0;
+  std::string line;
+};
+
+std::vector<Call> CallsOfARun(const std::string& options) {
+  TempFolder folder;
+  folder.Write("geb.kal", kShuffled);
+  const std::string trace = folder.path + "/trace";
+  RunCommand(
+      {"/bin/sh", "-c", "exec /usr/bin/strace -qq " + options + " -o trace \"$0\" --sortieren", TAGESBLICK_BINARY},
+      folder.path, kTracedEnvironment);
+  std::istringstream lines(ReadWholeFile(trace));
+  std::vector<Call> calls;
+  std::map<std::string, int> seen;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t paren = line.find('(');
+    if (paren == std::string::npos || line.starts_with("+++") || line.starts_with("---")) continue;
+    const std::string name = line.substr(0, paren);
+    calls.push_back({name, ++seen[name], line});
+  }
+  return calls;
+}
+
 TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
   if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
   const std::string full = "Datentr\u00e4ger voll (kein Platz mehr auf dem Ger\u00e4t) in Modul ABLAGE an Adresse ";
@@ -181,45 +226,27 @@ TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
       {"fsync:error=EIO:when=3", io + "0006:0402"},  // the folder, after the rename
       {"rename:error=EIO:when=1", io + "0006:0301"},
       {"rename:error=ENOSPC:when=2", full + "0006:0401"},
-      {"close:error=EIO:when=2", io + "0006:0202"},  // the new list's close reports a late write error
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.injection);
+  std::vector<std::pair<std::string, std::string>> injections;
+  for (const auto& c : cases) injections.emplace_back(c.injection, c.message);
+  // The new list's close, which may report a late write error; the closes
+  // before it are counted, since a dynamically linked build makes more.
+  for (const Call& call : CallsOfARun("-y -e trace=close")) {
+    if (call.line.find("tagesblick-neu") == std::string::npos) continue;
+    injections.emplace_back("close:error=EIO:when=" + std::to_string(call.occurrence), io + "0006:0202");
+  }
+  ASSERT_EQ(injections.size(), std::size(cases) + 1);
+  for (const auto& [injection, message] : injections) {
+    SCOPED_TRACE(injection);
     TempFolder folder;
     const std::string path = folder.Write("geb.kal", kShuffled);
-    const ProcessResult result = RunCommand(UnderStrace({"-e", "inject=" + c.injection}), folder.path);
+    const ProcessResult result =
+        RunCommand(UnderStrace({"-e", "inject=" + injection}), folder.path, kTracedEnvironment);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "tagesblick: geb.kal: " + c.message + "; geb.kal ist unver\u00e4ndert\n");
+    EXPECT_EQ(result.err, "tagesblick: geb.kal: " + message + "; geb.kal ist unver\u00e4ndert\n");
     EXPECT_EQ(ReadWholeFile(path), kShuffled);
     for (const std::string& name : Names(folder.path)) EXPECT_TRUE(name == "geb.kal" || name == "geb.kal.bak") << name;
   }
-}
-
-// The system calls of one run, in order, each named with how often it was
-// made before (strace counts `when` per system call).
-struct Call {
-  std::string name;
-  int occurrence = 0;
-  std::string line;
-};
-
-std::vector<Call> CallsOfARun(const std::string& options) {
-  TempFolder folder;
-  folder.Write("geb.kal", kShuffled);
-  const std::string trace = folder.path + "/trace";
-  RunCommand(
-      {"/bin/sh", "-c", "exec /usr/bin/strace -qq " + options + " -o trace \"$0\" --sortieren", TAGESBLICK_BINARY},
-      folder.path);
-  std::istringstream lines(ReadWholeFile(trace));
-  std::vector<Call> calls;
-  std::map<std::string, int> seen;
-  for (std::string line; std::getline(lines, line);) {
-    const std::size_t paren = line.find('(');
-    if (paren == std::string::npos || line.starts_with("+++") || line.starts_with("---")) continue;
-    const std::string name = line.substr(0, paren);
-    calls.push_back({name, ++seen[name], line});
-  }
-  return calls;
 }
 
 TEST(SortModeFaults, WritesThenSyncsThenRenamesThenSyncsTheFolder) {
@@ -249,7 +276,7 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
     SCOPED_TRACE(injection + " at " + call->line);
     TempFolder folder;
     const std::string path = folder.Write("geb.kal", kShuffled);
-    const ProcessResult killed = RunCommand(UnderStrace({"-e", injection}), folder.path);
+    const ProcessResult killed = RunCommand(UnderStrace({"-e", injection}), folder.path, kTracedEnvironment);
     EXPECT_NE(killed.exitStatus, 0);
     EXPECT_EQ(ReadWholeFile(path), call <= replace ? kShuffled : kSorted);
     // The next run clears what the killed one left and finishes the work.

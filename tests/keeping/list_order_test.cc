@@ -9,6 +9,9 @@
 
 using std::string_literals::operator""s;
 
+#include "calendar/day_of_year.h"
+#include "entries/list_file.h"
+#include "keeping/list_pieces.h"
 #include "support/list_order_check.h"
 #include "text/failure.h"
 
@@ -150,6 +153,30 @@ TEST(SortedListBytes, ShuffledListPassesTheOrderCheckInBothKindsOfYear) {
     std::sort(before.begin(), before.end());
     std::sort(after.begin(), after.end());
     EXPECT_EQ(after, before) << "every line kept, byte for byte";
+  }
+}
+
+TEST(LineOrderOf, EveryDateTheListingShowsHasItsPlace) {
+  // All that two columns can hold for a day and a month, "-9" to "99": a
+  // line shown on some day of a common or a leap year is sorted by it, one
+  // dated past both years' end goes to the end, the rest goes with the line
+  // above.
+  for (int day = -9; day <= 99; ++day) {
+    for (int month = -9; month <= 99; ++month) {
+      char date[16];
+      std::snprintf(date, sizeof date, "%2d.%2d. X", day, month);
+      ListFile file = ListFileFromBytes(std::string(date) + "\n");
+      ListLine line;
+      ASSERT_TRUE(ReadListLine(file, line));
+      const LineOrder order = LineOrderOf(line);
+      const int common = DayOfYear(2023, static_cast<Int16>(month), static_cast<Int16>(day));
+      const int leap = DayOfYear(2024, static_cast<Int16>(month), static_cast<Int16>(day));
+      SCOPED_TRACE(date);
+      const bool shown = (common >= 1 && common <= 365) || (leap >= 1 && leap <= 366);
+      EXPECT_EQ(order.dated, shown || (common > 365 && leap > 366));
+      if (shown) EXPECT_EQ(order.key, kDaySteps * common + (leap - common));
+      if (order.dated && !shown) EXPECT_EQ(order.key, kBeyondYearKey);
+    }
   }
 }
 
