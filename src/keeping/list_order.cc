@@ -92,7 +92,10 @@ std::string MergedListBytes(std::string_view bytes, const std::vector<std::strin
   bool lastEnded = pieces.Groups() > 0 || pieces.lastLineEnded || pieces.headEnd == 0;
   auto next = news.begin();
   const auto putNewLine = [&] {
-    if (!lastEnded) result.Put(lineEnd, false);
+    if (!lastEnded) {
+      GiveLastLineAnEnd(pieces);
+      result.Put(lineEnd, false);
+    }
     result.Put(*next->bytes, true);
     result.Put(lineEnd, false);
     lastEnded = true;

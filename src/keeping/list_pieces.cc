@@ -79,6 +79,8 @@ ListPieces CutList(ListFile& file) {
     }
     if (pieces.regular && !RegularLine(bytes, span, file.lineEnds)) pieces.regular = false;
     pieces.lastLineEnded = span.hasLineEnd;
+    pieces.lastLineTakesLineEnd =
+        span.hasLineEnd || file.lineEnds == LineEnds::kDos || span.end == span.begin || bytes[span.end - 1] != '\r';
   }
   if (pieces.starts.empty()) pieces.headEnd = span.begin;
   pieces.starts.push_back(static_cast<std::uint32_t>(span.begin));
@@ -122,6 +124,10 @@ std::size_t MovedLines(const ListPieces& pieces, const std::vector<std::uint32_t
   }
   const std::size_t groupLines = pieces.firstLines.back() - pieces.firstLines.front();
   return groupLines - kept;
+}
+
+void GiveLastLineAnEnd(const ListPieces& pieces) {
+  if (!pieces.lastLineTakesLineEnd) throw Failure{ErrorNumber::kIllegalFunctionCall, FailurePlace::kMoveListLines};
 }
 
 void CheckLinesKept(std::string result, const std::vector<std::size_t>& pieceStarts, std::size_t tailStart,

@@ -43,6 +43,9 @@ struct ListPieces {
   std::size_t size = 0;  // of the whole list, the tail included
   LineEnds lineEnds = LineEnds::kUndecided;
   bool lastLineEnded = true;  // the last line before the tail has a line end
+  // A last line of a Unix list that ends in a CR would lose it from its text
+  // with an LF after it: it cannot take a line end.
+  bool lastLineTakesLineEnd = true;
   // Every line ends in its file's regular line end (CR LF or LF) and holds no
   // other CR, LF, NUL or byte 26, and none begins with a byte order mark:
   // lines of such a list read the same in any order. Any other list is read
@@ -70,6 +73,9 @@ bool InFileOrder(const std::vector<std::uint32_t>& order);
 // longest run of groups that keep their order among themselves.
 std::size_t MovedLines(const ListPieces& pieces, const std::vector<std::uint32_t>& order);
 
+// Throws error 5 when the last line cannot take a line end.
+void GiveLastLineAnEnd(const ListPieces& pieces);
+
 // Hands `put` the pieces of the list in `order` as put(bytes, begins): the
 // head, the groups (the last line of the list given a line end when a group
 // follows it), and the tail; `begins` is true for the groups, which are the
@@ -81,7 +87,10 @@ void PutInOrder(std::string_view bytes, const ListPieces& pieces, const std::vec
   for (std::size_t at = 0; at < order.size(); ++at) {
     const std::uint32_t group = order[at];
     put(bytes.substr(pieces.starts[group], pieces.starts[group + 1] - pieces.starts[group]), true);
-    if (group == last && !pieces.lastLineEnded && at + 1 < order.size()) put(LineEndOf(pieces.lineEnds), false);
+    if (group == last && !pieces.lastLineEnded && at + 1 < order.size()) {
+      GiveLastLineAnEnd(pieces);
+      put(LineEndOf(pieces.lineEnds), false);
+    }
   }
   if (pieces.TailStart() < bytes.size()) put(bytes.substr(pieces.TailStart()), false);
 }

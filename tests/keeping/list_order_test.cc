@@ -113,6 +113,7 @@ TEST(SortedListBytes, RefusesAMoveThatWouldChangeHowLinesRead) {
       // The first line end of a list decides its kind.
       {"a DOS line with a lone LF put first", "02.01. B\r\n01.01. A\nA\r\n"},
       {"a Unix line with CR LF put first", "02.01. B\n01.01. A\r\n"},
+      {"a last Unix line ending in CR moved up", "02.01. B\n01.01. A\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
