@@ -141,42 +141,61 @@ struct BlockWriter {
   }
 };
 
+// A list cut and put in order, ready to be written piece by piece.
+struct SortPlan {
+  std::string bytes;
+  ListPieces pieces;
+  std::vector<std::uint32_t> order;
+  std::string checked;  // the sorted bytes of a list with odd line ends, read back already
+
+  bool InOrder() const { return InFileOrder(order); }
+
+  std::size_t MovedLines() const { return tagesblick::MovedLines(pieces, order); }
+
+  template <typename Put>
+  void PutSorted(Put&& put) const {
+    if (!pieces.regular) return put(std::string_view(checked));
+    PutInOrder(bytes, pieces, order, [&put](std::string_view piece, bool) { put(piece); });
+  }
+};
+
+SortPlan PlanOf(std::string bytes) {
+  ListFile file = ListFileFromBytes(std::move(bytes));
+  SortPlan plan;
+  plan.pieces = CutList(file);
+  plan.bytes = std::move(file.buffer);
+  plan.order = ShownOrder(plan.pieces);
+  // Odd line ends: the sorted list is read back before it is given out.
+  if (!plan.InOrder() && !plan.pieces.regular) plan.checked = SortList(plan.bytes).bytes;
+  return plan;
+}
+
 // "--datei -": the list comes whole from standard input and goes, sorted,
 // to standard output, even when it was in order.
 std::string SortStreams(int inputFd, int outputFd) {
-  ListFile file = ListFileFromBytes(ReadStream(inputFd));
-  const ListPieces pieces = CutList(file);
-  const std::string bytes = std::move(file.buffer);
-  const std::vector<std::uint32_t> order = ShownOrder(pieces);
+  const SortPlan plan = PlanOf(ReadStream(inputFd));
   const std::string name = "Standardeingabe";
-  if (InFileOrder(order)) {
-    BlockWriter(outputFd).WriteAll(bytes);
-    return InOrderSummary(name, pieces.lines);
-  }
-  if (!pieces.regular) {
-    // Odd line ends: the sorted list is read back before it is given out.
-    const SortedList sorted = SortList(bytes);
-    BlockWriter(outputFd).WriteAll(sorted.bytes);
-    return Summary(name, sorted.movedLines, sorted.lines);
-  }
   BlockWriter out(outputFd);
-  PutInOrder(bytes, pieces, order, [&out](std::string_view piece, bool) { out.Put(piece); });
+  if (plan.InOrder()) {
+    out.WriteAll(plan.bytes);
+    return InOrderSummary(name, plan.pieces.lines);
+  }
+  plan.PutSorted([&out](std::string_view piece) { out.Put(piece); });
   out.Flush();
-  return Summary(name, MovedLines(pieces, order), pieces.lines);
+  return Summary(name, plan.MovedLines(), plan.pieces.lines);
 }
 
 std::string SortFile(const std::string& path) {
-  SortedList sorted;
-  const ListRewrite rewrite = RewriteListFile(
+  SortPlan plan;
+  const ListRewrite rewrite = RewriteListFileInPieces(
       path,
-      [&sorted](std::string_view oldBytes) -> std::optional<std::string> {
-        sorted = SortList(oldBytes);
-        if (!sorted.changed) return std::nullopt;
-        return std::move(sorted.bytes);
+      [&plan](std::string oldBytes) {
+        plan = PlanOf(std::move(oldBytes));
+        return !plan.InOrder();
       },
-      false);
-  if (!rewrite.written) return InOrderSummary(path, sorted.lines) + "; nichts geschrieben";
-  return Summary(path, sorted.movedLines, sorted.lines) + "; die alte Fassung liegt in " + rewrite.backupPath;
+      [&plan](const std::function<void(std::string_view)>& put) { plan.PutSorted(put); }, false);
+  if (!rewrite.written) return InOrderSummary(path, plan.pieces.lines) + "; nichts geschrieben";
+  return Summary(path, plan.MovedLines(), plan.pieces.lines) + "; die alte Fassung liegt in " + rewrite.backupPath;
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 #include "entries/list_file.h"
 #include "text/failure.h"
@@ -141,34 +143,84 @@ struct Ownership {
   bool known = false;
 };
 
-// Writes `bytes` to the new file `path` and syncs it; on any failure the
-// file is removed and the failure thrown.
-void WriteSynced(const std::string& path, std::string_view bytes, const Ownership& ownership, FailurePlace writing,
+constexpr std::size_t kBlock = std::size_t{64} * 1024;
+
+// Gathers the pieces of a new file into blocks, so that short pieces cost no
+// system call each.
+struct BlockedFile {
+  int fd;
+  FailurePlace place;
+  std::vector<char> block;
+  std::size_t filled = 0;
+
+  BlockedFile(int out, FailurePlace writing) : fd(out), place(writing), block(kBlock) {}
+
+  void WriteAll(std::string_view bytes) const {
+    while (!bytes.empty()) {
+      const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        FailWrite(place, errno);
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+  }
+
+  void Flush() {
+    WriteAll(std::string_view(block.data(), filled));
+    filled = 0;
+  }
+
+  void Put(std::string_view piece) {
+    if (filled + piece.size() > block.size()) Flush();
+    if (piece.size() >= block.size()) return WriteAll(piece);
+    std::memcpy(block.data() + filled, piece.data(), piece.size());
+    filled += piece.size();
+  }
+};
+
+// Writes the new file `path` through `write` and syncs it; on any failure
+// the file is removed and the failure thrown.
+void WriteSynced(const std::string& path, const ListWriter& write, const Ownership& ownership, FailurePlace writing,
                  FailurePlace syncing) {
   const mode_t mode = ownership.known ? 0600 : kNewFileMode;
   Descriptor out(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
   if (out.fd < 0) FailWrite(writing, errno);
-  const auto fail = [&path](FailurePlace place, int error) {
-    unlink(path.c_str());
-    FailWrite(place, error);
-  };
-  if (ownership.known) {
-    // Where the owner cannot be kept (another user's list), the group and
-    // mode still can; a failure here leaves the file only more private.
-    if (fchown(out.fd, ownership.owner, ownership.group) != 0)
-      static_cast<void>(fchown(out.fd, static_cast<uid_t>(-1), ownership.group));
-    static_cast<void>(fchmod(out.fd, ownership.mode));
-  }
-  for (std::size_t done = 0; done < bytes.size();) {
-    const ssize_t wrote = write(out.fd, bytes.data() + done, bytes.size() - done);
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      fail(writing, errno);
+  try {
+    if (ownership.known) {
+      // Where the owner cannot be kept (another user's list), the group and
+      // mode still can; a failure here leaves the file only more private.
+      if (fchown(out.fd, ownership.owner, ownership.group) != 0)
+        static_cast<void>(fchown(out.fd, static_cast<uid_t>(-1), ownership.group));
+      static_cast<void>(fchmod(out.fd, ownership.mode));
     }
-    done += static_cast<std::size_t>(wrote);
+    BlockedFile file(out.fd, writing);
+    write([&file](std::string_view piece) { file.Put(piece); });
+    file.Flush();
+    if (fsync(out.fd) != 0) FailWrite(syncing, errno);
+    if (!out.Close()) FailWrite(syncing, errno);
+  } catch (...) {
+    unlink(path.c_str());
+    throw;
   }
-  if (fsync(out.fd) != 0) fail(syncing, errno);
-  if (!out.Close()) fail(syncing, errno);
+}
+
+// The list's bytes as they are on disk, read again through its descriptor:
+// the old bytes themselves may have been handed on.
+ListWriter CopyOf(int fd) {
+  return [fd](const std::function<void(std::string_view)>& put) {
+    std::vector<char> block(kBlock);
+    for (off_t at = 0;;) {
+      const ssize_t got = pread(fd, block.data(), block.size(), at);
+      if (got == 0) return;
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kReadListForWrite, errno);
+      }
+      put(std::string_view(block.data(), static_cast<std::size_t>(got)));
+      at += got;
+    }
+  };
 }
 
 // Renames and errors of a rename: the temporary file goes.
@@ -187,11 +239,10 @@ bool SyncFolder(const std::string& folder) {
 
 // The old bytes are kept as NAME.bak, then the new file takes the list's
 // name. A kill at any point leaves the list the old file or the new one.
-ListRewrite Replace(const Places& places, std::string_view oldBytes, std::string_view newBytes,
-                    const Ownership& ownership) {
-  WriteSynced(places.backupTemp, oldBytes, ownership, FailurePlace::kKeepBackup, FailurePlace::kKeepBackup);
+ListRewrite Replace(const Places& places, int listFd, const ListWriter& write, const Ownership& ownership) {
+  WriteSynced(places.backupTemp, CopyOf(listFd), ownership, FailurePlace::kKeepBackup, FailurePlace::kKeepBackup);
   RenameOrFail(places.backupTemp, places.backup, FailurePlace::kKeepBackup);
-  WriteSynced(places.newTemp, newBytes, ownership, FailurePlace::kWriteNewList, FailurePlace::kSyncNewList);
+  WriteSynced(places.newTemp, write, ownership, FailurePlace::kWriteNewList, FailurePlace::kSyncNewList);
   RenameOrFail(places.newTemp, places.list, FailurePlace::kReplaceList);
   if (!SyncFolder(places.folder)) {
     // Whether the new name lasts is not known: the old bytes, kept in the
@@ -216,8 +267,7 @@ void MakeFolders(const std::string& folder) {
 // A new list: written beside its place, then linked there, which fails
 // where a file has appeared meanwhile. Nothing when the caller gives no
 // bytes; std::nullopt to start over when the list now exists.
-std::optional<ListRewrite> Create(const std::string& path,
-                                  const std::function<std::optional<std::string>(std::string_view)>& change) {
+std::optional<ListRewrite> Create(const std::string& path, const ListChange& change, const ListWriter& write) {
   struct stat status {};
   // A symbolic link that points nowhere: no file to put the list in.
   if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
@@ -225,10 +275,9 @@ std::optional<ListRewrite> Create(const std::string& path,
   }
   const Places places = PlacesFor(path);
   MakeFolders(places.folder);
-  const std::optional<std::string> bytes = change("");
-  if (!bytes) return ListRewrite{};
+  if (!change(std::string())) return ListRewrite{};
   unlink(places.newTemp.c_str());
-  WriteSynced(places.newTemp, *bytes, Ownership{}, FailurePlace::kWriteNewList, FailurePlace::kSyncNewList);
+  WriteSynced(places.newTemp, write, Ownership{}, FailurePlace::kWriteNewList, FailurePlace::kSyncNewList);
   const bool linked = link(places.newTemp.c_str(), path.c_str()) == 0;
   const int error = errno;
   if (!linked && error == EEXIST) {
@@ -260,15 +309,14 @@ bool FolderExists(const std::string& path) {
 
 }  // namespace
 
-ListRewrite RewriteListFile(const std::string& path,
-                            const std::function<std::optional<std::string>(std::string_view oldBytes)>& change,
-                            bool createIfMissing) {
+ListRewrite RewriteListFileInPieces(const std::string& path, const ListChange& change, const ListWriter& write,
+                                    bool createIfMissing) {
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     Descriptor list(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (list.fd < 0) {
       const int error = errno;
       if (error == ENOENT && createIfMissing) {
-        if (std::optional<ListRewrite> created = Create(path, change)) return *created;
+        if (std::optional<ListRewrite> created = Create(path, change, write)) return *created;
         continue;
       }
       Fail(ListFileOpenError(error, FolderExists(path)), FailurePlace::kOpenListFile, error);
@@ -288,14 +336,25 @@ ListRewrite RewriteListFile(const std::string& path,
     if (stat(path.c_str(), &named) != 0 || named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) continue;
     const Places places = PlacesFor(ReplacedFile(path));
     RemoveLeftovers(places);
-    const std::string oldBytes = ReadAll(list.fd, static_cast<std::size_t>(locked.st_size));
-    const std::optional<std::string> newBytes = change(oldBytes);
-    if (!newBytes) return {};
+    if (!change(ReadAll(list.fd, static_cast<std::size_t>(locked.st_size)))) return {};
     const Ownership ownership{static_cast<mode_t>(locked.st_mode & kPermissionBits), locked.st_uid, locked.st_gid,
                               true};
-    return Replace(places, oldBytes, *newBytes, ownership);
+    return Replace(places, list.fd, write, ownership);
   }
   Fail(ErrorNumber::kPermissionDenied, FailurePlace::kLockListForWrite, 0);
+}
+
+ListRewrite RewriteListFile(const std::string& path,
+                            const std::function<std::optional<std::string>(std::string_view oldBytes)>& change,
+                            bool createIfMissing) {
+  std::optional<std::string> newBytes;
+  return RewriteListFileInPieces(
+      path,
+      [&](std::string oldBytes) {
+        newBytes = change(oldBytes);
+        return newBytes.has_value();
+      },
+      [&](const std::function<void(std::string_view)>& put) { put(*newBytes); }, createIfMissing);
 }
 
 }  // namespace tagesblick

@@ -25,6 +25,16 @@ struct ListRewrite {
 // Every failure throws Failure, leaves the list byte for byte as it was and
 // removes the temporary file; a list locked by another process gives the
 // failure of a locked file (error 70).
+// RewriteListFile for a change that need not hold the old and the new bytes
+// at once: `change` takes the old bytes over (std::move from them as it
+// likes) and says whether there is anything to write; `write` then hands the
+// new bytes, piece by piece, to the function it is given. The backup is
+// copied from the locked file itself.
+using ListChange = std::function<bool(std::string oldBytes)>;
+using ListWriter = std::function<void(const std::function<void(std::string_view piece)>& put)>;
+ListRewrite RewriteListFileInPieces(const std::string& path, const ListChange& change, const ListWriter& write,
+                                    bool createIfMissing);
+
 ListRewrite RewriteListFile(const std::string& path,
                             const std::function<std::optional<std::string>(std::string_view oldBytes)>& change,
                             bool createIfMissing);
