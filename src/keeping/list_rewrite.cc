@@ -350,7 +350,7 @@ ListRewrite RewriteListFile(const std::string& path,
   std::optional<std::string> newBytes;
   return RewriteListFileInPieces(
       path,
-      [&](std::string oldBytes) {
+      [&](const std::string& oldBytes) {
         newBytes = change(oldBytes);
         return newBytes.has_value();
       },
