@@ -20,6 +20,7 @@
 #include "driver/ics_mode.h"
 #include "driver/list_place.h"
 #include "driver/listing.h"
+#include "driver/sort_mode.h"
 #include "entries/list_file.h"
 
 namespace tagesblick {
@@ -235,7 +236,7 @@ int TagesblickMain(int argc, char** argv) {
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
     case Action::kIcs: return RunIcsMode(invocation, ListPathToRead(invocation));
-    case Action::kSort:
+    case Action::kSort: return RunSortCommand(ListPathToRead(invocation));
     case Action::kImport:
       PrintToStream(stderr, "tagesblick: dieser Modus ist in dieser Fassung noch nicht enthalten\n");
       return kExitUsage;

@@ -411,6 +411,16 @@ std::string TakeUnreadBytes(ListFile& file) {
   return bytes;
 }
 
+bool ReadListLineWithSpan(ListFile& file, ListLine& line, LineSpan& span) {
+  SkipByteOrderMark(file);
+  span.begin = file.at;
+  const bool read = ReadListLine(file, line);
+  span.end = file.at;
+  // Only the end of the input ends a line without a line end.
+  span.hasLineEnd = read && !file.inputEnded;
+  return read;
+}
+
 bool RewindListFile(ListFile& file) {
   if (file.keepsStream) {
     // Read again from the copy, and on from the stream where it stopped.
