@@ -10,6 +10,7 @@
 using std::string_literals::operator""s;
 
 #include "calendar/day_of_year.h"
+#include "entries/list_check.h"
 #include "entries/list_file.h"
 #include "keeping/list_pieces.h"
 #include "support/list_order_check.h"
@@ -147,6 +148,17 @@ TEST(SortedListBytes, ShuffledListPassesTheOrderCheckInBothKindsOfYear) {
     const std::string sorted = SortedListBytes(list);
     EXPECT_EQ(LinesOutOfOrder(sorted, 2023), std::vector<std::size_t>{});
     EXPECT_EQ(LinesOutOfOrder(sorted, 2024), std::vector<std::size_t>{});
+    // And the check that users run names no line as standing after another.
+    const auto linesNamedOutOfOrder = [](const std::string& bytes) {
+      ListFile file = ListFileFromBytes(bytes);
+      std::vector<std::size_t> named;
+      for (const ListProblem& problem : CheckListFile(file, 2026).problems) {
+        if (problem.message.find("steht nach") != std::string::npos) named.push_back(problem.line);
+      }
+      return named;
+    };
+    EXPECT_FALSE(linesNamedOutOfOrder(list).empty());
+    EXPECT_EQ(linesNamedOutOfOrder(sorted), std::vector<std::size_t>{});
     std::vector<std::string> before = Lines(list, lineEnd);
     std::vector<std::string> after = Lines(sorted, lineEnd);
     EXPECT_EQ(after.front(), before.front());
