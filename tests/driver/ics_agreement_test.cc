@@ -79,7 +79,7 @@ DayPieces ListedPieces(const std::string& folder, int year) {
     std::vector<std::string> tokens;
     for (std::string word; words >> word;) tokens.push_back(word);
     std::size_t at = 0;
-    if (at < tokens.size() && tokens[at].starts_with("KW")) at += tokens[at] == "KW" ? 2 : 1;
+    if (at < tokens.size() && tokens[at].starts_with("KW")) at += tokens[at] == "KW" ? std::size_t{2} : std::size_t{1};
     for (; at < tokens.size(); ++at) {
       std::string piece = tokens[at];
       if (at + 1 < tokens.size() && IsNumber(tokens[at + 1])) piece += " " + tokens[++at];

@@ -187,8 +187,11 @@ TEST(LineOrderOf, EveryDateTheListingShowsHasItsPlace) {
       SCOPED_TRACE(date);
       const bool shown = (common >= 1 && common <= 365) || (leap >= 1 && leap <= 366);
       EXPECT_EQ(order.dated, shown || (common > 365 && leap > 366));
-      if (shown) EXPECT_EQ(order.key, kDaySteps * common + (leap - common));
-      if (order.dated && !shown) EXPECT_EQ(order.key, kBeyondYearKey);
+      if (shown) {
+        EXPECT_EQ(order.key, kDaySteps * common + (leap - common));
+      } else if (order.dated) {
+        EXPECT_EQ(order.key, kBeyondYearKey);
+      }
     }
   }
 }
