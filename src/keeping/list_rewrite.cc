@@ -188,11 +188,13 @@ void WriteSynced(const std::string& path, const ListWriter& write, const Ownersh
   if (out.fd < 0) FailWrite(writing, errno);
   try {
     if (ownership.known) {
-      // Where the owner cannot be kept (another user's list), the group and
-      // mode still can; a failure here leaves the file only more private.
-      if (fchown(out.fd, ownership.owner, ownership.group) != 0)
-        static_cast<void>(fchown(out.fd, static_cast<uid_t>(-1), ownership.group));
-      static_cast<void>(fchmod(out.fd, ownership.mode));
+      // Where the owner cannot be kept (another user's list), the group
+      // still may; where neither can, the old group's rights are not handed
+      // to ours.
+      const bool ownerKept = fchown(out.fd, ownership.owner, ownership.group) == 0;
+      const bool groupKept = ownerKept || fchown(out.fd, static_cast<uid_t>(-1), ownership.group) == 0;
+      const mode_t keptMode = groupKept ? ownership.mode : (ownership.mode & S_IRWXU);
+      if (fchmod(out.fd, keptMode) != 0) FailWrite(writing, errno);
     }
     BlockedFile file(out.fd, writing);
     write([&file](std::string_view piece) { file.Put(piece); });
