@@ -1,0 +1,157 @@
+#include "contacts/contact_import.h"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "entries/date_fields.h"
+#include "entries/list_file.h"
+#include "text/failure.h"
+#include "text/utf8.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::string_view kAnniversaryPrefix = "Jahrestag ";
+
+void AddProblem(NamedProblems& problems, std::size_t line, std::string shown) {
+  if (problems.named.size() < kNamedProblems) problems.named.push_back(NamedProblem{line, std::move(shown)});
+  ++problems.count;
+}
+
+ContactEntry EntryOf(const ContactDate& date, std::size_t line, std::string text) {
+  ContactEntry entry;
+  entry.day = static_cast<std::uint8_t>(date.day);
+  entry.month = static_cast<std::uint8_t>(date.month);
+  entry.year = static_cast<std::int16_t>(date.year);
+  entry.line = static_cast<std::uint32_t>(line);
+  entry.text = std::move(text);
+  return entry;
+}
+
+// A dated line's day, month and text as shown: what "already there" compares.
+struct ListKey {
+  int month = 0;
+  int day = 0;
+  std::string text;
+
+  friend bool operator==(const ListKey&, const ListKey&) = default;
+  friend auto operator<=>(const ListKey&, const ListKey&) = default;
+};
+
+// The keys of the list's dated lines, sorted. A line whose fields the
+// listing refuses cannot match an entry.
+std::vector<ListKey> ListKeys(std::string_view bytes) {
+  std::vector<ListKey> keys;
+  ListFile file = ListFileFromBytes(std::string(bytes));
+  ListLine line;
+  while (ReadListLine(file, line)) {
+    if (IsUndated(line)) continue;
+    try {
+      const DateFields fields = ReadDateFields(line);
+      keys.push_back(ListKey{fields.month, fields.day, ListTextAsShown(line.text)});
+    } catch (const Failure&) {
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+struct EntryPlace {
+  std::uint32_t source = 0;
+  std::uint32_t entry = 0;
+};
+
+std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string ProblemsText(const NamedProblems& problems, std::string_view what) {
+  std::string text = ", " + std::to_string(problems.count) + " " + std::string(what) + " (";
+  for (std::size_t i = 0; i < problems.named.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += "Zeile " + std::to_string(problems.named[i].line);
+    if (!problems.named[i].shown.empty()) text += ": " + problems.named[i].shown;
+  }
+  if (problems.count > problems.named.size()) {
+    text += "; \u2026 und " + std::to_string(problems.count - problems.named.size()) + " weitere";
+  }
+  return text + ")";
+}
+
+}  // namespace
+
+void AddContact(ContactSource& source, Contact&& contact) {
+  ++source.contacts;
+  for (UnreadDate& unread : contact.unreadDates) AddProblem(source.unreadDates, unread.line, std::move(unread.shown));
+  if (!contact.birthday && contact.anniversaries.empty()) return;
+  if (contact.name.empty()) {
+    AddProblem(source.unnamed, contact.line, "");
+    return;
+  }
+  if (contact.birthday) source.entries.push_back(EntryOf(*contact.birthday, contact.line, contact.name));
+  for (const ContactDate& date : contact.anniversaries) {
+    source.entries.push_back(EntryOf(date, contact.line, std::string(kAnniversaryPrefix) + contact.name));
+  }
+}
+
+ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSource>& sources) {
+  ImportPlan plan;
+  plan.encoding = ListEncodingOf(listBytes);
+  plan.outcomes.resize(sources.size());
+  const std::vector<ListKey> listKeys = ListKeys(listBytes);
+
+  // In date order, and within one date in the order given: so the entries
+  // of one date are compared among themselves alone.
+  std::vector<EntryPlace> places;
+  for (std::uint32_t s = 0; s < sources.size(); ++s) {
+    for (std::uint32_t e = 0; e < sources[s].entries.size(); ++e) places.push_back(EntryPlace{s, e});
+  }
+  const auto entryOf = [&sources](const EntryPlace& place) -> const ContactEntry& {
+    return sources[place.source].entries[place.entry];
+  };
+  std::stable_sort(places.begin(), places.end(), [&entryOf](const EntryPlace& a, const EntryPlace& b) {
+    const ContactEntry& x = entryOf(a);
+    const ContactEntry& y = entryOf(b);
+    return std::tie(x.month, x.day) < std::tie(y.month, y.day);
+  });
+
+  std::vector<std::string> dateTexts;  // of the new lines of the current date
+  int currentDate = -1;
+  for (const EntryPlace& place : places) {
+    const ContactEntry& entry = entryOf(place);
+    SourceOutcome& outcome = plan.outcomes[place.source];
+    if (entry.month * 100 + entry.day != currentDate) {
+      currentDate = entry.month * 100 + entry.day;
+      dateTexts.clear();
+    }
+    const std::optional<std::string> encoded = TextInListEncoding(entry.text, plan.encoding);
+    if (!encoded) {
+      AddProblem(outcome.notHeld, entry.line, FirstCharacters(entry.text, kTextCharacters));
+      continue;
+    }
+    ListKey key{entry.month, entry.day, FirstCharacters(entry.text, kTextCharacters)};
+    if (std::binary_search(listKeys.begin(), listKeys.end(), key) ||
+        std::find(dateTexts.begin(), dateTexts.end(), key.text) != dateTexts.end()) {
+      ++outcome.alreadyThere;
+      continue;
+    }
+    dateTexts.push_back(std::move(key.text));
+    plan.newLines.push_back(ListLineFor(entry.day, entry.month, entry.year, *encoded));
+    ++outcome.added;
+  }
+  return plan;
+}
+
+std::string ImportSummary(const ContactSource& source, const SourceOutcome& outcome) {
+  std::string text = source.name + ": " + Plural(source.contacts, "Kontakt", "Kontakte") + ", " +
+                     Plural(outcome.added, "Eintrag", "Eintr\u00e4ge") + " \u00fcbernommen, " +
+                     std::to_string(outcome.alreadyThere) + " schon vorhanden";
+  if (source.unreadDates.count > 0) text += ProblemsText(source.unreadDates, "ohne lesbares Datum");
+  if (source.unnamed.count > 0) text += ProblemsText(source.unnamed, "ohne Namen");
+  if (outcome.notHeld.count > 0) text += ProblemsText(outcome.notHeld, "nicht in Codepage 437 darstellbar");
+  return text + "\n";
+}
+
+}  // namespace tagesblick

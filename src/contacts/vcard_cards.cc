@@ -1,0 +1,269 @@
+#include "contacts/vcard_cards.h"
+
+#include <algorithm>
+#include <array>
+
+#include "contacts/vcard_text.h"
+#include "text/utf8.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::string_view kAnniversaryLabel = "_$!<Anniversary>!$_";
+constexpr std::size_t kShownCharacters = 40;
+// A card that lists dates past this many keeps the first of them.
+constexpr std::size_t kKeptDates = 64;
+
+constexpr std::array<std::string_view, 5> kAnniversaryNames = {
+    "ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY", "X-MS-ANNIVERSARY", "X-KADDRESSBOOK-X-ANNIVERSARY",
+};
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+  return upper;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) { return UpperText(a) == UpperText(b); }
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The year of an X-APPLE-OMIT-YEAR parameter; 0 when it is none.
+int OmittedYear(std::string_view text) {
+  text = Trimmed(text);
+  if (text.empty() || text.size() > 4) return 0;
+  int year = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    year = year * 10 + (c - '0');
+  }
+  return year;
+}
+
+std::string Unquoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return std::string(text);
+}
+
+// Splits the part before the value at ";" outside quotes.
+std::vector<std::string_view> HeadParts(std::string_view head) {
+  std::vector<std::string_view> parts;
+  bool quoted = false;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at <= head.size(); ++at) {
+    if (at < head.size() && head[at] == '"') quoted = !quoted;
+    if (at == head.size() || (head[at] == ';' && !quoted)) {
+      parts.push_back(head.substr(from, at - from));
+      from = at + 1;
+    }
+  }
+  return parts;
+}
+
+UnreadDate WrittenForSummary(const VcardLine& line) {
+  std::string shown = NameForLine(TextAsUtf8(line.text, VcardCharset::kUtf8));
+  shown = FirstCharacters(shown, kShownCharacters);
+  return UnreadDate{line.number, shown};
+}
+
+bool IsAnniversaryName(std::string_view name) {
+  return std::find(kAnniversaryNames.begin(), kAnniversaryNames.end(), name) != kAnniversaryNames.end();
+}
+
+// The given and family names of N: "family;given;additional;prefix;suffix".
+std::string GivenAndFamilyName(std::string_view value) {
+  std::vector<std::string> components;
+  std::string current;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] == '\\' && at + 1 < value.size()) {
+      current += value[at];
+      current += value[++at];
+    } else if (value[at] == ';') {
+      components.push_back(current);
+      current.clear();
+    } else {
+      current += value[at];
+    }
+  }
+  components.push_back(current);
+  const auto component = [&components](std::size_t i) {
+    return i < components.size() ? UnescapedText(components[i], true) : std::string();
+  };
+  return NameForLine(component(1) + " " + component(0));
+}
+
+void ResetCard(VcardCardReader& reader, std::size_t line) {
+  reader.formattedName.reset();
+  reader.structuredName.reset();
+  reader.dates.clear();
+  reader.anniversaryGroups.clear();
+  reader.cardLine = line;
+}
+
+bool IsAnniversary(const VcardCardReader& reader, const VcardCardReader::Dated& dated) {
+  if (dated.birthday) return false;
+  if (!dated.anniversaryLabel) return true;
+  return !dated.group.empty() && std::find(reader.anniversaryGroups.begin(), reader.anniversaryGroups.end(),
+                                           dated.group) != reader.anniversaryGroups.end();
+}
+
+// An anniversary's date once; a date without its year gives way to the same
+// day with one.
+void AddAnniversary(std::vector<ContactDate>& dates, const ContactDate& date) {
+  for (ContactDate& known : dates) {
+    if (known.day != date.day || known.month != date.month) continue;
+    if (known.year == 0) known.year = date.year;
+    return;
+  }
+  dates.push_back(date);
+}
+
+// What the card's lines give. Variants of one date (the same ALTID) give it
+// once; the birthday is the first BDAY that reads as a date.
+Contact CardContact(const VcardCardReader& reader) {
+  Contact contact;
+  contact.line = reader.cardLine;
+  if (reader.formattedName && !reader.formattedName->empty()) {
+    contact.name = *reader.formattedName;
+  } else if (reader.structuredName) {
+    contact.name = *reader.structuredName;
+  }
+  std::vector<std::pair<bool, std::string>> readAltIds;  // (birthday, ALTID) with a date
+  for (const VcardCardReader::Dated& dated : reader.dates) {
+    if (!dated.birthday && !IsAnniversary(reader, dated)) continue;
+    if (!dated.date) continue;
+    if (!dated.altId.empty()) readAltIds.emplace_back(dated.birthday, dated.altId);
+    if (dated.birthday) {
+      if (!contact.birthday) contact.birthday = dated.date;
+    } else {
+      AddAnniversary(contact.anniversaries, *dated.date);
+    }
+  }
+  // A date that gives nothing is named, unless a variant of it or, for a
+  // birthday, another birthday gave a date.
+  for (const VcardCardReader::Dated& dated : reader.dates) {
+    if (dated.date || (!dated.birthday && !IsAnniversary(reader, dated))) continue;
+    if (dated.birthday && contact.birthday) continue;
+    const std::pair<bool, std::string> key{dated.birthday, dated.altId};
+    if (!dated.altId.empty() && std::find(readAltIds.begin(), readAltIds.end(), key) != readAltIds.end()) continue;
+    contact.unreadDates.push_back(dated.written);
+  }
+  return contact;
+}
+
+void AddProperty(VcardCardReader& reader, const VcardProperty& property, const VcardLine& line) {
+  const std::string& name = property.name;
+  if (name == "FN") {
+    if (!reader.formattedName) reader.formattedName = NameForLine(UnescapedText(ValueAsUtf8(property)));
+  } else if (name == "N") {
+    if (!reader.structuredName) reader.structuredName = GivenAndFamilyName(ValueAsUtf8(property));
+  } else if (name == "X-ABLABEL") {
+    if (SameLetters(ValueAsUtf8(property), kAnniversaryLabel)) reader.anniversaryGroups.push_back(property.group);
+  } else if (name == "BDAY" || name == "X-ABDATE" || IsAnniversaryName(name)) {
+    if (reader.dates.size() == kKeptDates) return;
+    VcardCardReader::Dated dated;
+    dated.group = property.group;
+    dated.birthday = name == "BDAY";
+    dated.anniversaryLabel = name == "X-ABDATE";
+    dated.altId = ParameterValue(property, "ALTID");
+    dated.date = DateOfProperty(property);
+    dated.written = WrittenForSummary(line);
+    reader.dates.push_back(std::move(dated));
+  }
+}
+
+}  // namespace
+
+std::optional<VcardProperty> PropertyFromLine(std::string_view line) {
+  bool quoted = false;
+  std::size_t colon = std::string_view::npos;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"') quoted = !quoted;
+    if (line[at] == ':' && !quoted) {
+      colon = at;
+      break;
+    }
+  }
+  if (colon == std::string_view::npos) return std::nullopt;
+  const std::vector<std::string_view> parts = HeadParts(line.substr(0, colon));
+  VcardProperty property;
+  std::string_view name = parts.front();
+  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+    property.group = UpperText(name.substr(0, dot));
+    name.remove_prefix(dot + 1);
+  }
+  property.name = UpperText(name);
+  if (property.name.empty()) return std::nullopt;
+  for (std::size_t i = 1; i < parts.size(); ++i) {
+    const std::string_view part = parts[i];
+    const std::size_t equals = part.find('=');
+    if (equals == std::string_view::npos) {
+      const std::string bare = UpperText(part);
+      const bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT";
+      property.parameters.emplace_back(encoding ? "ENCODING" : "TYPE", bare);
+    } else {
+      property.parameters.emplace_back(UpperText(part.substr(0, equals)), Unquoted(part.substr(equals + 1)));
+    }
+  }
+  property.value = std::string(line.substr(colon + 1));
+  return property;
+}
+
+std::string ParameterValue(const VcardProperty& property, std::string_view name) {
+  for (const auto& [key, value] : property.parameters) {
+    if (key == name) return value;
+  }
+  return {};
+}
+
+std::string ValueAsUtf8(const VcardProperty& property) {
+  const bool quotedPrintable = SameLetters(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
+  const VcardCharset charset = CharsetFromName(ParameterValue(property, "CHARSET"));
+  return TextAsUtf8(quotedPrintable ? QuotedPrintableBytes(property.value) : property.value, charset);
+}
+
+std::optional<ContactDate> DateOfProperty(const VcardProperty& property) {
+  if (SameLetters(ParameterValue(property, "VALUE"), "TEXT")) return std::nullopt;
+  return DateFromVcardValue(ValueAsUtf8(property), OmittedYear(ParameterValue(property, "X-APPLE-OMIT-YEAR")));
+}
+
+void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactSink& sink) {
+  const std::optional<VcardProperty> property = PropertyFromLine(line.text);
+  if (!property) return;
+  const bool card = SameLetters(Trimmed(property->value), "VCARD");
+  if (property->name == "BEGIN" && card) {
+    if (reader.depth++ == 0) ResetCard(reader, line.number);
+    return;
+  }
+  if (property->name == "END" && card) {
+    if (reader.depth == 0) return;
+    if (--reader.depth == 0) sink(CardContact(reader));
+    return;
+  }
+  if (reader.depth == 1) AddProperty(reader, *property, line);
+}
+
+void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink) {
+  if (reader.depth > 0) sink(CardContact(reader));
+  reader.depth = 0;
+}
+
+std::vector<Contact> ContactsFromVcard(std::string_view bytes) {
+  std::vector<Contact> contacts;
+  VcardCardReader cards;
+  const ContactSink keep = [&contacts](Contact&& contact) { contacts.push_back(std::move(contact)); };
+  const VcardLineSink lines = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
+  VcardLineReader reader;
+  FeedVcardBytes(reader, bytes, lines);
+  FinishVcardBytes(reader, lines);
+  FinishVcardCards(cards, keep);
+  return contacts;
+}
+
+}  // namespace tagesblick
