@@ -314,6 +314,16 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   return true;
 }
 
+bool ReadListLineWithSpan(ListFile& file, ListLine& line, LineSpan& span) {
+  SkipByteOrderMark(file);
+  span.begin = file.at;
+  const bool read = ReadListLine(file, line);
+  span.end = file.at;
+  // Only the end of the input ends a line without a line end.
+  span.hasLineEnd = read && !file.inputEnded;
+  return read;
+}
+
 bool RewindListFile(ListFile& file) {
   if (!file.rewindable) return false;
   // A file held whole is read again from the buffer, with no call to the

@@ -77,6 +77,21 @@ ListFile ListFileFromBytes(std::string bytes);
 // error 75 when the system refuses a read.
 bool ReadListLine(ListFile& file, ListLine& line);
 
+// Where a line stands in the bytes of a file held whole (ListFileFromBytes):
+// from `begin` to `end`, its line end included when it has one. A byte order
+// mark at the top of the file belongs to no line.
+struct LineSpan {
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool hasLineEnd = false;  // false for a last line ended by the file or a byte 26
+};
+
+// ReadListLine for a file held whole, telling also where the line stands, so
+// that lines can be moved as the reader cuts them. After the last line,
+// `span.begin` is where the bytes end that the reader reads (at a byte 26, or
+// the end of the file).
+bool ReadListLineWithSpan(ListFile& file, ListLine& line, LineSpan& span);
+
 // Passes over the lines that follow while `passOver(bytes)` says so for
 // each, `bytes` being the line without its line end. Only lines of the
 // common shape are offered: their bytes up to a line end of the file's kind

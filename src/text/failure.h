@@ -8,9 +8,12 @@
 namespace tagesblick {
 
 enum class ErrorNumber {
+  kIllegalFunctionCall = 5,
   kOverflow = 6,
   kTypeMismatch = 13,
   kOutOfStringSpace = 14,
+  kDeviceIoError = 57,
+  kDiskFull = 61,
   kFileNotFound = 53,
   kInputPastEnd = 62,
   kPermissionDenied = 70,
@@ -33,11 +36,22 @@ enum class FailurePlace {
   kNumberValueOverflow,
   kNumberIntegerMark,
   kNumberLongMark,
+  // Rewriting the list file (--sortieren, --vcard).
+  kLockListForWrite,
+  kReadListForWrite,
+  kCreateListFolder,
+  kWriteNewList,
+  kSyncNewList,
+  kKeepBackup,
+  kReplaceList,
+  kSyncListFolder,
+  kMoveListLines,
 };
 
 struct Failure {
   ErrorNumber number;
   FailurePlace place;
+  int systemError = 0;  // the errno of a refused system call, where one is known
 };
 
 // The German message of an error number, in code page 437 (the console's

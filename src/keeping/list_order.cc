@@ -1,0 +1,108 @@
+#include "keeping/list_order.h"
+
+#include <algorithm>
+
+#include "keeping/list_pieces.h"
+
+namespace tagesblick {
+namespace {
+
+// Cuts a copy of `bytes`; the copy is let go before the caller builds the
+// new list.
+ListPieces PiecesOf(std::string_view bytes) {
+  ListFile file = ListFileFromBytes(std::string(bytes));
+  ListPieces pieces = CutList(file);
+  CloseListFile(file);
+  return pieces;
+}
+
+// Builds the new list from pieces; records where each piece begins when the
+// list must be read back.
+struct ListBuilder {
+  std::string bytes;
+  bool recordStarts = false;
+  std::vector<std::size_t> starts;
+
+  void Put(std::string_view piece, bool begins) {
+    if (recordStarts && begins) starts.push_back(bytes.size());
+    bytes.append(piece);
+  }
+};
+
+struct NewLine {
+  OrderKey key = 0;
+  const std::string* bytes = nullptr;
+};
+
+NewLine NewLineOf(const std::string& bytes, bool& regular) {
+  ListFile file = ListFileFromBytes(bytes);
+  ListLine line;
+  LineOrder order;
+  if (ReadListLine(file, line)) order = LineOrderOf(line);
+  // A line without a day of its own goes in front of the end mark.
+  const OrderKey key = order.dated ? order.key : kLastDayKey;
+  if (FirstLineRuleByte(bytes) != bytes.size() || bytes.starts_with("\xEF\xBB\xBF")) regular = false;
+  return {key, &bytes};
+}
+
+}  // namespace
+
+std::string SortedListBytes(std::string_view bytes) {
+  const ListPieces pieces = PiecesOf(bytes);
+  const std::vector<std::uint32_t> order = ShownOrder(pieces);
+  if (InFileOrder(order)) return std::string(bytes);
+  ListBuilder result;
+  result.bytes.reserve(bytes.size() + LineEndOf(pieces.lineEnds).size());
+  result.recordStarts = !pieces.regular;
+  PutInOrder(bytes, pieces, order, [&result](std::string_view piece, bool begins) { result.Put(piece, begins); });
+  if (!pieces.regular) {
+    CheckLinesKept(result.bytes, result.starts, result.bytes.size() - (pieces.size - pieces.TailStart()), pieces.lines,
+                   pieces.lineEnds);
+  }
+  return std::move(result.bytes);
+}
+
+std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines) {
+  if (newLines.empty()) return std::string(bytes);
+  const ListPieces pieces = PiecesOf(bytes);
+  const LineEnds lineEnds = pieces.lineEnds == LineEnds::kUndecided ? LineEnds::kUnix : pieces.lineEnds;
+  const std::string_view lineEnd = LineEndOf(lineEnds);
+  bool regular = pieces.regular;
+  std::vector<NewLine> news;
+  news.reserve(newLines.size());
+  for (const std::string& line : newLines) news.push_back(NewLineOf(line, regular));
+  std::stable_sort(news.begin(), news.end(), [](const NewLine& a, const NewLine& b) { return a.key < b.key; });
+
+  ListBuilder result;
+  result.recordStarts = !regular;
+  std::size_t newBytes = 0;
+  for (const std::string& line : newLines) newBytes += line.size() + lineEnd.size();
+  result.bytes.reserve(bytes.size() + newBytes + lineEnd.size());
+  result.Put(bytes.substr(0, pieces.headEnd), false);
+  bool lastEnded = pieces.Groups() > 0 || pieces.lastLineEnded || pieces.headEnd == 0;
+  auto next = news.begin();
+  const auto putNewLine = [&] {
+    if (!lastEnded) result.Put(lineEnd, false);
+    result.Put(*next->bytes, true);
+    result.Put(lineEnd, false);
+    lastEnded = true;
+    ++next;
+  };
+  // Each new line goes in front of the first group, from the top, that the
+  // listing shows later: after every line of its day, and shown even where
+  // the list is out of order above it.
+  for (std::size_t group = 0; group < pieces.Groups(); ++group) {
+    while (next != news.end() && next->key < pieces.keys[group]) putNewLine();
+    result.Put(bytes.substr(pieces.starts[group], pieces.starts[group + 1] - pieces.starts[group]), true);
+    lastEnded = group + 1 < pieces.Groups() || pieces.lastLineEnded;
+  }
+  while (next != news.end()) putNewLine();
+  result.Put(bytes.substr(pieces.TailStart()), false);
+  if (!regular) {
+    CheckLinesKept(result.bytes, result.starts, result.bytes.size() - (pieces.size - pieces.TailStart()),
+                   pieces.lines + newLines.size(), lineEnds);
+  }
+  return std::move(result.bytes);
+}
+
+}  // namespace tagesblick
