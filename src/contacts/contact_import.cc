@@ -36,7 +36,6 @@ struct ListKey {
   int day = 0;
   std::string text;
 
-  friend bool operator==(const ListKey&, const ListKey&) = default;
   friend auto operator<=>(const ListKey&, const ListKey&) = default;
 };
 
