@@ -15,6 +15,7 @@
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/listing.h"
+#include "driver/sort_mode.h"
 #include "entries/list_file.h"
 
 namespace tagesblick {
@@ -107,7 +108,7 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kUsageError:
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
-    case Action::kSort:
+    case Action::kSort: return RunSortCommand(invocation.listFilePath);
     case Action::kImport:
     case Action::kIcs:
       PrintToStream(stderr, "tagesblick: dieser Modus ist in dieser Fassung noch nicht enthalten\n");

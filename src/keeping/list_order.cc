@@ -47,10 +47,14 @@ NewLine NewLineOf(const std::string& bytes, bool& regular) {
 
 }  // namespace
 
-std::string SortedListBytes(std::string_view bytes) {
+SortedList SortList(std::string_view bytes) {
   const ListPieces pieces = PiecesOf(bytes);
   const std::vector<std::uint32_t> order = ShownOrder(pieces);
-  if (InFileOrder(order)) return std::string(bytes);
+  SortedList sorted;
+  sorted.lines = pieces.lines;
+  if (InFileOrder(order)) return sorted;
+  sorted.changed = true;
+  sorted.movedLines = MovedLines(pieces, order);
   ListBuilder result;
   result.bytes.reserve(bytes.size() + LineEndOf(pieces.lineEnds).size());
   result.recordStarts = !pieces.regular;
@@ -59,7 +63,13 @@ std::string SortedListBytes(std::string_view bytes) {
     CheckLinesKept(result.bytes, result.starts, result.bytes.size() - (pieces.size - pieces.TailStart()), pieces.lines,
                    pieces.lineEnds);
   }
-  return std::move(result.bytes);
+  sorted.bytes = std::move(result.bytes);
+  return sorted;
+}
+
+std::string SortedListBytes(std::string_view bytes) {
+  SortedList sorted = SortList(bytes);
+  return sorted.changed ? std::move(sorted.bytes) : std::string(bytes);
 }
 
 std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines) {

@@ -16,6 +16,16 @@ namespace tagesblick {
 // places. Returns the same bytes when the list is already in that order.
 std::string SortedListBytes(std::string_view bytes);
 
+// SortedListBytes with what it did: `changed` false when the list was
+// already in order (then `bytes` is empty: nothing to write).
+struct SortedList {
+  std::string bytes;
+  bool changed = false;
+  std::size_t lines = 0;       // of the whole list
+  std::size_t movedLines = 0;  // of the lines that leave the longest run already in order
+};
+SortedList SortList(std::string_view bytes);
+
 // The list with `newLines` put in their places in that order. Each new line is
 // one dated line without its line end, already in the list's encoding; it goes
 // after the lines of the same order key already there, new lines among

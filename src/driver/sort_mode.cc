@@ -1,0 +1,210 @@
+#include "driver/sort_mode.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/code_page_437.h"
+#include "driver/exit_status.h"
+#include "keeping/list_order.h"
+#include "keeping/list_pieces.h"
+#include "keeping/list_rewrite.h"
+#include "text/failure.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::string_view kStandardStreams = "-";
+constexpr std::size_t kOutputBlock = std::size_t{64} * 1024;
+
+// A failure of standard input or output in the "-" form.
+struct StreamError {
+  bool reading = false;
+  int error = 0;
+};
+
+std::string SystemErrorText(int error) {
+  switch (error) {
+    case ENOSPC: return "kein Platz mehr auf dem Ger\u00e4t";
+    case EDQUOT: return "Kontingent \u00fcberschritten";
+    case EFBIG: return "Datei zu gro\u00df";
+    case EIO: return "Ein-/Ausgabefehler";
+    case EACCES: return "keine Berechtigung";
+    case EPERM: return "nicht erlaubt";
+    case EROFS: return "Dateisystem nur lesbar";
+    case ENOENT: return "nicht vorhanden";
+    case EWOULDBLOCK: return "von einem anderen Programm gesperrt";
+    case EBADF: return "nicht ge\u00f6ffnet";
+    case EISDIR: return "ein Verzeichnis";
+    default: return "Fehler " + std::to_string(error);
+  }
+}
+
+bool RewritesList(FailurePlace place) {
+  switch (place) {
+    case FailurePlace::kLockListForWrite:
+    case FailurePlace::kReadListForWrite:
+    case FailurePlace::kCreateListFolder:
+    case FailurePlace::kWriteNewList:
+    case FailurePlace::kSyncNewList:
+    case FailurePlace::kKeepBackup:
+    case FailurePlace::kReplaceList:
+    case FailurePlace::kSyncListFolder:
+    case FailurePlace::kMoveListLines: return true;
+    default: return false;
+  }
+}
+
+// "geb.kal: Datenträger voll (kein Platz mehr auf dem Gerät) in Modul
+// ABLAGE an Adresse 0006:0201; geb.kal ist unverändert"
+std::string FailureText(const std::string& name, const Failure& failure) {
+  std::string text = "tagesblick: " + name + ": " + ShownAsUtf8(FailureMessage(failure.number));
+  if (failure.systemError != 0) text += " (" + SystemErrorText(failure.systemError) + ")";
+  text += " in Modul " + std::string(FailureModule(failure.place)) + " an Adresse " +
+          std::string(FailureAddress(failure.place));
+  if (failure.place == FailurePlace::kMoveListLines) {
+    text += "; die Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders";
+  }
+  if (RewritesList(failure.place)) text += "; " + name + " ist unver\u00e4ndert";
+  return text + "\n";
+}
+
+std::string Summary(const std::string& name, std::size_t moved, std::size_t lines) {
+  return name + ": " + std::to_string(moved) + " von " + std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen") +
+         " umgestellt";
+}
+
+std::string InOrderSummary(const std::string& name, std::size_t lines) {
+  return name + ": alle " + std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen") +
+         " stehen schon in der Reihenfolge der Anzeige";
+}
+
+std::string ReadStream(int fd) {
+  struct stat status {};
+  const std::size_t hint =
+      fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : kOutputBlock;
+  std::string bytes;
+  bytes.resize(hint + 1);  // the end is then seen without growing
+  std::size_t filled = 0;
+  for (;;) {
+    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw StreamError{true, errno};
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  bytes.resize(filled);
+  return bytes;
+}
+
+// Writes the pieces through a block of its own, so that short pieces cost
+// no system call each.
+struct BlockWriter {
+  int fd;
+  std::vector<char> block;
+  std::size_t filled = 0;
+
+  explicit BlockWriter(int out) : fd(out), block(kOutputBlock) {}
+
+  void WriteAll(std::string_view bytes) const {
+    while (!bytes.empty()) {
+      const ssize_t wrote = write(fd, bytes.data(), bytes.size());
+      if (wrote < 0) {
+        if (errno == EINTR) continue;
+        throw StreamError{false, errno};
+      }
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+  }
+
+  void Flush() {
+    WriteAll(std::string_view(block.data(), filled));
+    filled = 0;
+  }
+
+  void Put(std::string_view piece) {
+    if (filled + piece.size() > block.size()) Flush();
+    if (piece.size() >= block.size()) return WriteAll(piece);
+    std::memcpy(block.data() + filled, piece.data(), piece.size());
+    filled += piece.size();
+  }
+};
+
+// "--datei -": the list comes whole from standard input and goes, sorted,
+// to standard output, even when it was in order.
+std::string SortStreams(int inputFd, int outputFd) {
+  ListFile file = ListFileFromBytes(ReadStream(inputFd));
+  const ListPieces pieces = CutList(file);
+  const std::string bytes = std::move(file.buffer);
+  const std::vector<std::uint32_t> order = ShownOrder(pieces);
+  const std::string name = "Standardeingabe";
+  if (InFileOrder(order)) {
+    BlockWriter(outputFd).WriteAll(bytes);
+    return InOrderSummary(name, pieces.lines);
+  }
+  if (!pieces.regular) {
+    // Odd line ends: the sorted list is read back before it is given out.
+    const SortedList sorted = SortList(bytes);
+    BlockWriter(outputFd).WriteAll(sorted.bytes);
+    return Summary(name, sorted.movedLines, sorted.lines);
+  }
+  BlockWriter out(outputFd);
+  PutInOrder(bytes, pieces, order, [&out](std::string_view piece, bool) { out.Put(piece); });
+  out.Flush();
+  return Summary(name, MovedLines(pieces, order), pieces.lines);
+}
+
+std::string SortFile(const std::string& path) {
+  SortedList sorted;
+  const ListRewrite rewrite = RewriteListFile(
+      path,
+      [&sorted](std::string_view oldBytes) -> std::optional<std::string> {
+        sorted = SortList(oldBytes);
+        if (!sorted.changed) return std::nullopt;
+        return std::move(sorted.bytes);
+      },
+      false);
+  if (!rewrite.written) return InOrderSummary(path, sorted.lines) + "; nichts geschrieben";
+  return Summary(path, sorted.movedLines, sorted.lines) + "; die alte Fassung liegt in " + rewrite.backupPath;
+}
+
+}  // namespace
+
+SortRun RunSort(const std::string& path, int inputFd, int outputFd) {
+  const bool streams = path == kStandardStreams;
+  const std::string name = streams ? "Standardeingabe" : path;
+  try {
+    return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path)) + "\n"};
+  } catch (const Failure& failure) {
+    return {kExitFailure, FailureText(name, failure)};
+  } catch (const StreamError& error) {
+    return {kExitFailure, std::string("tagesblick: ") + (error.reading ? "Standardeingabe" : "Ausgabe") +
+                              " fehlgeschlagen: " + SystemErrorText(error.error) + "\n"};
+  } catch (const std::bad_alloc&) {
+    return {kExitFailure,
+            FailureText(name, Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory, ENOMEM})};
+  }
+}
+
+int RunSortCommand(const std::string& path) {
+  // Past a file size limit a write then fails with EFBIG, which is reported,
+  // instead of ending the program midway.
+  signal(SIGXFSZ, SIG_IGN);
+  const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO);
+  std::fputs(run.message.c_str(), stderr);
+  std::fflush(stderr);
+  return run.exitStatus;
+}
+
+}  // namespace tagesblick

@@ -1,0 +1,23 @@
+// --sortieren: the list file put in the order in which the listing shows
+// every line, written safely; or, for "--datei -", standard input sorted to
+// standard output.
+#pragma once
+
+#include <string>
+
+namespace tagesblick {
+
+struct SortRun {
+  int exitStatus = 0;
+  std::string message;  // German, UTF-8, for standard error: the summary or the failure
+};
+
+// Sorts the list at `path`; "-" reads the list from `inputFd` and writes
+// it, sorted, to `outputFd`.
+SortRun RunSort(const std::string& path, int inputFd, int outputFd);
+
+// RunSort on the standard streams, its message on standard error; returns
+// the exit status.
+int RunSortCommand(const std::string& path);
+
+}  // namespace tagesblick
