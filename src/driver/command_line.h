@@ -20,6 +20,7 @@ struct Invocation {
   std::string numberText;                    // the arguments joined with one blank
   std::optional<CivilDate> today;            // --datum, instead of the clock
   std::string listFilePath = kListFileName;  // --datei
+  bool listFileGiven = false;                // --datei was given
   std::vector<std::string> vcardPaths;       // --vcard, in the order given
   std::string usageError;                    // German, UTF-8, for standard error
 };

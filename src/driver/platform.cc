@@ -14,6 +14,7 @@
 
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
+#include "driver/import_mode.h"
 #include "driver/listing.h"
 #include "driver/sort_mode.h"
 #include "entries/list_file.h"
@@ -109,7 +110,7 @@ int TagesblickMain(int argc, char** argv) {
       PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
     case Action::kSort: return RunSortCommand(invocation.listFilePath);
-    case Action::kImport:
+    case Action::kImport: return RunImportMode(invocation);
     case Action::kIcs:
       PrintToStream(stderr, "tagesblick: dieser Modus ist in dieser Fassung noch nicht enthalten\n");
       return kExitUsage;
