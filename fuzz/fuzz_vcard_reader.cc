@@ -21,12 +21,14 @@
 namespace tagesblick::fuzz {
 namespace {
 
-std::vector<Contact> ContactsInPieces(std::string_view bytes, std::size_t pieceSize) {
+// Every line kept, none passed over, when `keepAll`.
+std::vector<Contact> ContactsInPieces(std::string_view bytes, std::size_t pieceSize, bool keepAll) {
   std::vector<Contact> contacts;
   VcardCardReader cards;
   const ContactSink keep = [&contacts](Contact&& contact) { contacts.push_back(std::move(contact)); };
   const VcardLineSink lines = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
   VcardLineReader reader;
+  reader.wanted = keepAll ? nullptr : IsReadPropertyName;
   for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
     FeedVcardBytes(reader, bytes.substr(at, pieceSize), lines);
   FinishVcardBytes(reader, lines);
@@ -92,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pieceSize = 1 + data[0] % 97;
   const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   std::vector<Contact> contacts = ContactsFromVcard(bytes);
-  Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize)), "reading in pieces gives the same contacts");
+  Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, false)), "reading in pieces gives the same contacts");
+  Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, true)),
+        "passing over the lines no card reads changes no contact");
 
   ContactSource source;
   for (Contact& contact : contacts) {

@@ -26,7 +26,10 @@ std::string UpperText(std::string_view text) {
   return upper;
 }
 
-bool SameLetters(std::string_view a, std::string_view b) { return UpperText(a) == UpperText(b); }
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+}
 
 std::string_view Trimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -236,7 +239,8 @@ std::optional<ContactDate> DateOfProperty(const VcardProperty& property) {
 void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactSink& sink) {
   const std::optional<VcardProperty> property = PropertyFromLine(line.text);
   if (!property) return;
-  const bool card = SameLetters(Trimmed(property->value), "VCARD");
+  const bool card =
+      (property->name == "BEGIN" || property->name == "END") && SameLetters(Trimmed(property->value), "VCARD");
   if (property->name == "BEGIN" && card) {
     if (reader.depth++ == 0) ResetCard(reader, line.number);
     return;
@@ -247,6 +251,13 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
     return;
   }
   if (reader.depth == 1) AddProperty(reader, *property, line);
+}
+
+bool IsReadPropertyName(std::string_view name) {
+  constexpr std::array<std::string_view, 7> kRead = {"BEGIN", "END", "FN", "N", "BDAY", "X-ABDATE", "X-ABLABEL"};
+  const auto same = [name](std::string_view known) { return SameLetters(name, known); };
+  return std::any_of(kRead.begin(), kRead.end(), same) ||
+         std::any_of(kAnniversaryNames.begin(), kAnniversaryNames.end(), same);
 }
 
 void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink) {
@@ -260,6 +271,7 @@ std::vector<Contact> ContactsFromVcard(std::string_view bytes) {
   const ContactSink keep = [&contacts](Contact&& contact) { contacts.push_back(std::move(contact)); };
   const VcardLineSink lines = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
   VcardLineReader reader;
+  reader.wanted = IsReadPropertyName;
   FeedVcardBytes(reader, bytes, lines);
   FinishVcardBytes(reader, lines);
   FinishVcardCards(cards, keep);

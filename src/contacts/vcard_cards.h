@@ -53,6 +53,10 @@ struct Contact {
 // is no real date.
 std::optional<ContactDate> DateOfProperty(const VcardProperty& property);
 
+// Whether the card reader looks at the lines of this property name (in any
+// case, without its group): the reader of lines passes over all others.
+bool IsReadPropertyName(std::string_view name);
+
 // The state between the lines of a file.
 struct VcardCardReader {
   int depth = 0;  // of BEGIN:VCARD; a card inside another's lines is no card

@@ -22,21 +22,33 @@ struct VcardLine {
   std::size_t number = 0;  // of the file's line where it begins, from 1
 };
 
+// Whether the lines of a property name (upper or lower case, without its
+// group) are wanted; the others are passed over without being kept.
+using VcardNameFilter = bool (*)(std::string_view name);
+
 // The reader's state from one piece of bytes to the next.
 struct VcardLineReader {
-  bool startSeen = false;   // the bytes that may be a byte order mark are past
-  std::string startBytes;   // the first bytes, until there are enough to tell
-  bool atLineStart = true;  // the next byte begins a line of the file
+  VcardNameFilter wanted = nullptr;  // nullptr: every line
+  bool startSeen = false;            // the bytes that may be a byte order mark are past
+  std::string startBytes;            // the first bytes, until there are enough to tell
+  bool atLineStart = true;           // the next byte begins a line of the file
   std::size_t fileLine = 0;
   bool pendingOpen = false;  // `pending` holds a line begun
   VcardLine pending;
   bool quotedPrintable = false;  // the pending line's value is quoted-printable
   bool formKnown = false;        // ... and its name and parameters have been seen
   bool softBreak = false;        // the file's line before ended in a soft break
+  bool unwanted = false;         // the pending line's name is not wanted: it is passed over
   char lastByte = 0;             // the last byte of the file's line, not a CR
 };
 
 using VcardLineSink = std::function<void(const VcardLine&)>;
+
+// Where the line of the format that `bytes` is in ends: the first LF not
+// followed by a blank or tab, or an LF that is the last byte (what follows
+// it is still to come); bytes.size() when there is none. `lineEnds` counts
+// the LFs before that place.
+std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds);
 
 // Feeds the next piece of the file; `sink` gets each line that is complete.
 void FeedVcardBytes(VcardLineReader& reader, std::string_view bytes, const VcardLineSink& sink);

@@ -83,6 +83,7 @@ ContactSource ReadSource(const std::string& path) {
   source.name = SourceName(path);
   const int fd = OpenForReading(path);
   VcardLineReader lines;
+  lines.wanted = IsReadPropertyName;
   VcardCardReader cards;
   const ContactSink keep = [&source](Contact&& contact) { AddContact(source, std::move(contact)); };
   const VcardLineSink sink = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
