@@ -176,7 +176,7 @@ void AddProperty(VcardCardReader& reader, const VcardProperty& property, const V
     dated.anniversaryLabel = name == "X-ABDATE";
     dated.altId = ParameterValue(property, "ALTID");
     dated.date = DateOfProperty(property);
-    dated.written = WrittenForSummary(line);
+    if (!dated.date) dated.written = WrittenForSummary(line);
     reader.dates.push_back(std::move(dated));
   }
 }

@@ -95,6 +95,9 @@ std::string QuotedPrintableBytes(std::string_view value) {
 }
 
 std::string TextAsUtf8(std::string_view bytes, VcardCharset charset) {
+  if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return std::string(bytes);
+  }
   std::string text;
   text.reserve(bytes.size());
   for (std::size_t at = 0; at < bytes.size();) {
@@ -117,6 +120,7 @@ std::string TextAsUtf8(std::string_view bytes, VcardCharset charset) {
 }
 
 std::string UnescapedText(std::string_view text, bool commaIsBlank) {
+  if (text.find_first_of(commaIsBlank ? "\\," : "\\") == std::string_view::npos) return std::string(text);
   std::string plain;
   plain.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
