@@ -2,8 +2,9 @@
 """Writes a list file of dated lines in ascending order: dates spread evenly
 over the chosen months of a leap year, texts of 20 to 40 bytes, four in five
 lines with a birth year, CR LF line ends, and a last line dated 99.12.
+With "shuffled", the same lines in a random order (the same every time).
 
-usage: generate_list.py LINES LAST_MONTH OUTPUT
+usage: generate_list.py LINES LAST_MONTH OUTPUT [shuffled]
 """
 import random
 import sys
@@ -15,6 +16,7 @@ WORDS = ("Anna Bernd Clara Dieter Emil Frieda Gustav Hanna Ingo Jutta Karl Lena 
 
 def main():
     lines, last_month, output = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    shuffled = sys.argv[4:] == ["shuffled"]
     rng = random.Random(1)
     dates = ["%02d.%02d." % (day + 1, month + 1)
              for month in range(last_month) for day in range(MONTH_LENGTHS[month])]
@@ -35,11 +37,12 @@ def main():
                 chunk.append("%s%04d %s\r\n" % (date, 1920 + (pick >> 16) % 101, text))
             else:
                 chunk.append("%s %s\r\n" % (date, text))
-            if len(chunk) >= 100000:
+            if len(chunk) >= 100000 and not shuffled:
                 out.write("".join(chunk).encode("latin-1"))
                 chunk = []
         chunk.append("99.12. Ende\r\n")
+        if shuffled:
+            random.Random(15).shuffle(chunk)
         out.write("".join(chunk).encode("latin-1"))
-
 
 main()

@@ -160,12 +160,19 @@ std::string UsageText() {
          "  --datum=TT.MM.JJJJ  dieses Datum als heute nehmen statt des Systemdatums\n"
          "  --datei=PFAD        diese Liste lesen statt geb.kal im aktuellen Verzeichnis\n"
          "  --pruefen           die Liste pr\u00fcfen und jedes Problem mit Zeilennummer nennen\n"
+         "  --sortieren         die Liste in die Reihenfolge der Anzeige bringen; die alte\n"
+         "                      Fassung bleibt als PFAD.bak (mit --datei -: von der\n"
+         "                      Standardeingabe zur Standardausgabe, keine Datei)\n"
          "  -h, --help          diese Hilfe zeigen und beenden\n"
          "      --version       die Version zeigen und beenden\n"
          "  --                  Ende der Optionen; alles Weitere geh\u00f6rt zu N\n"
          "\n"
-         "Exit-Status: 0 ohne Fehler, 1 nach einem Fehlerbericht oder mit Problemen in\n"
-         "der Liste (--pruefen), 2 bei falschem Aufruf.\n";
+         "Beispiel: meldet \u201etagesblick --pruefen\u201c Zeilen, die nach einer sp\u00e4teren\n"
+         "stehen, stellt \u201etagesblick --sortieren\u201c sie um.\n"
+         "\n"
+         "Exit-Status: 0 ohne Fehler, 1 nach einem Fehlerbericht, mit Problemen in der\n"
+         "Liste (--pruefen) oder wenn die Liste nicht geschrieben werden konnte, 2 bei\n"
+         "falschem Aufruf.\n";
 }
 
 }  // namespace tagesblick

@@ -99,8 +99,13 @@ std::string ReplacedFile(const std::string& path) {
       Fail(ErrorNumber::kPathNotFound, FailurePlace::kOpenListFile, errno);
     }
     const std::string named(target, static_cast<std::size_t>(length));
-    const std::string folder = FolderOf(file);
-    file = named.front() == '/' || file.find('/') == std::string::npos ? named : folder + "/" + named;
+    // A relative target counts from the link's folder.
+    if (named.front() == '/' || file.find('/') == std::string::npos) {
+      file = named;
+    } else {
+      file = FolderOf(file);
+      (file += '/') += named;
+    }
   }
   Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, ELOOP);
 }
@@ -213,6 +218,11 @@ void MakeFolders(const std::string& folder) {
 // bytes; std::nullopt to start over when the list now exists.
 std::optional<ListRewrite> Create(const std::string& path,
                                   const std::function<std::optional<std::string>(std::string_view)>& change) {
+  struct stat status {};
+  // A symbolic link that points nowhere: no file to put the list in.
+  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
+    Fail(ErrorNumber::kFileNotFound, FailurePlace::kOpenListFile, ENOENT);
+  }
   const Places places = PlacesFor(path);
   MakeFolders(places.folder);
   const std::optional<std::string> bytes = change("");
@@ -223,11 +233,6 @@ std::optional<ListRewrite> Create(const std::string& path,
   const int error = errno;
   if (!linked && error == EEXIST) {
     unlink(places.newTemp.c_str());
-    struct stat status {};
-    // A symbolic link that points nowhere: no file to put the list in.
-    if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-      Fail(ErrorNumber::kFileNotFound, FailurePlace::kOpenListFile, ENOENT);
-    }
     return std::nullopt;
   }
   if (!linked) {

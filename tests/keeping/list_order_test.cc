@@ -9,41 +9,13 @@
 
 using std::string_literals::operator""s;
 
-#include "calendar/day_of_year.h"
-#include "entries/date_fields.h"
-#include "entries/list_file.h"
+#include "support/list_order_check.h"
 #include "text/failure.h"
 
 namespace tagesblick {
 namespace {
 
-// The lines that a listing of the whole of `year` would pass over although
-// their day lies in that year: the listing's own reading of each line, with
-// the reader's rule that a line dated before the one above is never shown.
-std::vector<std::size_t> LinesOutOfOrder(const std::string& bytes, Int16 year) {
-  ListFile file = ListFileFromBytes(bytes);
-  ListLine line;
-  std::vector<std::size_t> outOfOrder;
-  Int16 reach = 1;
-  while (ReadListLine(file, line)) {
-    if (IsUndated(line)) continue;
-    Int16 day = 0;
-    try {
-      const DateFields fields = ReadDateFields(line);
-      day = DayOfYear(year, fields.month, fields.day);
-    } catch (const Failure&) {
-      continue;
-    }
-    if (day > YearLength(year)) break;  // waits for ever, and so does all below it
-    if (day < 1) continue;
-    if (day < reach) {
-      outOfOrder.push_back(line.number);
-    } else {
-      reach = day;
-    }
-  }
-  return outOfOrder;
-}
+using testing::LinesOutOfOrder;
 
 // The lines as the file holds them, each with its line end.
 std::vector<std::string> Lines(const std::string& bytes, std::string_view lineEnd) {

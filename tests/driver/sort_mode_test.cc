@@ -1,0 +1,265 @@
+// --sortieren as a user runs it, and with the writer's system calls made to
+// fail or killed one at a time by strace.
+#include "driver/sort_mode.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/list_order_check.h"
+#include "support/process.h"
+
+namespace tagesblick {
+namespace {
+
+using testing::LinesOutOfOrder;
+using testing::ProcessResult;
+using testing::ReadWholeFile;
+using testing::RunCommand;
+using testing::RunTagesblick;
+using testing::TempFolder;
+
+const std::string kShuffled =
+    ";Geburtstage\r\n10.05.1960 Bernd\r\n; Blumen\r\n01.03.1970 Anna\r\n30.02. X\r\n29.02.1952 Schalttag\r\n"
+    "32.04. Y\r\n00.03. Z\r\n03.01.1958 J\xFCrgen\r\n99.12.\r\n";
+const std::string kSorted =
+    ";Geburtstage\r\n03.01.1958 J\xFCrgen\r\n00.03. Z\r\n29.02.1952 Schalttag\r\n01.03.1970 Anna\r\n30.02. X\r\n"
+    "32.04. Y\r\n10.05.1960 Bernd\r\n; Blumen\r\n99.12.\r\n";
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool HasStrace() {
+  if (access("/usr/bin/strace", X_OK) == 0) return true;
+  if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << "strace missing";
+  return false;
+}
+
+std::vector<std::string> UnderStrace(const std::vector<std::string>& options) {
+  std::vector<std::string> command{"/usr/bin/strace", "-o", "/dev/null"};
+  command.insert(command.end(), options.begin(), options.end());
+  command.insert(command.end(), {TAGESBLICK_BINARY, "--sortieren"});
+  return command;
+}
+
+TEST(SortMode, SortsTheListFileAndKeepsTheOldOne) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", kShuffled);
+  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "geb.kal: 5 von 10 Zeilen umgestellt; die alte Fassung liegt in geb.kal.bak\n");
+  EXPECT_EQ(ReadWholeFile(path), kSorted);
+  EXPECT_EQ(ReadWholeFile(path + ".bak"), kShuffled);
+  ASSERT_FALSE(LinesOutOfOrder(kShuffled, 2023).empty());
+  EXPECT_EQ(LinesOutOfOrder(kSorted, 2023), std::vector<std::size_t>{});
+  EXPECT_EQ(LinesOutOfOrder(kSorted, 2024), std::vector<std::size_t>{});
+}
+
+TEST(SortMode, ListInOrderIsNotWritten) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", kSorted);
+  const struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const ProcessResult result = RunTagesblick({"--sortieren", "--datei", "geb.kal"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err, "geb.kal: alle 10 Zeilen stehen schon in der Reihenfolge der Anzeige; nichts geschrieben\n");
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mtim.tv_sec, 1000000000);
+  EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
+}
+
+TEST(SortMode, StandardInputGoesSortedToStandardOutput) {
+  for (const std::string& list : {kShuffled, kSorted}) {
+    SCOPED_TRACE(list == kSorted ? "in order" : "shuffled");
+    TempFolder folder;
+    folder.Write("eingabe", list);
+    const ProcessResult result =
+        RunCommand({"/bin/sh", "-c", "exec \"$0\" --sortieren --datei - < eingabe", TAGESBLICK_BINARY}, folder.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.out, kSorted) << "written also when already in order";
+    EXPECT_EQ(Names(folder.path), std::vector<std::string>{"eingabe"});
+    EXPECT_EQ(ReadWholeFile(folder.path + "/eingabe"), list);
+  }
+}
+
+TEST(SortMode, MissingListFails) {
+  TempFolder folder;
+  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "tagesblick: geb.kal: Datei nicht gefunden (nicht vorhanden) in Modul LISTE an Adresse 0003:0101\n");
+}
+
+TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", kShuffled);
+  const int holder = open(path.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(flock(holder, LOCK_SH), 0);
+  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  close(holder);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "tagesblick: geb.kal: Zugriff nicht gestattet (von einem anderen Programm gesperrt) in Modul ABLAGE an "
+            "Adresse 0006:0101; geb.kal ist unver\u00e4ndert\n");
+  EXPECT_EQ(ReadWholeFile(path), kShuffled);
+  EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
+}
+
+TEST(SortMode, FileSizeLimitLeavesTheList) {
+  TempFolder folder;
+  std::string big = kShuffled;
+  while (big.size() < 64 * 1024) big = "; Kommentar am Kopf der Liste\r\n" + big;
+  const std::string path = folder.Write("geb.kal", big);
+  // 16 blocks of 512 bytes: room for the message, not for the list.
+  const ProcessResult result = RunCommand(
+      {"/bin/sh", "-c", "ulimit -f 16 && trap '' XFSZ && exec \"$0\" --sortieren", TAGESBLICK_BINARY}, folder.path);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "tagesblick: geb.kal: Datentr\u00e4ger voll (Datei zu gro\u00df) in Modul ABLAGE an Adresse 0006:0301; "
+            "geb.kal ist unver\u00e4ndert\n");
+  EXPECT_EQ(ReadWholeFile(path), big);
+  EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
+}
+
+TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", kShuffled);
+  ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(folder.path.c_str(), 0555), 0);
+  std::vector<std::string> command{TAGESBLICK_BINARY, "--sortieren"};
+  if (geteuid() == 0) {
+    // File modes do not bind root: run as nobody.
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      chmod(folder.path.c_str(), 0755);
+      if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << "setpriv missing";
+      GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
+    }
+    command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  const ProcessResult result = RunCommand(command, folder.path);
+  chmod(folder.path.c_str(), 0755);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "tagesblick: geb.kal: Pfad-/Datei-Zugriffsfehler (keine Berechtigung) in Modul ABLAGE an Adresse "
+            "0006:0301; geb.kal ist unver\u00e4ndert\n");
+  EXPECT_EQ(ReadWholeFile(path), kShuffled);
+  EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
+}
+
+TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  const std::string full = "Datentr\u00e4ger voll (kein Platz mehr auf dem Ger\u00e4t) in Modul ABLAGE an Adresse ";
+  const std::string io = "Fehler bei Ger\u00e4te-E/A (Ein-/Ausgabefehler) in Modul ABLAGE an Adresse ";
+  const struct {
+    std::string injection;
+    std::string message;
+  } cases[] = {
+      {"write:error=ENOSPC:when=1", full + "0006:0301"},  // the backup's bytes
+      {"write:error=EIO:when=2", io + "0006:0201"},       // the new list's bytes
+      {"write:error=ENOSPC:when=2", full + "0006:0201"},
+      {"fsync:error=EIO:when=1", io + "0006:0301"},
+      {"fsync:error=ENOSPC:when=2", full + "0006:0202"},
+      {"fsync:error=EIO:when=3", io + "0006:0402"},  // the folder, after the rename
+      {"rename:error=EIO:when=1", io + "0006:0301"},
+      {"rename:error=ENOSPC:when=2", full + "0006:0401"},
+      {"close:error=EIO:when=2", io + "0006:0202"},  // the new list's close reports a late write error
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.injection);
+    TempFolder folder;
+    const std::string path = folder.Write("geb.kal", kShuffled);
+    const ProcessResult result = RunCommand(UnderStrace({"-e", "inject=" + c.injection}), folder.path);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, "tagesblick: geb.kal: " + c.message + "; geb.kal ist unver\u00e4ndert\n");
+    EXPECT_EQ(ReadWholeFile(path), kShuffled);
+    for (const std::string& name : Names(folder.path)) EXPECT_TRUE(name == "geb.kal" || name == "geb.kal.bak") << name;
+  }
+}
+
+// The system calls of one run, in order, each named with how often it was
+// made before (strace counts `when` per system call).
+struct Call {
+  std::string name;
+  int occurrence = 0;
+  std::string line;
+};
+
+std::vector<Call> CallsOfARun(const std::string& options) {
+  TempFolder folder;
+  folder.Write("geb.kal", kShuffled);
+  const std::string trace = folder.path + "/trace";
+  RunCommand(
+      {"/bin/sh", "-c", "exec /usr/bin/strace -qq " + options + " -o trace \"$0\" --sortieren", TAGESBLICK_BINARY},
+      folder.path);
+  std::istringstream lines(ReadWholeFile(trace));
+  std::vector<Call> calls;
+  std::map<std::string, int> seen;
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t paren = line.find('(');
+    if (paren == std::string::npos || line.starts_with("+++") || line.starts_with("---")) continue;
+    const std::string name = line.substr(0, paren);
+    calls.push_back({name, ++seen[name], line});
+  }
+  return calls;
+}
+
+TEST(SortModeFaults, WritesThenSyncsThenRenamesThenSyncsTheFolder) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  std::vector<std::string> order;
+  for (const Call& call : CallsOfARun("-y -e trace=write,fsync,rename")) {
+    if (call.line.find("tagesblick-neu") != std::string::npos || call.name == "rename" ||
+        (call.name == "fsync" && call.line.find("geb.kal") == std::string::npos)) {
+      order.push_back(call.name + (call.line.find("tagesblick-neu") != std::string::npos ? " new" : ""));
+    }
+  }
+  // The backup is renamed into place first; then the new list is written.
+  EXPECT_EQ(order, (std::vector<std::string>{"rename", "write new", "fsync new", "rename new", "fsync"}));
+}
+
+TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
+  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  const std::vector<Call> calls = CallsOfARun("");
+  const auto lock = std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.name == "flock"; });
+  const auto replace = std::find_if(calls.begin(), calls.end(), [](const Call& c) {
+    return c.name == "rename" && c.line.find("tagesblick-neu") != std::string::npos;
+  });
+  ASSERT_NE(lock, calls.end());
+  ASSERT_NE(replace, calls.end());
+  for (auto call = lock; call != calls.end() && call->name != "exit_group"; ++call) {
+    const std::string injection = "inject=" + call->name + ":signal=KILL:when=" + std::to_string(call->occurrence);
+    SCOPED_TRACE(injection + " at " + call->line);
+    TempFolder folder;
+    const std::string path = folder.Write("geb.kal", kShuffled);
+    const ProcessResult killed = RunCommand(UnderStrace({"-e", injection}), folder.path);
+    EXPECT_NE(killed.exitStatus, 0);
+    EXPECT_EQ(ReadWholeFile(path), call <= replace ? kShuffled : kSorted);
+    // The next run clears what the killed one left and finishes the work.
+    const ProcessResult next = RunTagesblick({"--sortieren"}, folder.path);
+    EXPECT_EQ(next.exitStatus, 0) << next.err;
+    EXPECT_EQ(ReadWholeFile(path), kSorted);
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), kShuffled);
+    EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"geb.kal", "geb.kal.bak"}));
+  }
+}
+
+}  // namespace
+}  // namespace tagesblick
