@@ -163,16 +163,22 @@ std::string UsageText() {
          "  --sortieren         die Liste in die Reihenfolge der Anzeige bringen; die alte\n"
          "                      Fassung bleibt als PFAD.bak (mit --datei -: von der\n"
          "                      Standardeingabe zur Standardausgabe, keine Datei)\n"
+         "  --vcard=DATEI       Geburtstage und Jahrestage der Kontakte dieser vCard-Datei\n"
+         "                      in die Liste \u00fcbernehmen, jeden nur einmal (mehrmals\n"
+         "                      m\u00f6glich; - liest die Standardeingabe); ohne Liste wird eine\n"
+         "                      neue angelegt, ohne --datei in ~/.config/tagesblick\n"
          "  -h, --help          diese Hilfe zeigen und beenden\n"
          "      --version       die Version zeigen und beenden\n"
          "  --                  Ende der Optionen; alles Weitere geh\u00f6rt zu N\n"
          "\n"
          "Beispiel: meldet \u201etagesblick --pruefen\u201c Zeilen, die nach einer sp\u00e4teren\n"
-         "stehen, stellt \u201etagesblick --sortieren\u201c sie um.\n"
+         "stehen, stellt \u201etagesblick --sortieren\u201c sie um. Das Adressbuch des Telefons,\n"
+         "als kontakte.vcf exportiert, wird mit \u201etagesblick --vcard=kontakte.vcf\u201c zur Liste.\n"
          "\n"
          "Exit-Status: 0 ohne Fehler, 1 nach einem Fehlerbericht, mit Problemen in der\n"
-         "Liste (--pruefen) oder wenn die Liste nicht geschrieben werden konnte, 2 bei\n"
-         "falschem Aufruf.\n";
+         "Liste (--pruefen), wenn eine vCard-Datei nicht lesbar ist oder keine Karte\n"
+         "enth\u00e4lt oder wenn die Liste nicht geschrieben werden konnte, 2 bei falschem\n"
+         "Aufruf.\n";
 }
 
 }  // namespace tagesblick
