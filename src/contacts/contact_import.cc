@@ -36,7 +36,9 @@ struct ListKey {
   int day = 0;
   std::string text;
 
-  friend auto operator<=>(const ListKey&, const ListKey&) = default;
+  friend bool operator<(const ListKey& a, const ListKey& b) {
+    return std::tie(a.month, a.day, a.text) < std::tie(b.month, b.day, b.text);
+  }
 };
 
 // The keys of the list's dated lines, sorted. A line whose fields the

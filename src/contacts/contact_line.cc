@@ -73,7 +73,7 @@ std::optional<std::string> TextInListEncoding(std::string_view utf8, ListEncodin
       bytes += character;
       continue;
     }
-    const auto found = std::lower_bound(kCharacters.begin(), kCharacters.end(), Cp437Pair{character, 0});
+    const auto* const found = std::lower_bound(kCharacters.begin(), kCharacters.end(), Cp437Pair{character, 0});
     if (found == kCharacters.end() || found->first != character) return std::nullopt;
     bytes += static_cast<char>(found->second);
   }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -138,10 +139,8 @@ std::string ImportListPath(const Invocation& invocation) {
 }
 
 bool AnyNotHeld(const ImportPlan& plan) {
-  for (const SourceOutcome& outcome : plan.outcomes) {
-    if (outcome.notHeld.count > 0) return true;
-  }
-  return false;
+  return std::any_of(plan.outcomes.begin(), plan.outcomes.end(),
+                     [](const SourceOutcome& outcome) { return outcome.notHeld.count > 0; });
 }
 
 void SaySummaries(const std::vector<ContactSource>& sources, const ImportPlan& plan, const std::string& listName) {
