@@ -92,5 +92,30 @@ TEST(VcardLines, LongLineKeepsItsStartOnly) {
   EXPECT_FALSE(lines[1].cut);
 }
 
+TEST(UnfoldedLineEnd, FindsTheLfThatNoFoldFollows) {
+  const std::string photo = std::string(70, 'A') + "\r\n " + std::string(70, 'B') + "\n\t" + std::string(20, 'C');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::size_t end;
+    std::size_t lineEnds;
+  };
+  const Case cases[] = {
+      {"folded lines, then the next property", photo + "\r\nEND:VCARD\r\n", photo.size() + 1, 2},
+      {"an LF as the last byte: what follows is to come", photo + "\r\n", photo.size() + 1, 2},
+      {"no end in the bytes", photo, photo.size(), 2},
+      {"a short line", "ab\ncd", 2, 0},
+      {"an LF just past sixteen bytes", std::string(16, 'x') + "\nY", 16, 0},
+      {"an LF at the sixteenth byte, a fold after it", std::string(15, 'x') + "\n " + std::string(20, 'y') + "\nZ", 37,
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::size_t lineEnds = 99;
+    EXPECT_EQ(UnfoldedLineEnd(c.bytes, lineEnds), c.end);
+    EXPECT_EQ(lineEnds, c.lineEnds);
+  }
+}
+
 }  // namespace
 }  // namespace tagesblick
