@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -78,22 +80,32 @@ bool BeginFileLine(VcardLineReader& reader, char first, const VcardLineSink& sin
   return false;
 }
 
+// The name and parameters of the pending line, once its ":" is seen in
+// `text` (the line as kept, without its CRs): whether its value is
+// quoted-printable, and whether its bytes are wanted at all.
+void LearnForm(VcardLineReader& reader, std::string_view text) {
+  bool colonSeen = false;
+  reader.quotedPrintable = SaysQuotedPrintable(text, colonSeen);
+  reader.formKnown = colonSeen;
+  if (colonSeen && reader.wanted != nullptr && !reader.wanted(PropertyName(text))) {
+    reader.unwanted = true;
+    reader.pending.text.clear();
+    reader.pending.cut = true;
+  }
+}
+
+std::string_view WithoutCrs(std::string_view bytes) {
+  while (!bytes.empty() && bytes.back() == '\r') bytes.remove_suffix(1);
+  return bytes;
+}
+
 // The end of a line of the file: its CRs go, and a quoted-printable value
 // that ends in "=" goes on in the next line.
 void EndFileLine(VcardLineReader& reader) {
   reader.atLineStart = true;
   std::string& text = reader.pending.text;
   while (!text.empty() && text.back() == '\r' && !reader.pending.cut) text.pop_back();
-  if (!reader.formKnown) {
-    bool colonSeen = false;
-    reader.quotedPrintable = SaysQuotedPrintable(text, colonSeen);
-    reader.formKnown = colonSeen;
-    if (colonSeen && reader.wanted != nullptr && !reader.wanted(PropertyName(text))) {
-      reader.unwanted = true;
-      text.clear();
-      reader.pending.cut = true;
-    }
-  }
+  if (!reader.formKnown) LearnForm(reader, text);
   if (reader.quotedPrintable && reader.lastByte == '=') {
     if (!reader.pending.cut && !text.empty() && text.back() == '=') text.pop_back();
     reader.softBreak = true;
@@ -126,7 +138,14 @@ void FeedLines(VcardLineReader& reader, std::string_view bytes, const VcardLineS
     const void* found = std::memchr(bytes.data() + at, '\n', bytes.size() - at);
     const std::size_t end =
         found == nullptr ? bytes.size() : static_cast<std::size_t>(static_cast<const char*>(found) - bytes.data());
-    KeepFileBytes(reader, bytes.substr(at, end - at));
+    const std::string_view piece = bytes.substr(at, end - at);
+    if (found != nullptr && !reader.formKnown && reader.pending.text.empty() && !reader.pending.cut &&
+        piece.size() <= kKeptLineBytes) {
+      // A line of the file whole in this piece, as it would be kept: its
+      // name is read in place, so that an unread line is never copied.
+      LearnForm(reader, WithoutCrs(piece));
+    }
+    KeepFileBytes(reader, piece);
     if (found == nullptr) return;
     EndFileLine(reader);
     at = end + 1;
@@ -144,14 +163,10 @@ std::size_t UnfoldedLineEndByBytes(std::string_view bytes, std::size_t from, std
   return bytes.size();
 }
 
-}  // namespace
-
-std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds) {
-  lineEnds = 0;
-  std::size_t at = 0;
 #if defined(__SSE2__)
-  // Sixteen bytes and the byte after each at a time: LFs, and blanks or tabs
-  // just after them.
+// Sixteen bytes and the byte after each at a time: LFs, and blanks or tabs
+// just after them. Stops where fewer than seventeen bytes are left.
+std::size_t UnfoldedLineEndBy16(std::string_view bytes, std::size_t& at, std::size_t& lineEnds) {
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i blank = _mm_set1_epi8(' ');
   const __m128i tab = _mm_set1_epi8('\t');
@@ -168,6 +183,70 @@ std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds) {
     for (; counted != 0; counted &= counted - 1) ++lineEnds;
     if (unfolded != 0) return at + static_cast<std::size_t>(std::countr_zero(unfolded));
   }
+  return std::string_view::npos;
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TAGESBLICK_AVX2_SKIP 1
+__attribute__((target("avx2"))) inline std::uint64_t Mask(__m256i matches) {
+  return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(matches)));
+}
+
+// Sixty-four bytes at a time where the processor has AVX2: a photo's lines
+// are 76 bytes, so nearly every step holds an LF, and the LFs before the end
+// are counted by one instruction.
+__attribute__((target("avx2,popcnt"))) std::size_t UnfoldedLineEndBy64(std::string_view bytes, std::size_t& at,
+                                                                       std::size_t& lineEnds) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i blank = _mm256_set1_epi8(' ');
+  const __m256i tab = _mm256_set1_epi8('\t');
+  for (; at + 65 <= bytes.size(); at += 64) {
+    const char* here = bytes.data() + at;
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(here));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(here + 32));
+    const std::uint64_t ends = Mask(_mm256_cmpeq_epi8(low, lf)) | (Mask(_mm256_cmpeq_epi8(high, lf)) << 32U);
+    if (ends == 0) continue;
+    const __m256i nextLow = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(here + 1));
+    const __m256i nextHigh = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(here + 33));
+    const std::uint64_t folds =
+        Mask(_mm256_or_si256(_mm256_cmpeq_epi8(nextLow, blank), _mm256_cmpeq_epi8(nextLow, tab))) |
+        (Mask(_mm256_or_si256(_mm256_cmpeq_epi8(nextHigh, blank), _mm256_cmpeq_epi8(nextHigh, tab))) << 32U);
+    const std::uint64_t unfolded = ends & ~folds;
+    if (unfolded == 0) {
+      lineEnds += static_cast<std::size_t>(_mm_popcnt_u64(ends));
+      continue;
+    }
+    const auto first = static_cast<unsigned>(__builtin_ctzll(unfolded));
+    lineEnds += static_cast<std::size_t>(_mm_popcnt_u64(ends & ((std::uint64_t{1} << first) - 1)));
+    return at + first;
+  }
+  return std::string_view::npos;
+}
+
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2") != 0;
+  return has;
+}
+#endif
+
+}  // namespace
+
+std::size_t UnfoldedLineEndByteByByte(std::string_view bytes, std::size_t& lineEnds) {
+  lineEnds = 0;
+  return UnfoldedLineEndByBytes(bytes, 0, lineEnds);
+}
+
+std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds) {
+  lineEnds = 0;
+  std::size_t at = 0;
+#if defined(TAGESBLICK_AVX2_SKIP)
+  if (HasAvx2()) {
+    if (const std::size_t end = UnfoldedLineEndBy64(bytes, at, lineEnds); end != std::string_view::npos) return end;
+  }
+#endif
+#if defined(__SSE2__)
+  if (const std::size_t end = UnfoldedLineEndBy16(bytes, at, lineEnds); end != std::string_view::npos) return end;
 #endif
   return UnfoldedLineEndByBytes(bytes, at, lineEnds);
 }

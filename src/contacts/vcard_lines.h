@@ -48,7 +48,11 @@ using VcardLineSink = std::function<void(const VcardLine&)>;
 // followed by a blank or tab, or an LF that is the last byte (what follows
 // it is still to come); bytes.size() when there is none. `lineEnds` counts
 // the LFs before that place.
+// Many bytes at a time, as far as the processor allows.
 std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds);
+
+// The same, one byte at a time: what the wide forms are held to.
+std::size_t UnfoldedLineEndByteByByte(std::string_view bytes, std::size_t& lineEnds);
 
 // Feeds the next piece of the file; `sink` gets each line that is complete.
 void FeedVcardBytes(VcardLineReader& reader, std::string_view bytes, const VcardLineSink& sink);
