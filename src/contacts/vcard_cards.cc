@@ -135,7 +135,7 @@ Contact CardContact(const VcardCardReader& reader) {
   if (reader.formattedName && !reader.formattedName->empty()) {
     contact.name = *reader.formattedName;
   } else if (reader.structuredName) {
-    contact.name = *reader.structuredName;
+    contact.name = GivenAndFamilyName(ValueAsUtf8(*reader.structuredName));
   }
   std::vector<std::pair<bool, std::string>> readAltIds;  // (birthday, ALTID) with a date
   for (const VcardCardReader::Dated& dated : reader.dates) {
@@ -165,7 +165,8 @@ void AddProperty(VcardCardReader& reader, const VcardProperty& property, const V
   if (name == "FN") {
     if (!reader.formattedName) reader.formattedName = NameForLine(UnescapedText(ValueAsUtf8(property)));
   } else if (name == "N") {
-    if (!reader.structuredName) reader.structuredName = GivenAndFamilyName(ValueAsUtf8(property));
+    // Read only when the card has no FN.
+    if (!reader.structuredName) reader.structuredName = property;
   } else if (name == "X-ABLABEL") {
     if (SameLetters(ValueAsUtf8(property), kAnniversaryLabel)) reader.anniversaryGroups.push_back(property.group);
   } else if (name == "BDAY" || name == "X-ABDATE" || IsAnniversaryName(name)) {
@@ -236,21 +237,57 @@ std::optional<ContactDate> DateOfProperty(const VcardProperty& property) {
   return DateFromVcardValue(ValueAsUtf8(property), OmittedYear(ParameterValue(property, "X-APPLE-OMIT-YEAR")));
 }
 
+namespace {
+
+// The name of a line (upper or lower case, without its group) and its value,
+// as PropertyFromLine splits them, but read in place; an empty name for a
+// line it gives nothing for.
+struct NameAndValue {
+  std::string_view name;
+  std::string_view value;
+};
+
+NameAndValue NameAndValueOf(std::string_view line) {
+  bool quoted = false;
+  std::size_t nameEnd = std::string_view::npos;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (line[at] == ';' && nameEnd == std::string_view::npos) nameEnd = at;
+    if (line[at] == ':') {
+      std::string_view name = line.substr(0, std::min(nameEnd, at));
+      if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+      return NameAndValue{name, line.substr(at + 1)};
+    }
+  }
+  return {};
+}
+
+bool IsAddedPropertyName(std::string_view name) {
+  return SameLetters(name, "FN") || SameLetters(name, "N") || SameLetters(name, "X-ABLABEL") ||
+         SameLetters(name, "BDAY") || SameLetters(name, "X-ABDATE") ||
+         std::any_of(kAnniversaryNames.begin(), kAnniversaryNames.end(),
+                     [name](std::string_view known) { return SameLetters(name, known); });
+}
+
+}  // namespace
+
+// Only the lines of a card that give its name or dates are split in full.
 void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactSink& sink) {
-  const std::optional<VcardProperty> property = PropertyFromLine(line.text);
-  if (!property) return;
-  const bool card =
-      (property->name == "BEGIN" || property->name == "END") && SameLetters(Trimmed(property->value), "VCARD");
-  if (property->name == "BEGIN" && card) {
+  const NameAndValue read = NameAndValueOf(line.text);
+  if (read.name.empty()) return;
+  const bool card = SameLetters(Trimmed(read.value), "VCARD");
+  if (card && SameLetters(read.name, "BEGIN")) {
     if (reader.depth++ == 0) ResetCard(reader, line.number);
     return;
   }
-  if (property->name == "END" && card) {
+  if (card && SameLetters(read.name, "END")) {
     if (reader.depth == 0) return;
     if (--reader.depth == 0) sink(CardContact(reader));
     return;
   }
-  if (reader.depth == 1) AddProperty(reader, *property, line);
+  if (reader.depth != 1 || !IsAddedPropertyName(read.name)) return;
+  if (const std::optional<VcardProperty> property = PropertyFromLine(line.text)) AddProperty(reader, *property, line);
 }
 
 bool IsReadPropertyName(std::string_view name) {

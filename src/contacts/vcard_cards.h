@@ -69,7 +69,7 @@ struct VcardCardReader {
     UnreadDate written;
   };
   std::optional<std::string> formattedName;
-  std::optional<std::string> structuredName;
+  std::optional<VcardProperty> structuredName;  // N, read when there is no FN
   std::vector<Dated> dates;
   std::vector<std::string> anniversaryGroups;  // of X-ABLabel:_$!<Anniversary>!$_
   std::size_t cardLine = 0;
