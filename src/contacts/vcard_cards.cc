@@ -54,19 +54,19 @@ std::string Unquoted(std::string_view text) {
   return std::string(text);
 }
 
-// Splits the part before the value at ";" outside quotes.
-std::vector<std::string_view> HeadParts(std::string_view head) {
-  std::vector<std::string_view> parts;
+// Calls `take` with each part of the part before the value, split at ";"
+// outside quotes.
+template <typename Take>
+void ForEachHeadPart(std::string_view head, Take take) {
   bool quoted = false;
   std::size_t from = 0;
   for (std::size_t at = 0; at <= head.size(); ++at) {
     if (at < head.size() && head[at] == '"') quoted = !quoted;
     if (at == head.size() || (head[at] == ';' && !quoted)) {
-      parts.push_back(head.substr(from, at - from));
+      take(head.substr(from, at - from));
       from = at + 1;
     }
   }
-  return parts;
 }
 
 UnreadDate WrittenForSummary(const VcardLine& line) {
@@ -195,26 +195,29 @@ std::optional<VcardProperty> PropertyFromLine(std::string_view line) {
     }
   }
   if (colon == std::string_view::npos) return std::nullopt;
-  const std::vector<std::string_view> parts = HeadParts(line.substr(0, colon));
   VcardProperty property;
-  std::string_view name = parts.front();
-  if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
-    property.group = UpperText(name.substr(0, dot));
-    name.remove_prefix(dot + 1);
-  }
-  property.name = UpperText(name);
-  if (property.name.empty()) return std::nullopt;
-  for (std::size_t i = 1; i < parts.size(); ++i) {
-    const std::string_view part = parts[i];
+  bool first = true;
+  ForEachHeadPart(line.substr(0, colon), [&property, &first](std::string_view part) {
+    if (first) {
+      first = false;
+      std::string_view name = part;
+      if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+        property.group = UpperText(name.substr(0, dot));
+        name.remove_prefix(dot + 1);
+      }
+      property.name = UpperText(name);
+      return;
+    }
     const std::size_t equals = part.find('=');
     if (equals == std::string_view::npos) {
-      const std::string bare = UpperText(part);
+      std::string bare = UpperText(part);
       const bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT";
-      property.parameters.emplace_back(encoding ? "ENCODING" : "TYPE", bare);
+      property.parameters.emplace_back(encoding ? "ENCODING" : "TYPE", std::move(bare));
     } else {
       property.parameters.emplace_back(UpperText(part.substr(0, equals)), Unquoted(part.substr(equals + 1)));
     }
-  }
+  });
+  if (property.name.empty()) return std::nullopt;
   property.value = std::string(line.substr(colon + 1));
   return property;
 }
@@ -291,6 +294,9 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
 }
 
 bool IsReadPropertyName(std::string_view name) {
+  // Most lines of an export (TEL, EMAIL, PHOTO, VERSION, ...) are told by
+  // their first letter.
+  if (name.empty() || std::string_view("BEFNXAbefnxa").find(name.front()) == std::string_view::npos) return false;
   constexpr std::array<std::string_view, 7> kRead = {"BEGIN", "END", "FN", "N", "BDAY", "X-ABDATE", "X-ABLABEL"};
   const auto same = [name](std::string_view known) { return SameLetters(name, known); };
   return std::any_of(kRead.begin(), kRead.end(), same) ||

@@ -44,7 +44,8 @@ void EmitPending(VcardLineReader& reader, const VcardLineSink& sink) {
 // The property name of a line whose ":" has been seen: up to the first ";"
 // or ":", without a group.
 std::string_view PropertyName(std::string_view line) {
-  const std::size_t end = line.find_first_of(";:");
+  std::size_t end = 0;
+  while (end < line.size() && line[end] != ';' && line[end] != ':') ++end;
   std::string_view name = line.substr(0, end);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
   return name;
