@@ -12,6 +12,7 @@
 #include "contacts/contact_import.h"
 #include "contacts/contact_line.h"
 #include "contacts/vcard_cards.h"
+#include "contacts/vcard_lines.h"
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
 #include "fuzz_check.h"
@@ -97,6 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, false)), "reading in pieces gives the same contacts");
   Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, true)),
         "passing over the lines no card reads changes no contact");
+  std::size_t wideEnds = 0;
+  std::size_t plainEnds = 0;
+  Check(UnfoldedLineEnd(bytes, wideEnds) == UnfoldedLineEndByteByByte(bytes, plainEnds) && wideEnds == plainEnds,
+        "the wide skip of folded lines ends where the byte-by-byte one does");
 
   ContactSource source;
   for (Contact& contact : contacts) {

@@ -64,6 +64,41 @@ struct EntryPlace {
   std::uint32_t entry = 0;
 };
 
+// The places of all entries by date, and within one date in the order
+// given: counted into one bucket per day of the year, which keeps that order.
+std::vector<EntryPlace> PlacesByDate(const std::vector<ContactSource>& sources) {
+  constexpr std::size_t kDateKeys = std::size_t{256} * 32;
+  const auto dateKey = [](const ContactEntry& entry) { return std::size_t{entry.month} * 32 + std::size_t{entry.day}; };
+  std::vector<std::uint32_t> starts(kDateKeys + 1, 0);
+  bool days = true;  // every entry's day is one of a month's
+  for (const ContactSource& source : sources) {
+    for (const ContactEntry& entry : source.entries) {
+      days = days && entry.day < 32;
+      if (days) ++starts[dateKey(entry) + 1];
+    }
+  }
+  std::vector<EntryPlace> places;
+  if (!days) {
+    for (std::uint32_t s = 0; s < sources.size(); ++s) {
+      for (std::uint32_t e = 0; e < sources[s].entries.size(); ++e) places.push_back(EntryPlace{s, e});
+    }
+    std::stable_sort(places.begin(), places.end(), [&sources](const EntryPlace& a, const EntryPlace& b) {
+      const ContactEntry& x = sources[a.source].entries[a.entry];
+      const ContactEntry& y = sources[b.source].entries[b.entry];
+      return std::tie(x.month, x.day) < std::tie(y.month, y.day);
+    });
+    return places;
+  }
+  for (std::size_t key = 0; key < kDateKeys; ++key) starts[key + 1] += starts[key];
+  places.resize(starts[kDateKeys]);
+  for (std::uint32_t s = 0; s < sources.size(); ++s) {
+    for (std::uint32_t e = 0; e < sources[s].entries.size(); ++e) {
+      places[starts[dateKey(sources[s].entries[e])]++] = EntryPlace{s, e};
+    }
+  }
+  return places;
+}
+
 std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -105,18 +140,10 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
 
   // In date order, and within one date in the order given: so the entries
   // of one date are compared among themselves alone.
-  std::vector<EntryPlace> places;
-  for (std::uint32_t s = 0; s < sources.size(); ++s) {
-    for (std::uint32_t e = 0; e < sources[s].entries.size(); ++e) places.push_back(EntryPlace{s, e});
-  }
+  const std::vector<EntryPlace> places = PlacesByDate(sources);
   const auto entryOf = [&sources](const EntryPlace& place) -> const ContactEntry& {
     return sources[place.source].entries[place.entry];
   };
-  std::stable_sort(places.begin(), places.end(), [&entryOf](const EntryPlace& a, const EntryPlace& b) {
-    const ContactEntry& x = entryOf(a);
-    const ContactEntry& y = entryOf(b);
-    return std::tie(x.month, x.day) < std::tie(y.month, y.day);
-  });
 
   std::vector<std::string> dateTexts;  // of the new lines of the current date
   int currentDate = -1;

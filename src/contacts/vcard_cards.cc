@@ -294,13 +294,16 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
 }
 
 bool IsReadPropertyName(std::string_view name) {
-  // Most lines of an export (TEL, EMAIL, PHOTO, VERSION, ...) are told by
-  // their first letter.
-  if (name.empty() || std::string_view("BEFNXAbefnxa").find(name.front()) == std::string_view::npos) return false;
-  constexpr std::array<std::string_view, 7> kRead = {"BEGIN", "END", "FN", "N", "BDAY", "X-ABDATE", "X-ABLABEL"};
-  const auto same = [name](std::string_view known) { return SameLetters(name, known); };
-  return std::any_of(kRead.begin(), kRead.end(), same) ||
-         std::any_of(kAnniversaryNames.begin(), kAnniversaryNames.end(), same);
+  // Each name read has a length of its own: one comparison tells a line.
+  static constexpr std::array<std::string_view, 29> kReadByLength = [] {
+    std::array<std::string_view, 29> names{};
+    for (const std::string_view read : {"BEGIN", "END", "FN", "N", "BDAY", "X-ABDATE", "X-ABLABEL"}) {
+      names[read.size()] = read;
+    }
+    for (const std::string_view anniversary : kAnniversaryNames) names[anniversary.size()] = anniversary;
+    return names;
+  }();
+  return !name.empty() && name.size() < kReadByLength.size() && SameLetters(name, kReadByLength[name.size()]);
 }
 
 void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink) {

@@ -120,7 +120,9 @@ std::string TextAsUtf8(std::string_view bytes, VcardCharset charset) {
 }
 
 std::string UnescapedText(std::string_view text, bool commaIsBlank) {
-  if (text.find_first_of(commaIsBlank ? "\\," : "\\") == std::string_view::npos) return std::string(text);
+  const bool plainAlready = std::none_of(text.begin(), text.end(),
+                                         [commaIsBlank](char c) { return c == '\\' || (c == ',' && commaIsBlank); });
+  if (plainAlready) return std::string(text);
   std::string plain;
   plain.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -149,15 +151,20 @@ std::string NameForLine(std::string_view utf8) {
   name.reserve(utf8.size());
   bool blankPending = false;
   for (std::size_t at = 0; at < utf8.size();) {
-    const std::size_t length = std::max<std::size_t>(1, Utf8SequenceLength(utf8, at));
-    const char32_t code =
-        length == 1 ? char32_t{static_cast<unsigned char>(utf8[at])} : DecodedSequence(utf8, at, length);
+    const auto byte = static_cast<unsigned char>(utf8[at]);
+    // ASCII, most of a name, needs no decoding.
+    const std::size_t length = byte < 0x80 ? 1 : std::max<std::size_t>(1, Utf8SequenceLength(utf8, at));
+    const char32_t code = length == 1 ? char32_t{byte} : DecodedSequence(utf8, at, length);
     if (IsControl(code) || code == ' ') {
       blankPending = true;
     } else {
       if (blankPending && !name.empty()) name += ' ';
       blankPending = false;
-      name.append(utf8.substr(at, length));
+      if (length == 1) {
+        name += utf8[at];
+      } else {
+        name.append(utf8.substr(at, length));
+      }
     }
     at += length;
   }

@@ -170,5 +170,40 @@ TEST(ContactsFromVcard, SeveralCardsAndLinesOutsideCards) {
   EXPECT_EQ(contacts[2].birthday, (ContactDate{31, 12, 2001}));
 }
 
+TEST(IsReadPropertyName, TheNamesOfNamesAndDatesInAnyCaseAndNoOthers) {
+  struct Case {
+    const char* name;
+    bool read;
+  };
+  const Case cases[] = {
+      {"BEGIN", true},
+      {"end", true},
+      {"Fn", true},
+      {"n", true},
+      {"bday", true},
+      {"X-ABDate", true},
+      {"X-ABLABEL", true},
+      {"anniversary", true},
+      {"X-ANNIVERSARY", true},
+      {"X-EVOLUTION-ANNIVERSARY", true},
+      {"X-MS-ANNIVERSARY", true},
+      {"X-KADDRESSBOOK-X-Anniversary", true},
+      // Names of the same lengths, and the many an export holds.
+      {"EMAIL", false},
+      {"TEL", false},
+      {"PHOTO", false},
+      {"VERSION", false},
+      {"ORG", false},
+      {"X-ABDATES", false},
+      {"X-KADDRESSBOOK-X-ANNIVERSARIES", false},
+      {"", false},
+      {"B", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsReadPropertyName(c.name), c.read);
+  }
+}
+
 }  // namespace
 }  // namespace tagesblick

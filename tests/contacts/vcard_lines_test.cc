@@ -117,5 +117,30 @@ TEST(UnfoldedLineEnd, FindsTheLfThatNoFoldFollows) {
   }
 }
 
+// The wide steps (64 and 16 bytes) against one byte at a time: every place of
+// an LF across the steps' edges, with and without a fold after it, and bytes
+// that end just after an LF.
+TEST(UnfoldedLineEnd, WideStepsFindWhatOneByteAtATimeFinds) {
+  for (std::size_t size = 0; size <= 200; ++size) {
+    for (std::size_t lf = 0; lf < size; lf += 3) {
+      for (const char after : {' ', '\t', 'X'}) {
+        std::string bytes(size, 'a');
+        // Folds every 7 bytes up to the LF looked at, then the LF.
+        for (std::size_t fold = 5; fold + 1 < lf; fold += 7) {
+          bytes[fold] = '\n';
+          bytes[fold + 1] = ' ';
+        }
+        bytes[lf] = '\n';
+        if (lf + 1 < size) bytes[lf + 1] = after;
+        SCOPED_TRACE("size " + std::to_string(size) + ", LF at " + std::to_string(lf) + ", then " + after);
+        std::size_t wideEnds = 0;
+        std::size_t plainEnds = 0;
+        EXPECT_EQ(UnfoldedLineEnd(bytes, wideEnds), UnfoldedLineEndByteByByte(bytes, plainEnds));
+        EXPECT_EQ(wideEnds, plainEnds);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tagesblick
