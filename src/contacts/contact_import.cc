@@ -126,7 +126,11 @@ void AddContact(ContactSource& source, Contact&& contact) {
     AddProblem(source.unnamed, contact.line, "");
     return;
   }
-  if (contact.birthday) source.entries.push_back(EntryOf(*contact.birthday, contact.line, contact.name));
+  if (contact.birthday) {
+    // The name is taken when no anniversary needs it.
+    source.entries.push_back(EntryOf(*contact.birthday, contact.line,
+                                     contact.anniversaries.empty() ? std::move(contact.name) : contact.name));
+  }
   for (const ContactDate& date : contact.anniversaries) {
     source.entries.push_back(EntryOf(date, contact.line, std::string(kAnniversaryPrefix) + contact.name));
   }

@@ -101,6 +101,15 @@ std::string GivenAndFamilyName(std::string_view value) {
   return NameForLine(component(1) + " " + component(0));
 }
 
+// FN as a list line's name. Most names have no escapes and are fit as they
+// are: the value's text is kept, not copied twice more.
+std::string FormattedName(const VcardProperty& property) {
+  std::string text = ValueAsUtf8(property);
+  if (text.find('\\') != std::string::npos) text = UnescapedText(text);
+  if (!FitForLine(text)) text = NameForLine(text);
+  return text;
+}
+
 void ResetCard(VcardCardReader& reader, std::size_t line) {
   reader.formattedName.reset();
   reader.structuredName.reset();
@@ -129,11 +138,11 @@ void AddAnniversary(std::vector<ContactDate>& dates, const ContactDate& date) {
 
 // What the card's lines give. Variants of one date (the same ALTID) give it
 // once; the birthday is the first BDAY that reads as a date.
-Contact CardContact(const VcardCardReader& reader) {
+Contact CardContact(VcardCardReader& reader) {
   Contact contact;
   contact.line = reader.cardLine;
   if (reader.formattedName && !reader.formattedName->empty()) {
-    contact.name = *reader.formattedName;
+    contact.name = std::move(*reader.formattedName);  // the reader is reset at the next card
   } else if (reader.structuredName) {
     contact.name = GivenAndFamilyName(ValueAsUtf8(*reader.structuredName));
   }
@@ -160,13 +169,14 @@ Contact CardContact(const VcardCardReader& reader) {
   return contact;
 }
 
-void AddProperty(VcardCardReader& reader, const VcardProperty& property, const VcardLine& line) {
+// The property is taken: an N is kept as it is, to be read at the card's end.
+void AddProperty(VcardCardReader& reader, VcardProperty& property, const VcardLine& line) {
   const std::string& name = property.name;
   if (name == "FN") {
-    if (!reader.formattedName) reader.formattedName = NameForLine(UnescapedText(ValueAsUtf8(property)));
+    if (!reader.formattedName) reader.formattedName = FormattedName(property);
   } else if (name == "N") {
     // Read only when the card has no FN.
-    if (!reader.structuredName) reader.structuredName = property;
+    if (!reader.structuredName) reader.structuredName = std::move(property);
   } else if (name == "X-ABLABEL") {
     if (SameLetters(ValueAsUtf8(property), kAnniversaryLabel)) reader.anniversaryGroups.push_back(property.group);
   } else if (name == "BDAY" || name == "X-ABDATE" || IsAnniversaryName(name)) {
@@ -195,7 +205,9 @@ std::optional<VcardProperty> PropertyFromLine(std::string_view line) {
     }
   }
   if (colon == std::string_view::npos) return std::nullopt;
-  VcardProperty property;
+  // Made in place: its strings are not moved once more.
+  std::optional<VcardProperty> made(std::in_place);
+  VcardProperty& property = *made;
   bool first = true;
   ForEachHeadPart(line.substr(0, colon), [&property, &first](std::string_view part) {
     if (first) {
@@ -219,7 +231,7 @@ std::optional<VcardProperty> PropertyFromLine(std::string_view line) {
   });
   if (property.name.empty()) return std::nullopt;
   property.value = std::string(line.substr(colon + 1));
-  return property;
+  return made;
 }
 
 std::string ParameterValue(const VcardProperty& property, std::string_view name) {
@@ -230,6 +242,8 @@ std::string ParameterValue(const VcardProperty& property, std::string_view name)
 }
 
 std::string ValueAsUtf8(const VcardProperty& property) {
+  // Most values: neither an encoding nor a charset named.
+  if (property.parameters.empty()) return TextAsUtf8(property.value, VcardCharset::kUtf8);
   const bool quotedPrintable = SameLetters(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
   const VcardCharset charset = CharsetFromName(ParameterValue(property, "CHARSET"));
   return TextAsUtf8(quotedPrintable ? QuotedPrintableBytes(property.value) : property.value, charset);
@@ -266,11 +280,9 @@ NameAndValue NameAndValueOf(std::string_view line) {
   return {};
 }
 
+// The names AddProperty reads: the ones read but BEGIN and END.
 bool IsAddedPropertyName(std::string_view name) {
-  return SameLetters(name, "FN") || SameLetters(name, "N") || SameLetters(name, "X-ABLABEL") ||
-         SameLetters(name, "BDAY") || SameLetters(name, "X-ABDATE") ||
-         std::any_of(kAnniversaryNames.begin(), kAnniversaryNames.end(),
-                     [name](std::string_view known) { return SameLetters(name, known); });
+  return IsReadPropertyName(name) && !SameLetters(name, "BEGIN") && !SameLetters(name, "END");
 }
 
 }  // namespace
@@ -290,7 +302,7 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
     return;
   }
   if (reader.depth != 1 || !IsAddedPropertyName(read.name)) return;
-  if (const std::optional<VcardProperty> property = PropertyFromLine(line.text)) AddProperty(reader, *property, line);
+  if (std::optional<VcardProperty> property = PropertyFromLine(line.text)) AddProperty(reader, *property, line);
 }
 
 bool IsReadPropertyName(std::string_view name) {

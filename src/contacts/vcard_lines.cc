@@ -41,14 +41,29 @@ void EmitPending(VcardLineReader& reader, const VcardLineSink& sink) {
   reader.pendingOpen = false;
 }
 
-// The property name of a line whose ":" has been seen: up to the first ";"
-// or ":", without a group.
-std::string_view PropertyName(std::string_view line) {
-  std::size_t end = 0;
-  while (end < line.size() && line[end] != ';' && line[end] != ':') ++end;
-  std::string_view name = line.substr(0, end);
-  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  return name;
+// Where a line's parts end, found in one pass: its name (up to the first
+// ";" or ":") and its name and parameters (up to the first ":" outside
+// quotes); npos while there is no such ":".
+struct HeadEnds {
+  std::size_t name = std::string_view::npos;
+  std::size_t colon = std::string_view::npos;
+};
+
+HeadEnds HeadEndsOf(std::string_view line) {
+  HeadEnds ends;
+  bool quoted = false;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    const char c = line[at];
+    if (c != ';' && c != ':' && c != '"') continue;
+    if (c != '"' && ends.name == std::string_view::npos) ends.name = at;
+    if (c == '"') {
+      quoted = !quoted;
+    } else if (c == ':' && !quoted) {
+      ends.colon = at;
+      return ends;
+    }
+  }
+  return ends;
 }
 
 // A line whose bytes are no longer kept, and whose value has no soft breaks,
@@ -85,10 +100,14 @@ bool BeginFileLine(VcardLineReader& reader, char first, const VcardLineSink& sin
 // `text` (the line as kept, without its CRs): whether its value is
 // quoted-printable, and whether its bytes are wanted at all.
 void LearnForm(VcardLineReader& reader, std::string_view text) {
-  bool colonSeen = false;
-  reader.quotedPrintable = SaysQuotedPrintable(text, colonSeen);
-  reader.formKnown = colonSeen;
-  if (colonSeen && reader.wanted != nullptr && !reader.wanted(PropertyName(text))) {
+  const HeadEnds ends = HeadEndsOf(text);
+  reader.formKnown = ends.colon != std::string_view::npos;
+  reader.quotedPrintable = reader.formKnown && ContainsLetters(text.substr(0, ends.colon), kQuotedPrintable);
+  if (!reader.formKnown || reader.wanted == nullptr) return;
+  // The name without its group.
+  std::string_view name = text.substr(0, ends.name);
+  if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+  if (!reader.wanted(name)) {
     reader.unwanted = true;
     reader.pending.text.clear();
     reader.pending.cut = true;
@@ -253,16 +272,9 @@ std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds) {
 }
 
 bool SaysQuotedPrintable(std::string_view line, bool& colonSeen) {
-  bool quoted = false;
-  for (std::size_t at = 0; at < line.size(); ++at) {
-    if (line[at] == '"') quoted = !quoted;
-    if (line[at] == ':' && !quoted) {
-      colonSeen = true;
-      return ContainsLetters(line.substr(0, at), kQuotedPrintable);
-    }
-  }
-  colonSeen = false;
-  return false;
+  const HeadEnds ends = HeadEndsOf(line);
+  colonSeen = ends.colon != std::string_view::npos;
+  return colonSeen && ContainsLetters(line.substr(0, ends.colon), kQuotedPrintable);
 }
 
 void FeedVcardBytes(VcardLineReader& reader, std::string_view bytes, const VcardLineSink& sink) {

@@ -146,7 +146,19 @@ std::string UnescapedText(std::string_view text, bool commaIsBlank) {
   return plain;
 }
 
+bool FitForLine(std::string_view utf8) {
+  if (utf8.empty()) return true;
+  if (utf8.front() == ' ' || utf8.back() == ' ') return false;
+  char before = 0;
+  for (const char c : utf8) {
+    if (c < ' ' || c > '~' || (c == ' ' && before == ' ')) return false;
+    before = c;
+  }
+  return true;
+}
+
 std::string NameForLine(std::string_view utf8) {
+  if (FitForLine(utf8)) return std::string(utf8);
   std::string name;
   name.reserve(utf8.size());
   bool blankPending = false;

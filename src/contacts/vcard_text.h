@@ -33,6 +33,10 @@ std::string UnescapedText(std::string_view text, bool commaIsBlank = false);
 // included) becomes one blank, blanks at both ends go.
 std::string NameForLine(std::string_view utf8);
 
+// Whether NameForLine gives the text back as it is (ASCII without controls,
+// single blanks between words): such a name is kept without a copy.
+bool FitForLine(std::string_view utf8);
+
 // Appends the UTF-8 form of `code`.
 void AppendUtf8(std::string& text, char32_t code);
 
