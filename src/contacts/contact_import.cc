@@ -158,11 +158,16 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
       currentDate = entry.month * 100 + entry.day;
       dateTexts.clear();
     }
-    const std::optional<std::string> encoded = TextInListEncoding(entry.text, plan.encoding);
-    if (!encoded) {
-      AddProblem(outcome.notHeld, entry.line, FirstCharacters(entry.text, kTextCharacters));
-      continue;
+    // A UTF-8 list takes the text as it is, without a copy.
+    std::optional<std::string> converted;
+    if (plan.encoding != ListEncoding::kUtf8) {
+      converted = TextInListEncoding(entry.text, plan.encoding);
+      if (!converted) {
+        AddProblem(outcome.notHeld, entry.line, FirstCharacters(entry.text, kTextCharacters));
+        continue;
+      }
     }
+    const std::string_view encoded = converted ? std::string_view(*converted) : std::string_view(entry.text);
     ListKey key{entry.month, entry.day, FirstCharacters(entry.text, kTextCharacters)};
     if (std::binary_search(listKeys.begin(), listKeys.end(), key) ||
         std::find(dateTexts.begin(), dateTexts.end(), key.text) != dateTexts.end()) {
@@ -170,7 +175,7 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
       continue;
     }
     dateTexts.push_back(std::move(key.text));
-    plan.newLines.push_back(ListLineFor(entry.day, entry.month, entry.year, *encoded));
+    plan.newLines.push_back(ListLineFor(entry.day, entry.month, entry.year, encoded));
     ++outcome.added;
   }
   return plan;

@@ -101,10 +101,13 @@ std::string GivenAndFamilyName(std::string_view value) {
   return NameForLine(component(1) + " " + component(0));
 }
 
-// FN as a list line's name. Most names have no escapes and are fit as they
-// are: the value's text is kept, not copied twice more.
-std::string FormattedName(const VcardProperty& property) {
-  std::string text = ValueAsUtf8(property);
+// FN as a list line's name; the property is taken. Most names have no
+// escapes and are fit as they are: the value's text is kept, not copied.
+std::string FormattedName(VcardProperty& property) {
+  const bool ascii = std::all_of(property.value.begin(), property.value.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Without parameters, ASCII is read as it is written: the value is taken.
+  std::string text = property.parameters.empty() && ascii ? std::move(property.value) : ValueAsUtf8(property);
   if (text.find('\\') != std::string::npos) text = UnescapedText(text);
   if (!FitForLine(text)) text = NameForLine(text);
   return text;

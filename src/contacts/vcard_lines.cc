@@ -245,8 +245,8 @@ __attribute__((target("avx2,popcnt"))) std::size_t UnfoldedLineEndBy64(std::stri
 }
 
 bool HasAvx2() {
-  static const bool has = __builtin_cpu_supports("avx2") != 0;
-  return has;
+  static const bool kHas = __builtin_cpu_supports("avx2") != 0;
+  return kHas;
 }
 #endif
 
