@@ -138,6 +138,7 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       const std::optional<std::string> value = OptionValue(arguments, i, kFileOption);
       if (!value || value->empty()) return UsageError("Option --datei verlangt einen Pfad");
       invocation.listFilePath = *value;
+      invocation.listFileGiven = true;
     } else if (argument.starts_with("--")) {
       return UsageError("unbekannte Option \u201e" + argument + "\u201c");
     } else {
@@ -189,6 +190,10 @@ std::string UsageText() {
          "\n"
          "Am Terminal farbig; mit NO_COLOR (nicht leer) ohne Farben, mit TERM=dumb ohne\n"
          "Farben und ohne L\u00f6schen des Bildschirms. Umgeleitet schlichte Bytes mit CR LF.\n"
+         "\n"
+         "Beispiel: meldet \u201etagesblick --pruefen\u201c Zeilen, die nach einer sp\u00e4teren\n"
+         "stehen, stellt \u201etagesblick --sortieren\u201c sie um. Das Adressbuch des Telefons,\n"
+         "als kontakte.vcf exportiert, wird mit \u201etagesblick --vcard=kontakte.vcf\u201c zur Liste.\n"
          "\n"
          "Exit-Status: 0 ohne Fehler; 1 nach einem Fehlerbericht oder einer anderen\n"
          "Fehlermeldung und wenn --pruefen Probleme findet; 2 bei falschem Aufruf.\n"

@@ -26,6 +26,13 @@ std::string ListFilePlace(const std::optional<std::string>& fileOption, const Li
   return inCurrentFolder;
 }
 
+std::string ListFileToWrite(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
+                            const std::function<bool(const std::string&)>& isMissing) {
+  const std::string toRead = ListFilePlace(fileOption, environment, isMissing);
+  if (fileOption || !isMissing(toRead)) return toRead;
+  return PerUserListPath(environment).value_or(toRead);
+}
+
 ListFile OpenListInput(const std::string& path) {
   return path == kStandardInputPath ? ListFileFromStandardInput() : OpenListFile(path);
 }

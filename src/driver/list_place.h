@@ -33,6 +33,12 @@ std::optional<std::string> PerUserListPath(const ListPlaceEnvironment& environme
 std::string ListFilePlace(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
                           const std::function<bool(const std::string&)>& isMissing);
 
+// The list that --vcard brings contacts into: the one ListFilePlace names
+// where it exists; where none exists yet, the place for a new one, which is
+// `fileOption` when given and else the user's own list.
+std::string ListFileToWrite(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
+                            const std::function<bool(const std::string&)>& isMissing);
+
 // Opens the list at `path` as ListFilePlace gave it: "-" is standard input.
 ListFile OpenListInput(const std::string& path);
 

@@ -18,6 +18,7 @@
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
 #include "driver/ics_mode.h"
+#include "driver/import_mode.h"
 #include "driver/list_place.h"
 #include "driver/listing.h"
 #include "driver/sort_mode.h"
@@ -145,11 +146,17 @@ bool PathIsMissing(const std::string& path) {
   return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
+ListPlaceEnvironment ListEnvironment() { return {EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME")}; }
+
 // The list that every mode reads: --datei, else the one here, else the
 // user's own.
 std::string ListPathToRead(const Invocation& invocation) {
-  return ListFilePlace(invocation.listFilePath, {EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME")},
-                       PathIsMissing);
+  return ListFilePlace(invocation.listFilePath, ListEnvironment(), PathIsMissing);
+}
+
+// The list that --vcard writes, made where none exists yet.
+std::string ListPathToWrite(const Invocation& invocation) {
+  return ListFileToWrite(invocation.listFilePath, ListEnvironment(), PathIsMissing);
 }
 
 // The calendar goes to standard output as bytes; the summary and any
@@ -237,9 +244,7 @@ int TagesblickMain(int argc, char** argv) {
       return kExitUsage;
     case Action::kIcs: return RunIcsMode(invocation, ListPathToRead(invocation));
     case Action::kSort: return RunSortCommand(ListPathToRead(invocation));
-    case Action::kImport:
-      PrintToStream(stderr, "tagesblick: dieser Modus ist in dieser Fassung noch nicht enthalten\n");
-      return kExitUsage;
+    case Action::kImport: return RunImportMode(invocation, ListPathToWrite(invocation));
     case Action::kList:
     case Action::kCheck: break;
   }

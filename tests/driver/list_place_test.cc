@@ -59,6 +59,37 @@ TEST(ListFilePlace, OptionThenCurrentFolderThenTheUsersOwn) {
   }
 }
 
+// --vcard writes the list the listing reads, or makes one where none is.
+TEST(ListFileToWrite, TheListReadElseANewOneAtTheUsersPlace) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> option;
+    ListPlaceEnvironment environment;
+    std::set<std::string> existing;
+    std::string path;
+  };
+  const ListPlaceEnvironment both{"/xdg", "/home/anna"};
+  const Case cases[] = {
+      {"option, existing", "liste.kal", both, {"liste.kal"}, "liste.kal"},
+      {"option, to be made", "neu.kal", both, {"geb.kal"}, "neu.kal"},
+      {"option names standard input", "-", both, {}, "-"},
+      {"current folder's list", std::nullopt, both, {"geb.kal", "/xdg/tagesblick/geb.kal"}, "geb.kal"},
+      {"the user's own list", std::nullopt, both, {"/xdg/tagesblick/geb.kal"}, "/xdg/tagesblick/geb.kal"},
+      {"none yet: made at the user's place", std::nullopt, both, {}, "/xdg/tagesblick/geb.kal"},
+      {"none yet, no XDG_CONFIG_HOME",
+       std::nullopt,
+       {std::nullopt, "/home/anna"},
+       {},
+       "/home/anna/.config/tagesblick/geb.kal"},
+      {"none yet and no place for the user's own", std::nullopt, {std::nullopt, std::nullopt}, {}, "geb.kal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto isMissing = [&c](const std::string& path) { return c.existing.count(path) == 0; };
+    EXPECT_EQ(ListFileToWrite(c.option, c.environment, isMissing), c.path);
+  }
+}
+
 // The built program in a folder without geb.kal and with one, for a user
 // with and without a list of their own.
 TEST(ListFilePlace, BareCallFindsTheUsersOwnList) {

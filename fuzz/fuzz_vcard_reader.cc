@@ -1,0 +1,116 @@
+// The vCard reader over any bytes: it must not crash, reading in pieces
+// must give what reading the whole gives, and every entry it gives must read
+// back through the list reader, in either encoding of a list, as the same
+// date, year or none, and first 40 characters of text.
+//
+// Input: one byte for the size of the pieces, then the file's bytes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contacts/contact_import.h"
+#include "contacts/contact_line.h"
+#include "contacts/vcard_cards.h"
+#include "contacts/vcard_lines.h"
+#include "entries/date_fields.h"
+#include "entries/list_file.h"
+#include "fuzz_check.h"
+#include "text/failure.h"
+#include "text/utf8.h"
+
+namespace tagesblick::fuzz {
+namespace {
+
+// Every line kept, none passed over, when `keepAll`.
+std::vector<Contact> ContactsInPieces(std::string_view bytes, std::size_t pieceSize, bool keepAll) {
+  std::vector<Contact> contacts;
+  VcardCardReader cards;
+  const ContactSink keep = [&contacts](Contact&& contact) { contacts.push_back(std::move(contact)); };
+  const VcardLineSink lines = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
+  VcardLineReader reader;
+  reader.wanted = keepAll ? nullptr : IsReadPropertyName;
+  for (std::size_t at = 0; at < bytes.size(); at += pieceSize)
+    FeedVcardBytes(reader, bytes.substr(at, pieceSize), lines);
+  FinishVcardBytes(reader, lines);
+  FinishVcardCards(cards, keep);
+  return contacts;
+}
+
+bool SameContacts(const std::vector<Contact>& a, const std::vector<Contact>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].name != b[i].name || a[i].birthday != b[i].birthday || a[i].anniversaries != b[i].anniversaries ||
+        a[i].unreadDates.size() != b[i].unreadDates.size() || a[i].line != b[i].line) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool NameIsFit(std::string_view name) {
+  if (!name.empty() && (name.front() == ' ' || name.back() == ' ')) return false;
+  for (std::size_t at = 0; at < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[at]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    const std::size_t length = byte < 0x80 ? 1 : Utf8SequenceLength(name, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The line of `entry` read by the listing's own reader.
+void CheckReadsBack(const ContactEntry& entry, ListEncoding encoding) {
+  const std::optional<std::string> encoded = TextInListEncoding(entry.text, encoding);
+  if (!encoded) {
+    Check(encoding == ListEncoding::kCodePage437, "UTF-8 holds every name");
+    return;
+  }
+  const std::string line = ListLineFor(entry.day, entry.month, entry.year, *encoded);
+  ListFile file = ListFileFromBytes(line + (encoding == ListEncoding::kUtf8 ? "\n" : "\r\n") + "99.12.\n");
+  ListLine read;
+  Check(ReadListLine(file, read), "the line is read");
+  Check(!IsUndated(read), "the line is dated");
+  DateFields fields;
+  try {
+    fields = ReadDateFields(read);
+  } catch (const Failure&) {
+    Check(false, "the date fields read without a failure");
+  }
+  Check(fields.day == entry.day && fields.month == entry.month, "the same day and month");
+  Check(entry.year > 0 ? fields.birthYear == entry.year : fields.birthYear <= 0, "the same year, or none");
+  Check(ListTextAsShown(read.text) == FirstCharacters(entry.text, kTextCharacters), "the first 40 characters");
+  Check(!read.textCut || LengthOfFirstCharacters(entry.text, kTextCharacters) < entry.text.size(),
+        "the text is cut only where it is longer");
+}
+
+}  // namespace
+}  // namespace tagesblick::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tagesblick;
+  using namespace tagesblick::fuzz;
+  if (size < 1) return -1;
+  const std::size_t pieceSize = 1 + data[0] % 97;
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+  std::vector<Contact> contacts = ContactsFromVcard(bytes);
+  Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, false)), "reading in pieces gives the same contacts");
+  Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, true)),
+        "passing over the lines no card reads changes no contact");
+  std::size_t wideEnds = 0;
+  std::size_t plainEnds = 0;
+  Check(UnfoldedLineEnd(bytes, wideEnds) == UnfoldedLineEndByteByByte(bytes, plainEnds) && wideEnds == plainEnds,
+        "the wide skip of folded lines ends where the byte-by-byte one does");
+
+  ContactSource source;
+  for (Contact& contact : contacts) {
+    Check(NameIsFit(contact.name), "a name is UTF-8 without control characters or blanks at its ends");
+    AddContact(source, std::move(contact));
+  }
+  for (const ContactEntry& entry : source.entries) {
+    CheckReadsBack(entry, ListEncoding::kUtf8);
+    CheckReadsBack(entry, ListEncoding::kCodePage437);
+  }
+  return 0;
+}

@@ -1,0 +1,194 @@
+#include "contacts/contact_import.h"
+
+#include <algorithm>
+#include <optional>
+#include <tuple>
+#include <utility>
+
+#include "entries/date_fields.h"
+#include "entries/list_file.h"
+#include "text/failure.h"
+#include "text/utf8.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::string_view kAnniversaryPrefix = "Jahrestag ";
+
+void AddProblem(NamedProblems& problems, std::size_t line, std::string shown) {
+  if (problems.named.size() < kNamedProblems) problems.named.push_back(NamedProblem{line, std::move(shown)});
+  ++problems.count;
+}
+
+ContactEntry EntryOf(const ContactDate& date, std::size_t line, std::string text) {
+  ContactEntry entry;
+  entry.day = static_cast<std::uint8_t>(date.day);
+  entry.month = static_cast<std::uint8_t>(date.month);
+  entry.year = static_cast<std::int16_t>(date.year);
+  entry.line = static_cast<std::uint32_t>(line);
+  entry.text = std::move(text);
+  return entry;
+}
+
+// A dated line's day, month and text as shown: what "already there" compares.
+struct ListKey {
+  int month = 0;
+  int day = 0;
+  std::string text;
+
+  friend bool operator<(const ListKey& a, const ListKey& b) {
+    return std::tie(a.month, a.day, a.text) < std::tie(b.month, b.day, b.text);
+  }
+};
+
+// The keys of the list's dated lines, sorted. A line whose fields the
+// listing refuses cannot match an entry.
+std::vector<ListKey> ListKeys(std::string_view bytes) {
+  std::vector<ListKey> keys;
+  ListFile file = ListFileFromBytes(std::string(bytes));
+  ListLine line;
+  while (ReadListLine(file, line)) {
+    if (IsUndated(line)) continue;
+    try {
+      const DateFields fields = ReadDateFields(line);
+      keys.push_back(ListKey{fields.month, fields.day, ListTextAsShown(line.text)});
+    } catch (const Failure&) {
+    }
+  }
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+struct EntryPlace {
+  std::uint32_t source = 0;
+  std::uint32_t entry = 0;
+};
+
+// The places of all entries by date, and within one date in the order
+// given: counted into one bucket per day of the year, which keeps that order.
+std::vector<EntryPlace> PlacesByDate(const std::vector<ContactSource>& sources) {
+  constexpr std::size_t kDateKeys = std::size_t{256} * 32;
+  const auto dateKey = [](const ContactEntry& entry) { return std::size_t{entry.month} * 32 + std::size_t{entry.day}; };
+  std::vector<std::uint32_t> starts(kDateKeys + 1, 0);
+  bool days = true;  // every entry's day is one of a month's
+  for (const ContactSource& source : sources) {
+    for (const ContactEntry& entry : source.entries) {
+      days = days && entry.day < 32;
+      if (days) ++starts[dateKey(entry) + 1];
+    }
+  }
+  std::vector<EntryPlace> places;
+  if (!days) {
+    for (std::uint32_t s = 0; s < sources.size(); ++s) {
+      for (std::uint32_t e = 0; e < sources[s].entries.size(); ++e) places.push_back(EntryPlace{s, e});
+    }
+    std::stable_sort(places.begin(), places.end(), [&sources](const EntryPlace& a, const EntryPlace& b) {
+      const ContactEntry& x = sources[a.source].entries[a.entry];
+      const ContactEntry& y = sources[b.source].entries[b.entry];
+      return std::tie(x.month, x.day) < std::tie(y.month, y.day);
+    });
+    return places;
+  }
+  for (std::size_t key = 0; key < kDateKeys; ++key) starts[key + 1] += starts[key];
+  places.resize(starts[kDateKeys]);
+  for (std::uint32_t s = 0; s < sources.size(); ++s) {
+    for (std::uint32_t e = 0; e < sources[s].entries.size(); ++e) {
+      places[starts[dateKey(sources[s].entries[e])]++] = EntryPlace{s, e};
+    }
+  }
+  return places;
+}
+
+std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+std::string ProblemsText(const NamedProblems& problems, std::string_view what) {
+  std::string text = ", " + std::to_string(problems.count) + " " + std::string(what) + " (";
+  for (std::size_t i = 0; i < problems.named.size(); ++i) {
+    if (i > 0) text += "; ";
+    text += "Zeile " + std::to_string(problems.named[i].line);
+    if (!problems.named[i].shown.empty()) text += ": " + problems.named[i].shown;
+  }
+  if (problems.count > problems.named.size()) {
+    text += "; \u2026 und " + std::to_string(problems.count - problems.named.size()) + " weitere";
+  }
+  return text + ")";
+}
+
+}  // namespace
+
+void AddContact(ContactSource& source, Contact&& contact) {
+  ++source.contacts;
+  for (UnreadDate& unread : contact.unreadDates) AddProblem(source.unreadDates, unread.line, std::move(unread.shown));
+  if (!contact.birthday && contact.anniversaries.empty()) return;
+  if (contact.name.empty()) {
+    AddProblem(source.unnamed, contact.line, "");
+    return;
+  }
+  if (contact.birthday) {
+    // The name is taken when no anniversary needs it.
+    source.entries.push_back(EntryOf(*contact.birthday, contact.line,
+                                     contact.anniversaries.empty() ? std::move(contact.name) : contact.name));
+  }
+  for (const ContactDate& date : contact.anniversaries) {
+    source.entries.push_back(EntryOf(date, contact.line, std::string(kAnniversaryPrefix) + contact.name));
+  }
+}
+
+ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSource>& sources) {
+  ImportPlan plan;
+  plan.encoding = ListEncodingOf(listBytes);
+  plan.outcomes.resize(sources.size());
+  const std::vector<ListKey> listKeys = ListKeys(listBytes);
+
+  // In date order, and within one date in the order given: so the entries
+  // of one date are compared among themselves alone.
+  const std::vector<EntryPlace> places = PlacesByDate(sources);
+  const auto entryOf = [&sources](const EntryPlace& place) -> const ContactEntry& {
+    return sources[place.source].entries[place.entry];
+  };
+
+  std::vector<std::string> dateTexts;  // of the new lines of the current date
+  int currentDate = -1;
+  for (const EntryPlace& place : places) {
+    const ContactEntry& entry = entryOf(place);
+    SourceOutcome& outcome = plan.outcomes[place.source];
+    if (entry.month * 100 + entry.day != currentDate) {
+      currentDate = entry.month * 100 + entry.day;
+      dateTexts.clear();
+    }
+    // A UTF-8 list takes the text as it is, without a copy.
+    std::optional<std::string> converted;
+    if (plan.encoding != ListEncoding::kUtf8) {
+      converted = TextInListEncoding(entry.text, plan.encoding);
+      if (!converted) {
+        AddProblem(outcome.notHeld, entry.line, FirstCharacters(entry.text, kTextCharacters));
+        continue;
+      }
+    }
+    const std::string_view encoded = converted ? std::string_view(*converted) : std::string_view(entry.text);
+    ListKey key{entry.month, entry.day, FirstCharacters(entry.text, kTextCharacters)};
+    if (std::binary_search(listKeys.begin(), listKeys.end(), key) ||
+        std::find(dateTexts.begin(), dateTexts.end(), key.text) != dateTexts.end()) {
+      ++outcome.alreadyThere;
+      continue;
+    }
+    dateTexts.push_back(std::move(key.text));
+    plan.newLines.push_back(ListLineFor(entry.day, entry.month, entry.year, encoded));
+    ++outcome.added;
+  }
+  return plan;
+}
+
+std::string ImportSummary(const ContactSource& source, const SourceOutcome& outcome) {
+  std::string text = source.name + ": " + Plural(source.contacts, "Kontakt", "Kontakte") + ", " +
+                     Plural(outcome.added, "Eintrag", "Eintr\u00e4ge") + " \u00fcbernommen, " +
+                     std::to_string(outcome.alreadyThere) + " schon vorhanden";
+  if (source.unreadDates.count > 0) text += ProblemsText(source.unreadDates, "ohne lesbares Datum");
+  if (source.unnamed.count > 0) text += ProblemsText(source.unnamed, "ohne Namen");
+  if (outcome.notHeld.count > 0) text += ProblemsText(outcome.notHeld, "nicht in Codepage 437 darstellbar");
+  return text + "\n";
+}
+
+}  // namespace tagesblick

@@ -1,0 +1,74 @@
+// What an import of contacts brings into a list: the entries each vCard file
+// gives, the new dated lines for the list (an entry already there, or given
+// twice, is not added), and the German summary of each file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "contacts/contact_line.h"
+#include "contacts/vcard_cards.h"
+
+namespace tagesblick {
+
+// The first this many problems of a kind are named by their lines.
+inline constexpr std::size_t kNamedProblems = 10;
+
+// One dated entry: a birthday's name, or "Jahrestag " and the name.
+struct ContactEntry {
+  std::uint8_t day = 0;
+  std::uint8_t month = 0;
+  std::int16_t year = 0;  // 0: not known
+  std::uint32_t line = 0;
+  std::string text;  // UTF-8
+};
+
+// A problem the summary names, by its line in the file.
+struct NamedProblem {
+  std::size_t line = 0;
+  std::string shown;  // UTF-8
+};
+
+struct NamedProblems {
+  std::vector<NamedProblem> named;  // the first kNamedProblems
+  std::size_t count = 0;
+};
+
+// One vCard file, read.
+struct ContactSource {
+  std::string name;  // as the summary names the file
+  std::size_t contacts = 0;
+  std::vector<ContactEntry> entries;  // in file order
+  NamedProblems unreadDates;
+  NamedProblems unnamed;  // cards with a date and no name
+};
+
+// Adds the entries of a card that has ended.
+void AddContact(ContactSource& source, Contact&& contact);
+
+// What the merge gave each file.
+struct SourceOutcome {
+  std::size_t added = 0;
+  std::size_t alreadyThere = 0;
+  NamedProblems notHeld;  // names code page 437 cannot hold
+};
+
+struct ImportPlan {
+  ListEncoding encoding = ListEncoding::kUtf8;
+  std::vector<std::string> newLines;  // in the list's encoding, in date order
+  std::vector<SourceOutcome> outcomes;
+};
+
+// The lines the entries of `sources` add to the list `listBytes`. An entry is
+// there already when the list, or an entry before it, has a dated line of the
+// same day and month with the same first 40 characters of text.
+ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSource>& sources);
+
+// "kontakte.vcf: 212 Kontakte, 187 Einträge übernommen, 9 schon vorhanden,
+// 2 ohne lesbares Datum (Zeile 5410: BDAY:0000)", with its line end.
+std::string ImportSummary(const ContactSource& source, const SourceOutcome& outcome);
+
+}  // namespace tagesblick

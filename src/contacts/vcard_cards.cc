@@ -1,0 +1,342 @@
+#include "contacts/vcard_cards.h"
+
+#include <algorithm>
+#include <array>
+
+#include "contacts/vcard_text.h"
+#include "text/utf8.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::string_view kAnniversaryLabel = "_$!<Anniversary>!$_";
+constexpr std::size_t kShownCharacters = 40;
+// A card that lists dates past this many keeps the first of them.
+constexpr std::size_t kKeptDates = 64;
+
+constexpr std::array<std::string_view, 5> kAnniversaryNames = {
+    "ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY", "X-MS-ANNIVERSARY", "X-KADDRESSBOOK-X-ANNIVERSARY",
+};
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+  return upper;
+}
+
+bool SameLetters(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+// The year of an X-APPLE-OMIT-YEAR parameter; 0 when it is none.
+int OmittedYear(std::string_view text) {
+  text = Trimmed(text);
+  if (text.empty() || text.size() > 4) return 0;
+  int year = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return 0;
+    year = year * 10 + (c - '0');
+  }
+  return year;
+}
+
+std::string Unquoted(std::string_view text) {
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  return std::string(text);
+}
+
+// Calls `take` with each part of the part before the value, split at ";"
+// outside quotes.
+template <typename Take>
+void ForEachHeadPart(std::string_view head, Take take) {
+  bool quoted = false;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at <= head.size(); ++at) {
+    if (at < head.size() && head[at] == '"') quoted = !quoted;
+    if (at == head.size() || (head[at] == ';' && !quoted)) {
+      take(head.substr(from, at - from));
+      from = at + 1;
+    }
+  }
+}
+
+UnreadDate WrittenForSummary(const VcardLine& line) {
+  std::string shown = NameForLine(TextAsUtf8(line.text, VcardCharset::kUtf8));
+  shown = FirstCharacters(shown, kShownCharacters);
+  return UnreadDate{line.number, shown};
+}
+
+bool IsAnniversaryName(std::string_view name) {
+  return std::find(kAnniversaryNames.begin(), kAnniversaryNames.end(), name) != kAnniversaryNames.end();
+}
+
+// The given and family names of N: "family;given;additional;prefix;suffix".
+std::string GivenAndFamilyName(std::string_view value) {
+  std::vector<std::string> components;
+  std::string current;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] == '\\' && at + 1 < value.size()) {
+      current += value[at];
+      current += value[++at];
+    } else if (value[at] == ';') {
+      components.push_back(current);
+      current.clear();
+    } else {
+      current += value[at];
+    }
+  }
+  components.push_back(current);
+  const auto component = [&components](std::size_t i) {
+    return i < components.size() ? UnescapedText(components[i], true) : std::string();
+  };
+  return NameForLine(component(1) + " " + component(0));
+}
+
+// FN as a list line's name; the property is taken. Most names have no
+// escapes and are fit as they are: the value's text is kept, not copied.
+std::string FormattedName(VcardProperty& property) {
+  const bool ascii = std::all_of(property.value.begin(), property.value.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  // Without parameters, ASCII is read as it is written: the value is taken.
+  std::string text = property.parameters.empty() && ascii ? std::move(property.value) : ValueAsUtf8(property);
+  if (text.find('\\') != std::string::npos) text = UnescapedText(text);
+  if (!FitForLine(text)) text = NameForLine(text);
+  return text;
+}
+
+void ResetCard(VcardCardReader& reader, std::size_t line) {
+  reader.formattedName.reset();
+  reader.structuredName.reset();
+  reader.dates.clear();
+  reader.anniversaryGroups.clear();
+  reader.cardLine = line;
+}
+
+bool IsAnniversary(const VcardCardReader& reader, const VcardCardReader::Dated& dated) {
+  if (dated.birthday) return false;
+  if (!dated.anniversaryLabel) return true;
+  return !dated.group.empty() && std::find(reader.anniversaryGroups.begin(), reader.anniversaryGroups.end(),
+                                           dated.group) != reader.anniversaryGroups.end();
+}
+
+// An anniversary's date once; a date without its year gives way to the same
+// day with one.
+void AddAnniversary(std::vector<ContactDate>& dates, const ContactDate& date) {
+  for (ContactDate& known : dates) {
+    if (known.day != date.day || known.month != date.month) continue;
+    if (known.year == 0) known.year = date.year;
+    return;
+  }
+  dates.push_back(date);
+}
+
+// What the card's lines give. Variants of one date (the same ALTID) give it
+// once; the birthday is the first BDAY that reads as a date.
+Contact CardContact(VcardCardReader& reader) {
+  Contact contact;
+  contact.line = reader.cardLine;
+  if (reader.formattedName && !reader.formattedName->empty()) {
+    contact.name = std::move(*reader.formattedName);  // the reader is reset at the next card
+  } else if (reader.structuredName) {
+    contact.name = GivenAndFamilyName(ValueAsUtf8(*reader.structuredName));
+  }
+  std::vector<std::pair<bool, std::string>> readAltIds;  // (birthday, ALTID) with a date
+  for (const VcardCardReader::Dated& dated : reader.dates) {
+    if (!dated.birthday && !IsAnniversary(reader, dated)) continue;
+    if (!dated.date) continue;
+    if (!dated.altId.empty()) readAltIds.emplace_back(dated.birthday, dated.altId);
+    if (dated.birthday) {
+      if (!contact.birthday) contact.birthday = dated.date;
+    } else {
+      AddAnniversary(contact.anniversaries, *dated.date);
+    }
+  }
+  // A date that gives nothing is named, unless a variant of it or, for a
+  // birthday, another birthday gave a date.
+  for (const VcardCardReader::Dated& dated : reader.dates) {
+    if (dated.date || (!dated.birthday && !IsAnniversary(reader, dated))) continue;
+    if (dated.birthday && contact.birthday) continue;
+    const std::pair<bool, std::string> key{dated.birthday, dated.altId};
+    if (!dated.altId.empty() && std::find(readAltIds.begin(), readAltIds.end(), key) != readAltIds.end()) continue;
+    contact.unreadDates.push_back(dated.written);
+  }
+  return contact;
+}
+
+// The property is taken: an N is kept as it is, to be read at the card's end.
+void AddProperty(VcardCardReader& reader, VcardProperty& property, const VcardLine& line) {
+  const std::string& name = property.name;
+  if (name == "FN") {
+    if (!reader.formattedName) reader.formattedName = FormattedName(property);
+  } else if (name == "N") {
+    // Read only when the card has no FN.
+    if (!reader.structuredName) reader.structuredName = std::move(property);
+  } else if (name == "X-ABLABEL") {
+    if (SameLetters(ValueAsUtf8(property), kAnniversaryLabel)) reader.anniversaryGroups.push_back(property.group);
+  } else if (name == "BDAY" || name == "X-ABDATE" || IsAnniversaryName(name)) {
+    if (reader.dates.size() == kKeptDates) return;
+    VcardCardReader::Dated dated;
+    dated.group = property.group;
+    dated.birthday = name == "BDAY";
+    dated.anniversaryLabel = name == "X-ABDATE";
+    dated.altId = ParameterValue(property, "ALTID");
+    dated.date = DateOfProperty(property);
+    if (!dated.date) dated.written = WrittenForSummary(line);
+    reader.dates.push_back(std::move(dated));
+  }
+}
+
+}  // namespace
+
+std::optional<VcardProperty> PropertyFromLine(std::string_view line) {
+  bool quoted = false;
+  std::size_t colon = std::string_view::npos;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"') quoted = !quoted;
+    if (line[at] == ':' && !quoted) {
+      colon = at;
+      break;
+    }
+  }
+  if (colon == std::string_view::npos) return std::nullopt;
+  // Made in place: its strings are not moved once more.
+  std::optional<VcardProperty> made(std::in_place);
+  VcardProperty& property = *made;
+  bool first = true;
+  ForEachHeadPart(line.substr(0, colon), [&property, &first](std::string_view part) {
+    if (first) {
+      first = false;
+      std::string_view name = part;
+      if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) {
+        property.group = UpperText(name.substr(0, dot));
+        name.remove_prefix(dot + 1);
+      }
+      property.name = UpperText(name);
+      return;
+    }
+    const std::size_t equals = part.find('=');
+    if (equals == std::string_view::npos) {
+      std::string bare = UpperText(part);
+      const bool encoding = bare == "QUOTED-PRINTABLE" || bare == "BASE64" || bare == "8BIT" || bare == "7BIT";
+      property.parameters.emplace_back(encoding ? "ENCODING" : "TYPE", std::move(bare));
+    } else {
+      property.parameters.emplace_back(UpperText(part.substr(0, equals)), Unquoted(part.substr(equals + 1)));
+    }
+  });
+  if (property.name.empty()) return std::nullopt;
+  property.value = std::string(line.substr(colon + 1));
+  return made;
+}
+
+std::string ParameterValue(const VcardProperty& property, std::string_view name) {
+  for (const auto& [key, value] : property.parameters) {
+    if (key == name) return value;
+  }
+  return {};
+}
+
+std::string ValueAsUtf8(const VcardProperty& property) {
+  // Most values: neither an encoding nor a charset named.
+  if (property.parameters.empty()) return TextAsUtf8(property.value, VcardCharset::kUtf8);
+  const bool quotedPrintable = SameLetters(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
+  const VcardCharset charset = CharsetFromName(ParameterValue(property, "CHARSET"));
+  return TextAsUtf8(quotedPrintable ? QuotedPrintableBytes(property.value) : property.value, charset);
+}
+
+std::optional<ContactDate> DateOfProperty(const VcardProperty& property) {
+  if (SameLetters(ParameterValue(property, "VALUE"), "TEXT")) return std::nullopt;
+  return DateFromVcardValue(ValueAsUtf8(property), OmittedYear(ParameterValue(property, "X-APPLE-OMIT-YEAR")));
+}
+
+namespace {
+
+// The name of a line (upper or lower case, without its group) and its value,
+// as PropertyFromLine splits them, but read in place; an empty name for a
+// line it gives nothing for.
+struct NameAndValue {
+  std::string_view name;
+  std::string_view value;
+};
+
+NameAndValue NameAndValueOf(std::string_view line) {
+  bool quoted = false;
+  std::size_t nameEnd = std::string_view::npos;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (line[at] == '"') quoted = !quoted;
+    if (quoted) continue;
+    if (line[at] == ';' && nameEnd == std::string_view::npos) nameEnd = at;
+    if (line[at] == ':') {
+      std::string_view name = line.substr(0, std::min(nameEnd, at));
+      if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
+      return NameAndValue{name, line.substr(at + 1)};
+    }
+  }
+  return {};
+}
+
+// The names AddProperty reads: the ones read but BEGIN and END.
+bool IsAddedPropertyName(std::string_view name) {
+  return IsReadPropertyName(name) && !SameLetters(name, "BEGIN") && !SameLetters(name, "END");
+}
+
+}  // namespace
+
+// Only the lines of a card that give its name or dates are split in full.
+void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactSink& sink) {
+  const NameAndValue read = NameAndValueOf(line.text);
+  if (read.name.empty()) return;
+  const bool card = SameLetters(Trimmed(read.value), "VCARD");
+  if (card && SameLetters(read.name, "BEGIN")) {
+    if (reader.depth++ == 0) ResetCard(reader, line.number);
+    return;
+  }
+  if (card && SameLetters(read.name, "END")) {
+    if (reader.depth == 0) return;
+    if (--reader.depth == 0) sink(CardContact(reader));
+    return;
+  }
+  if (reader.depth != 1 || !IsAddedPropertyName(read.name)) return;
+  if (std::optional<VcardProperty> property = PropertyFromLine(line.text)) AddProperty(reader, *property, line);
+}
+
+bool IsReadPropertyName(std::string_view name) {
+  // Each name read has a length of its own: one comparison tells a line.
+  static constexpr std::array<std::string_view, 29> kReadByLength = [] {
+    std::array<std::string_view, 29> names{};
+    for (const std::string_view read : {"BEGIN", "END", "FN", "N", "BDAY", "X-ABDATE", "X-ABLABEL"}) {
+      names[read.size()] = read;
+    }
+    for (const std::string_view anniversary : kAnniversaryNames) names[anniversary.size()] = anniversary;
+    return names;
+  }();
+  return !name.empty() && name.size() < kReadByLength.size() && SameLetters(name, kReadByLength[name.size()]);
+}
+
+void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink) {
+  if (reader.depth > 0) sink(CardContact(reader));
+  reader.depth = 0;
+}
+
+std::vector<Contact> ContactsFromVcard(std::string_view bytes) {
+  std::vector<Contact> contacts;
+  VcardCardReader cards;
+  const ContactSink keep = [&contacts](Contact&& contact) { contacts.push_back(std::move(contact)); };
+  const VcardLineSink lines = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
+  VcardLineReader reader;
+  reader.wanted = IsReadPropertyName;
+  FeedVcardBytes(reader, bytes, lines);
+  FinishVcardBytes(reader, lines);
+  FinishVcardCards(cards, keep);
+  return contacts;
+}
+
+}  // namespace tagesblick

@@ -1,0 +1,210 @@
+#include "driver/import_mode.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "console/code_page_437.h"
+#include "contacts/contact_import.h"
+#include "contacts/vcard_cards.h"
+#include "contacts/vcard_lines.h"
+#include "driver/exit_status.h"
+#include "keeping/list_order.h"
+#include "keeping/list_rewrite.h"
+#include "text/failure.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::string_view kStandardStream = "-";
+constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
+
+void Say(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), text.size()); }
+
+std::string ReadErrorText(int error) {
+  switch (error) {
+    case ENOENT: return "Datei nicht gefunden";
+    case EACCES:
+    case EPERM: return "Zugriff verweigert";
+    case EISDIR: return "ist ein Verzeichnis";
+    case EIO: return "Ein-/Ausgabefehler";
+    default: return "Lesefehler " + std::to_string(error);
+  }
+}
+
+// A vCard file that cannot be read or holds no card ends the run before the
+// list is touched.
+struct SourceError {
+  std::string message;  // German, UTF-8, without the program's name
+};
+
+int OpenForReading(const std::string& path) {
+  if (path == kStandardStream) return STDIN_FILENO;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) throw SourceError{path + ": " + ReadErrorText(errno)};
+  struct stat status {};
+  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+    close(fd);
+    throw SourceError{path + ": " + ReadErrorText(EISDIR)};
+  }
+  return fd;
+}
+
+// Calls `take` with each block of the file, in order, so that no file is
+// held whole.
+template <typename Take>
+void ReadBlocks(int fd, const std::string& name, Take take) {
+  std::vector<char> block(kReadBlock);
+  for (;;) {
+    const ssize_t got = read(fd, block.data(), block.size());
+    if (got == 0) return;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw SourceError{name + ": " + ReadErrorText(errno)};
+    }
+    take(std::string_view(block.data(), static_cast<std::size_t>(got)));
+  }
+}
+
+std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
+
+ContactSource ReadSource(const std::string& path) {
+  ContactSource source;
+  source.name = SourceName(path);
+  const int fd = OpenForReading(path);
+  VcardLineReader lines;
+  lines.wanted = IsReadPropertyName;
+  VcardCardReader cards;
+  const ContactSink keep = [&source](Contact&& contact) { AddContact(source, std::move(contact)); };
+  const VcardLineSink sink = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
+  try {
+    ReadBlocks(fd, source.name, [&](std::string_view bytes) { FeedVcardBytes(lines, bytes, sink); });
+  } catch (...) {
+    if (fd != STDIN_FILENO) close(fd);
+    throw;
+  }
+  if (fd != STDIN_FILENO) close(fd);
+  FinishVcardBytes(lines, sink);
+  FinishVcardCards(cards, keep);
+  if (source.contacts == 0) throw SourceError{source.name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
+  return source;
+}
+
+std::string SystemErrorText(int error) {
+  switch (error) {
+    case ENOSPC: return "kein Platz mehr auf dem Ger\u00e4t";
+    case EDQUOT: return "Kontingent ersch\u00f6pft";
+    case EFBIG: return "Datei zu gro\u00df";
+    case EIO: return "Ein-/Ausgabefehler";
+    case EACCES: return "keine Berechtigung";
+    case EPERM: return "nicht erlaubt";
+    case EROFS: return "Dateisystem nur lesbar";
+    case EWOULDBLOCK: return "von einem anderen Programm gesperrt";
+    default: return "Fehler " + std::to_string(error);
+  }
+}
+
+// "geb.kal: Datenträger voll (kein Platz mehr auf dem Gerät) in Modul ...;
+// die Liste bleibt, wie sie war"
+std::string FailureText(const std::string& name, const Failure& failure) {
+  std::string text = "tagesblick: " + name + ": " + ShownAsUtf8(FailureMessage(failure.number));
+  if (failure.systemError != 0) text += " (" + SystemErrorText(failure.systemError) + ")";
+  text += " in Modul " + std::string(FailureModule(failure.place)) + " an Adresse " +
+          std::string(FailureAddress(failure.place));
+  return text + "; die Liste bleibt, wie sie war\n";
+}
+
+bool AnyNotHeld(const ImportPlan& plan) {
+  return std::any_of(plan.outcomes.begin(), plan.outcomes.end(),
+                     [](const SourceOutcome& outcome) { return outcome.notHeld.count > 0; });
+}
+
+void SaySummaries(const std::vector<ContactSource>& sources, const ImportPlan& plan, const std::string& listName) {
+  for (std::size_t i = 0; i < sources.size(); ++i) Say(ImportSummary(sources[i], plan.outcomes[i]));
+  if (AnyNotHeld(plan)) {
+    Say(listName + " ist in Codepage 437 geschrieben; in UTF-8 umgeschrieben nimmt die Liste jeden Namen auf: " +
+        "iconv -f cp437 -t utf-8 " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName +
+        "\n");
+  }
+}
+
+std::string EntriesText(std::size_t count) {
+  return std::to_string(count) + (count == 1 ? " Eintrag" : " Eintr\u00e4ge");
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+// --datei -: the list comes from standard input and the merged list goes to
+// standard output, whether or not anything was added; no file is written.
+int MergeStandardStreams(const std::vector<ContactSource>& sources) {
+  std::string list;
+  ReadBlocks(STDIN_FILENO, "Standardeingabe", [&list](std::string_view bytes) { list.append(bytes); });
+  const ImportPlan plan = PlanImport(list, sources);
+  const std::string merged = plan.newLines.empty() ? list : MergedListBytes(list, plan.newLines);
+  SaySummaries(sources, plan, "Standardeingabe");
+  if (!WriteAll(STDOUT_FILENO, merged)) {
+    Say("tagesblick: Ausgabe fehlgeschlagen: " + std::string(std::strerror(errno)) + "\n");
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& path) {
+  ImportPlan plan;
+  const auto change = [&sources, &plan](std::string_view oldBytes) -> std::optional<std::string> {
+    plan = PlanImport(oldBytes, sources);
+    if (plan.newLines.empty()) return std::nullopt;
+    return MergedListBytes(oldBytes, plan.newLines);
+  };
+  const ListRewrite rewrite = RewriteListFile(path, change, true);
+  SaySummaries(sources, plan, path);
+  if (rewrite.created) {
+    Say("Neue Liste " + path + " angelegt (" + EntriesText(plan.newLines.size()) + ")\n");
+  } else if (!rewrite.written) {
+    Say(path + ": nichts Neues, die Liste bleibt unver\u00e4ndert\n");
+  } else {
+    Say(path + ": " + EntriesText(plan.newLines.size()) + " eingef\u00fcgt" +
+        (rewrite.backupPath.empty() ? "" : "; die alte Fassung liegt in " + rewrite.backupPath) + "\n");
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+
+int RunImportMode(const Invocation& invocation, const std::string& listFilePath) {
+  const bool toStandardOutput = listFilePath == kStandardStream;
+  const std::string listPath = toStandardOutput ? "Standardeingabe" : listFilePath;
+  try {
+    std::vector<ContactSource> sources;
+    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path));
+    return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
+  } catch (const SourceError& error) {
+    Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");
+  } catch (const Failure& failure) {
+    Say(FailureText(listPath, failure));
+  } catch (const std::bad_alloc&) {
+    Say(FailureText(listPath, Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory, ENOMEM}));
+  }
+  return kExitFailure;
+}
+
+}  // namespace tagesblick

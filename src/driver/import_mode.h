@@ -1,0 +1,16 @@
+// --vcard: the birthdays and anniversaries of vCard files brought into the
+// list, which is written only through the safe rewrite.
+#pragma once
+
+#include <string>
+
+#include "driver/command_line.h"
+
+namespace tagesblick {
+
+// Runs the import into the list at `listPath` (from ListFileToWrite); the
+// summary and any failure go to standard error, with "-" the merged list to
+// standard output. Returns the exit status.
+int RunImportMode(const Invocation& invocation, const std::string& listPath);
+
+}  // namespace tagesblick

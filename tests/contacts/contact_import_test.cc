@@ -1,0 +1,86 @@
+// What an import adds to a list, and how it sums up each file.
+#include "contacts/contact_import.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tagesblick {
+namespace {
+
+ContactSource SourceOf(const std::string& name, const std::string& vcard) {
+  ContactSource source;
+  source.name = name;
+  for (Contact& contact : ContactsFromVcard(vcard)) AddContact(source, std::move(contact));
+  return source;
+}
+
+std::string Card(const std::string& body) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n"; }
+
+TEST(PlanImport, NewLinesInDateOrderAndEachOnce) {
+  const std::vector<ContactSource> sources = {
+      SourceOf("a.vcf", Card("FN:Eva\r\nBDAY:1980-05-17\r\nANNIVERSARY:2005-06-12\r\n") +
+                            Card("FN:3M Firma\r\nBDAY:--0105\r\n") + Card("FN:Eva\r\nBDAY:1980-05-17\r\n")),
+      SourceOf("b.vcf", Card("FN:Eva\r\nBDAY:--0517\r\n") + Card("FN:Otto\r\nBDAY:1960-05-17\r\n")),
+  };
+  const ImportPlan plan = PlanImport("", sources);
+  EXPECT_EQ(plan.encoding, ListEncoding::kUtf8);
+  const std::vector<std::string> lines = {"05.01.0000 3M Firma", "17.05.1980 Eva", "17.05.1960 Otto",
+                                          "12.06.2005 Jahrestag Eva"};
+  EXPECT_EQ(plan.newLines, lines);
+  ASSERT_EQ(plan.outcomes.size(), 2U);
+  EXPECT_EQ(plan.outcomes[0].added, 3U);
+  EXPECT_EQ(plan.outcomes[0].alreadyThere, 1U);
+  EXPECT_EQ(plan.outcomes[1].added, 1U);
+  EXPECT_EQ(plan.outcomes[1].alreadyThere, 1U);  // the same day and text, without the year
+}
+
+TEST(PlanImport, AlreadyThereWhicheverEncodingHoldsTheText) {
+  const ContactSource source = SourceOf("k.vcf", Card("FN:J\xC3\xBCrgen\r\nBDAY:1958-01-03\r\n") +
+                                                     Card("FN:J\xC3\xBCrgen\r\nBDAY:1958-01-04\r\n") +
+                                                     Card("FN:Ren\xC3\xA9\r\nBDAY:1970-02-01\r\n"));
+  struct Case {
+    const char* name;
+    std::string list;
+    std::vector<std::string> newLines;
+  };
+  const Case cases[] = {
+      {"code page 437", "03.01.1958 J\x81rgen\r\n99.12.\r\n", {"04.01.1958 J\x81rgen", "01.02.1970 Ren\x82"}},
+      {"UTF-8", "03.01. J\xC3\xBCrgen\n", {"04.01.1958 J\xC3\xBCrgen", "01.02.1970 Ren\xC3\xA9"}},
+      {"another day is no match",
+       "02.01.1958 J\xC3\xBCrgen\n",
+       {"03.01.1958 J\xC3\xBCrgen", "04.01.1958 J\xC3\xBCrgen", "01.02.1970 Ren\xC3\xA9"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportPlan plan = PlanImport(c.list, {source});
+    EXPECT_EQ(plan.newLines, c.newLines);
+  }
+}
+
+TEST(PlanImport, NameCodePage437CannotHoldIsNotAdded) {
+  const ContactSource source =
+      SourceOf("k.vcf", Card("FN:\xC5\x81ucja\r\nBDAY:1990-03-04\r\n") + Card("FN:Ute\r\nBDAY:1990-03-05\r\n"));
+  const ImportPlan plan = PlanImport("01.01. Neujahr \x81\r\n", {source});
+  EXPECT_EQ(plan.encoding, ListEncoding::kCodePage437);
+  EXPECT_EQ(plan.newLines, std::vector<std::string>{"05.03.1990 Ute"});
+  EXPECT_EQ(ImportSummary(source, plan.outcomes[0]),
+            "k.vcf: 2 Kontakte, 1 Eintrag \u00fcbernommen, 0 schon vorhanden, 1 nicht in Codepage 437 darstellbar "
+            "(Zeile 1: \u0141ucja)\n");
+}
+
+TEST(ImportSummary, NamesAtMostTenLines) {
+  std::string cards = Card("FN:Ada\r\nBDAY:1815-12-10\r\n") + Card("BDAY:1990-01-01\r\n");
+  for (int i = 0; i < 12; ++i) cards += Card("FN:X" + std::to_string(i) + "\r\nBDAY:0000\r\n");
+  const ContactSource source = SourceOf("kontakte.vcf", cards);
+  const ImportPlan plan = PlanImport("", {source});
+  std::string expected =
+      "kontakte.vcf: 14 Kontakte, 1 Eintrag \u00fcbernommen, 0 schon vorhanden, 12 ohne lesbares Datum (";
+  for (int i = 0; i < 10; ++i) expected += (i > 0 ? "; Zeile " : "Zeile ") + std::to_string(13 + 5 * i) + ": BDAY:0000";
+  expected += "; \u2026 und 2 weitere), 1 ohne Namen (Zeile 6)\n";
+  EXPECT_EQ(ImportSummary(source, plan.outcomes[0]), expected);
+}
+
+}  // namespace
+}  // namespace tagesblick

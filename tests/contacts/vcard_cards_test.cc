@@ -1,0 +1,209 @@
+// The contacts of vCard files: names, birthdays and anniversaries.
+#include "contacts/vcard_cards.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tagesblick {
+namespace {
+
+// One card with the lines `body` (CR LF ends), between BEGIN and END.
+std::string Card(const std::string& body) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n"; }
+
+TEST(ContactsFromVcard, OneCardInEveryFormGivesTheSameContact) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"LF", "BEGIN:VCARD\nVERSION:3.0\nFN:J\xC3\xBCrgen M\xC3\xBCller\nBDAY:1958-01-03\nEND:VCARD\n"},
+      {"CR LF", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:J\xC3\xBCrgen M\xC3\xBCller\r\nBDAY:1958-01-03\r\nEND:VCARD\r\n"},
+      {"CR CR LF",
+       "BEGIN:VCARD\r\r\nVERSION:3.0\r\r\nFN:J\xC3\xBCrgen M\xC3\xBCller\r\r\nBDAY:1958-01-03\r\r\nEND:VCARD\r\r\n"},
+      {"byte order mark", "\xEF\xBB\xBF" + Card("FN:J\xC3\xBCrgen M\xC3\xBCller\r\nBDAY:1958-01-03\r\n")},
+      {"folded", Card("FN:J\xC3\xBC\r\n rgen M\r\n \xC3\xBCller\r\nBDAY:1958-01-\r\n 03\r\n")},
+      {"quoted-printable",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;J=C3=BCrgen;;;\r\n"
+       "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:J=C3=BCrgen=20=\r\nM=C3=BCller\r\nBDAY:19580103\r\nEND:VCARD\r\n"},
+      {"quoted-printable ISO-8859-1, value on the next line",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nFN;CHARSET=ISO-8859-1;QUOTED-PRINTABLE:=\r\nJ=FCrgen M=FCller\r\n"
+       "BDAY:1958-01-03\r\nEND:VCARD\r\n"},
+      {"Windows-1252 bytes without a charset", Card("FN:J\xFCrgen M\xFCller\r\nBDAY:1958-01-03\r\n")},
+      {"a time of day", Card("FN:J\xC3\xBCrgen M\xC3\xBCller\r\nBDAY:1958-01-03T23:30:00-02:00\r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Contact> contacts = ContactsFromVcard(c.bytes);
+    ASSERT_EQ(contacts.size(), 1U);
+    EXPECT_EQ(contacts[0].name, "J\xC3\xBCrgen M\xC3\xBCller");
+    EXPECT_EQ(contacts[0].birthday, (ContactDate{3, 1, 1958}));
+    EXPECT_TRUE(contacts[0].anniversaries.empty());
+    EXPECT_TRUE(contacts[0].unreadDates.empty());
+  }
+}
+
+TEST(ContactsFromVcard, Names) {
+  struct Case {
+    const char* name;
+    std::string lines;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"escaped comma", "FN:M\xC3\xBCller\\, Hans\r\n", "M\xC3\xBCller, Hans"},
+      {"unescaped comma, never cut", "FN:M\xC3\xBCller, Hans\r\n", "M\xC3\xBCller, Hans"},
+      {"escaped semicolon and backslash", "FN:A\\;B\\\\C\r\n", "A;B\\C"},
+      {"a line break becomes a blank", "FN:Hans\\nM\xC3\xBCller\r\n", "Hans M\xC3\xBCller"},
+      {"controls become one blank", "FN:Hans\t\x01\x1b M\xC3\xBCller\r\n", "Hans M\xC3\xBCller"},
+      {"blanks at the ends go", "FN:  Hans \r\n", "Hans"},
+      {"N only", "N:M\xC3\xBCller;Hans;Peter;Dr.;\r\n", "Hans M\xC3\xBCller"},
+      {"N with escapes and a list", "N:M\xC3\xBCller\\, jr.;Hans,Peter;;;\r\n", "Hans Peter M\xC3\xBCller, jr."},
+      {"N with a family name only", "N:Firma GmbH;;;;\r\n", "Firma GmbH"},
+      {"empty FN gives way to N", "FN:\r\nN:Meier;Eva;;;\r\n", "Eva Meier"},
+      {"FN before N", "N:Meier;Eva;;;\r\nFN:Eva M.\r\n", "Eva M."},
+      {"the first FN", "FN:Eva\r\nFN:Eva Meier\r\n", "Eva"},
+      {"quoted-printable UTF-8", "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=C3=89mile =E2=82=AC\r\n",
+       "\xC3\x89mile \xE2\x82\xAC"},
+      {"quoted-printable ISO-8859-1", "FN;CHARSET=ISO-8859-1;ENCODING=QUOTED-PRINTABLE:G=F6khan =A4\r\n",
+       "G\xC3\xB6khan \xC2\xA4"},
+      {"Windows-1252", "FN;CHARSET=windows-1252:Fran\xE7ois \x80\r\n", "Fran\xC3\xA7ois \xE2\x82\xAC"},
+      {"bare parameters of 2.1", "FN;CHARSET=UTF-8;QUOTED-PRINTABLE:J=C3=B6rg\r\n", "J\xC3\xB6rg"},
+      {"starts with a digit", "FN:1. FC K\xC3\xB6ln\r\n", "1. FC K\xC3\xB6ln"},
+      {"starts with an ampersand", "FN:&Habib\r\n", "&Habib"},
+      {"property name in any case, with a group", "item3.fn:Eva\r\n", "Eva"},
+      {"no name", "NOTE:x\r\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Contact> contacts = ContactsFromVcard(Card(c.lines + "BDAY:2000-01-01\r\n"));
+    ASSERT_EQ(contacts.size(), 1U);
+    EXPECT_EQ(contacts[0].name, c.expected);
+  }
+}
+
+TEST(ContactsFromVcard, BirthdaysAndAnniversaries) {
+  struct Case {
+    const char* name;
+    std::string lines;
+    std::optional<ContactDate> birthday;
+    std::vector<ContactDate> anniversaries;
+    std::size_t unread;
+  };
+  const Case cases[] = {
+      {"the first birthday", "BDAY:1980-05-17\r\nBDAY:1981-06-18\r\n", ContactDate{17, 5, 1980}, {}, 0},
+      {"the first birthday that reads", "BDAY:x\r\nBDAY:1981-06-18\r\n", ContactDate{18, 6, 1981}, {}, 0},
+      {"ALTID variants give one date",
+       "BDAY;ALTID=1;VALUE=text:17. Mai\r\nBDAY;ALTID=1:--0517\r\nANNIVERSARY;ALTID=2:20050612\r\n"
+       "ANNIVERSARY;ALTID=2;VALUE=text;LANGUAGE=de:12. Juni 2005\r\n",
+       ContactDate{17, 5, 0},
+       {ContactDate{12, 6, 2005}},
+       0},
+      {"one anniversary in two properties",
+       "ANNIVERSARY:20050612\r\nX-ANNIVERSARY:2005-06-12\r\n",
+       std::nullopt,
+       {ContactDate{12, 6, 2005}},
+       0},
+      {"the same day with its year",
+       "X-EVOLUTION-ANNIVERSARY:--0612\r\nX-MS-ANNIVERSARY:2005-06-12\r\n",
+       std::nullopt,
+       {ContactDate{12, 6, 2005}},
+       0},
+      {"two anniversaries",
+       "ANNIVERSARY:20050612\r\nX-KADDRESSBOOK-X-Anniversary:2010-09-01\r\n",
+       std::nullopt,
+       {ContactDate{12, 6, 2005}, ContactDate{1, 9, 2010}},
+       0},
+      {"X-ABDATE labelled as an anniversary, label after the date",
+       "item1.X-ABDATE:2005-06-12\r\nitem2.X-ABDATE:2001-01-01\r\nitem1.X-ABLabel:_$!<Anniversary>!$_\r\n"
+       "item2.X-ABLabel:_$!<Other>!$_\r\n",
+       std::nullopt,
+       {ContactDate{12, 6, 2005}},
+       0},
+      {"X-ABDATE without a label", "X-ABDATE:2005-06-12\r\n", std::nullopt, {}, 0},
+      {"unreadable dates are named", "BDAY:0000\r\nANNIVERSARY;VALUE=text:Juni\r\n", std::nullopt, {}, 2},
+      {"an unreadable birthday beside a readable one",
+       "BDAY:1980-05-17\r\nBDAY:x\r\n",
+       ContactDate{17, 5, 1980},
+       {},
+       0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Contact> contacts = ContactsFromVcard(Card("FN:Eva\r\n" + c.lines));
+    ASSERT_EQ(contacts.size(), 1U);
+    EXPECT_EQ(contacts[0].birthday, c.birthday);
+    EXPECT_EQ(contacts[0].anniversaries, c.anniversaries);
+    EXPECT_EQ(contacts[0].unreadDates.size(), c.unread);
+  }
+}
+
+TEST(ContactsFromVcard, UnreadDateNamesItsLine) {
+  const std::vector<Contact> contacts = ContactsFromVcard(Card("FN:Eva\r\nBDAY:0000\r\n"));
+  ASSERT_EQ(contacts.size(), 1U);
+  ASSERT_EQ(contacts[0].unreadDates.size(), 1U);
+  EXPECT_EQ(contacts[0].unreadDates[0].line, 4U);
+  EXPECT_EQ(contacts[0].unreadDates[0].shown, "BDAY:0000");
+}
+
+TEST(ContactsFromVcard, ACardInsideAnotherIsNoCard) {
+  const std::string bytes =
+      Card("FN:Eva\r\nAGENT:BEGIN:VCARD\\nFN:Assistent\\nBDAY:1970-01-01\\nEND:VCARD\r\nBDAY:1980-05-17\r\n") +
+      // vCard 2.1 writes the agent's card as lines of its own.
+      "BEGIN:VCARD\r\nVERSION:2.1\r\nFN:Otto\r\nAGENT:\r\nBEGIN:VCARD\r\nFN:Agentin\r\nBDAY:19700101\r\nEND:VCARD\r\n"
+      "BDAY:19600202\r\nEND:VCARD\r\n";
+  const std::vector<Contact> contacts = ContactsFromVcard(bytes);
+  ASSERT_EQ(contacts.size(), 2U);
+  EXPECT_EQ(contacts[0].name, "Eva");
+  EXPECT_EQ(contacts[0].birthday, (ContactDate{17, 5, 1980}));
+  EXPECT_EQ(contacts[1].name, "Otto");
+  EXPECT_EQ(contacts[1].birthday, (ContactDate{2, 2, 1960}));
+}
+
+TEST(ContactsFromVcard, SeveralCardsAndLinesOutsideCards) {
+  const std::string bytes =
+      "junk:1\r\n" + Card("FN:A\r\nBDAY:--0101\r\n") + "\r\n" + Card("FN:B\r\n") + Card("FN:C\r\nbday:2001-12-31\r\n");
+  const std::vector<Contact> contacts = ContactsFromVcard(bytes);
+  ASSERT_EQ(contacts.size(), 3U);
+  EXPECT_EQ(contacts[0].birthday, (ContactDate{1, 1, 0}));
+  EXPECT_FALSE(contacts[1].birthday);
+  EXPECT_EQ(contacts[2].birthday, (ContactDate{31, 12, 2001}));
+}
+
+TEST(IsReadPropertyName, TheNamesOfNamesAndDatesInAnyCaseAndNoOthers) {
+  struct Case {
+    const char* name;
+    bool read;
+  };
+  const Case cases[] = {
+      {"BEGIN", true},
+      {"end", true},
+      {"Fn", true},
+      {"n", true},
+      {"bday", true},
+      {"X-ABDate", true},
+      {"X-ABLABEL", true},
+      {"anniversary", true},
+      {"X-ANNIVERSARY", true},
+      {"X-EVOLUTION-ANNIVERSARY", true},
+      {"X-MS-ANNIVERSARY", true},
+      {"X-KADDRESSBOOK-X-Anniversary", true},
+      // Names of the same lengths, and the many an export holds.
+      {"EMAIL", false},
+      {"TEL", false},
+      {"PHOTO", false},
+      {"VERSION", false},
+      {"ORG", false},
+      {"X-ABDATES", false},
+      {"X-KADDRESSBOOK-X-ANNIVERSARIES", false},
+      {"", false},
+      {"B", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(IsReadPropertyName(c.name), c.read);
+  }
+}
+
+}  // namespace
+}  // namespace tagesblick
