@@ -138,7 +138,6 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       const std::optional<std::string> value = OptionValue(arguments, i, kFileOption);
       if (!value || value->empty()) return UsageError("Option --datei verlangt einen Pfad");
       invocation.listFilePath = *value;
-      invocation.listFileGiven = true;
     } else if (argument.starts_with("--")) {
       return UsageError("unbekannte Option \u201e" + argument + "\u201c");
     } else {
