@@ -1,6 +1,8 @@
 // The one way a failure is shown: its message and place on the console.
 #pragma once
 
+#include <string>
+
 #include "console/text_console.h"
 #include "text/failure.h"
 
@@ -12,5 +14,14 @@ void WriteFailureReport(TextConsole& console, const Failure& failure);
 
 // The prompt that stands before the key wait at an interactive console.
 void WriteKeyPrompt(TextConsole& console);
+
+// The reason of a refused system call, German: "kein Platz mehr auf dem
+// Gerät" for ENOSPC.
+std::string SystemErrorText(int error);
+
+// A failure as one line for standard error, for the modes that write the
+// list: "tagesblick: geb.kal: Datenträger voll (kein Platz mehr auf dem
+// Gerät) in Modul ABLAGE an Adresse 0006:0201", without a line end.
+std::string FailureLine(const std::string& name, const Failure& failure);
 
 }  // namespace tagesblick

@@ -20,6 +20,7 @@
 #include "contacts/vcard_cards.h"
 #include "contacts/vcard_lines.h"
 #include "driver/exit_status.h"
+#include "driver/failure_report.h"
 #include "keeping/list_order.h"
 #include "keeping/list_rewrite.h"
 #include "text/failure.h"
@@ -101,28 +102,10 @@ ContactSource ReadSource(const std::string& path) {
   return source;
 }
 
-std::string SystemErrorText(int error) {
-  switch (error) {
-    case ENOSPC: return "kein Platz mehr auf dem Ger\u00e4t";
-    case EDQUOT: return "Kontingent ersch\u00f6pft";
-    case EFBIG: return "Datei zu gro\u00df";
-    case EIO: return "Ein-/Ausgabefehler";
-    case EACCES: return "keine Berechtigung";
-    case EPERM: return "nicht erlaubt";
-    case EROFS: return "Dateisystem nur lesbar";
-    case EWOULDBLOCK: return "von einem anderen Programm gesperrt";
-    default: return "Fehler " + std::to_string(error);
-  }
-}
-
 // "geb.kal: Datenträger voll (kein Platz mehr auf dem Gerät) in Modul ...;
 // die Liste bleibt, wie sie war"
 std::string FailureText(const std::string& name, const Failure& failure) {
-  std::string text = "tagesblick: " + name + ": " + ShownAsUtf8(FailureMessage(failure.number));
-  if (failure.systemError != 0) text += " (" + SystemErrorText(failure.systemError) + ")";
-  text += " in Modul " + std::string(FailureModule(failure.place)) + " an Adresse " +
-          std::string(FailureAddress(failure.place));
-  return text + "; die Liste bleibt, wie sie war\n";
+  return FailureLine(name, failure) + "; die Liste bleibt, wie sie war\n";
 }
 
 bool AnyNotHeld(const ImportPlan& plan) {

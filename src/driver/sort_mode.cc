@@ -14,6 +14,7 @@
 
 #include "console/code_page_437.h"
 #include "driver/exit_status.h"
+#include "driver/failure_report.h"
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
@@ -30,23 +31,6 @@ struct StreamError {
   bool reading = false;
   int error = 0;
 };
-
-std::string SystemErrorText(int error) {
-  switch (error) {
-    case ENOSPC: return "kein Platz mehr auf dem Ger\u00e4t";
-    case EDQUOT: return "Kontingent \u00fcberschritten";
-    case EFBIG: return "Datei zu gro\u00df";
-    case EIO: return "Ein-/Ausgabefehler";
-    case EACCES: return "keine Berechtigung";
-    case EPERM: return "nicht erlaubt";
-    case EROFS: return "Dateisystem nur lesbar";
-    case ENOENT: return "nicht vorhanden";
-    case EWOULDBLOCK: return "von einem anderen Programm gesperrt";
-    case EBADF: return "nicht ge\u00f6ffnet";
-    case EISDIR: return "ein Verzeichnis";
-    default: return "Fehler " + std::to_string(error);
-  }
-}
 
 bool RewritesList(FailurePlace place) {
   switch (place) {
@@ -66,10 +50,7 @@ bool RewritesList(FailurePlace place) {
 // "geb.kal: Datenträger voll (kein Platz mehr auf dem Gerät) in Modul
 // ABLAGE an Adresse 0006:0201; geb.kal ist unverändert"
 std::string FailureText(const std::string& name, const Failure& failure) {
-  std::string text = "tagesblick: " + name + ": " + ShownAsUtf8(FailureMessage(failure.number));
-  if (failure.systemError != 0) text += " (" + SystemErrorText(failure.systemError) + ")";
-  text += " in Modul " + std::string(FailureModule(failure.place)) + " an Adresse " +
-          std::string(FailureAddress(failure.place));
+  std::string text = FailureLine(name, failure);
   if (failure.place == FailurePlace::kMoveListLines) {
     text += "; die Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders";
   }
