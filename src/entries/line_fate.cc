@@ -59,9 +59,15 @@ YearFate Fate(LineFates::YearReader& reader, const ListLine& line, const DateRea
 }  // namespace
 
 LineFate LineFates::Next(const ListLine& line) {
+  DateFields fields;
+  return Next(line, fields);
+}
+
+LineFate LineFates::Next(const ListLine& line, DateFields& fields) {
   LineFate fate;
   DateReading reading;
   if (!IsUndated(line)) reading = ReadDate(line);
+  fields = reading.failure ? DateFields{} : reading.fields;
   const YearFate inCommon = Fate(common, line, reading);
   const YearFate inLeap = Fate(leap, line, reading);
   fate.commonDay = inCommon.day;

@@ -78,6 +78,11 @@ void EventUids::Grow() {
 }
 
 void EventUids::Append(std::string& uid, Int16 day, std::uint64_t key) {
+  std::array<char, kMostBytes> text{};
+  uid.append(text.data(), static_cast<std::size_t>(Put(text.data(), day, key) - text.data()));
+}
+
+char* EventUids::Put(char* at, Int16 day, std::uint64_t key) {
   if (day != currentDay) {
     currentDay = day;
     if (used > 0) {
@@ -85,21 +90,24 @@ void EventUids::Append(std::string& uid, Int16 day, std::uint64_t key) {
       used = 0;
     }
   }
-  const std::uint32_t count = CountOf(key);
-  // "DDD-" and the key, put together in place.
-  std::array<char, 20> head{};
+  std::uint32_t count = CountOf(key);
   const auto dayNumber = static_cast<unsigned>(day);
-  head[0] = static_cast<char>('0' + dayNumber / 100 % 10);
-  head[1] = static_cast<char>('0' + dayNumber / 10 % 10);
-  head[2] = static_cast<char>('0' + dayNumber % 10);
-  head[3] = '-';
-  PutHex(head.data() + 4, key);
-  uid.append(head.data(), head.size());
+  at[0] = static_cast<char>('0' + dayNumber / 100 % 10);
+  at[1] = static_cast<char>('0' + dayNumber / 10 % 10);
+  at[2] = static_cast<char>('0' + dayNumber % 10);
+  at[3] = '-';
+  PutHex(at + 4, key);
+  at += 20;
   if (count > 1) {
-    uid += '-';
-    uid += std::to_string(count);
+    *at++ = '-';
+    std::array<char, 10> digits{};
+    std::size_t length = 0;
+    for (; count > 0; count /= 10) digits[length++] = static_cast<char>('0' + count % 10);
+    while (length > 0) *at++ = digits[--length];
   }
-  uid += "@tagesblick";
+  constexpr std::string_view kDomain = "@tagesblick";
+  std::memcpy(at, kDomain.data(), kDomain.size());
+  return at + kDomain.size();
 }
 
 }  // namespace tagesblick
