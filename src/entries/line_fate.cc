@@ -14,16 +14,17 @@ struct DateReading {
   std::optional<Failure> failure;
 };
 
-DateReading ReadDate(const ListLine& line) {
-  DateReading reading;
+// Filled in place: a copy of the whole reading loads at once what was just
+// stored in pieces, which stalls the processor.
+void ReadDate(const ListLine& line, DateReading& reading) {
   try {
     reading.fields = ReadDateFields(line);
     // DayOfYear throws before the leap day is added: the same in every year.
     static_cast<void>(DayOfYear(2023, reading.fields.month, reading.fields.day));
   } catch (const Failure& failure) {
+    reading.fields = {};
     reading.failure = failure;
   }
-  return reading;
 }
 
 // A dated line is shown when the reader reaches it on or before its day
@@ -66,8 +67,10 @@ LineFate LineFates::Next(const ListLine& line) {
 LineFate LineFates::Next(const ListLine& line, DateFields& fields) {
   LineFate fate;
   DateReading reading;
-  if (!IsUndated(line)) reading = ReadDate(line);
-  fields = reading.failure ? DateFields{} : reading.fields;
+  if (!IsUndated(line)) ReadDate(line, reading);
+  fields.day = reading.fields.day;
+  fields.month = reading.fields.month;
+  fields.birthYear = reading.fields.birthYear;
   const YearFate inCommon = Fate(common, line, reading);
   const YearFate inLeap = Fate(leap, line, reading);
   fate.commonDay = inCommon.day;

@@ -50,6 +50,25 @@ char* Put(char* at, std::string_view bytes) {
   return at + bytes.size();
 }
 
+// "00" to "99", two bytes each.
+constexpr std::array<char, 200> kDigitPairs = [] {
+  std::array<char, 200> pairs{};
+  for (std::size_t i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char>('0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+  }
+  return pairs;
+}();
+
+// `value` from 0 to 99 as two digits.
+char* PutTwoDigits(char* at, int value) {
+  std::memcpy(at, kDigitPairs.data() + 2 * value, 2);
+  return at + 2;
+}
+
+// `value` from 1000 to 9999 as its four digits.
+char* PutFourDigits(char* at, int value) { return PutTwoDigits(PutTwoDigits(at, value / 100), value % 100); }
+
 char* PutDigits(char* at, int value, int count) {
   for (int i = count; i-- > 0; value /= 10) at[i] = static_cast<char>('0' + value % 10);
   return at + count;
@@ -108,22 +127,14 @@ const CalendarWriter::RuleMemo& CalendarWriter::MemoOf(const CalendarEntry& entr
   return memo;
 }
 
-YearlyRule CalendarWriter::RuleOf(const CalendarEntry& entry, Int16 startYear, bool& made) {
-  const RuleMemo& memo = MemoOf(entry, startYear);
-  made = memo.rule.has_value();
-  if (!made) return {};
-  YearlyRule rule = *memo.rule;
-  rule.startYear = startYear;
-  return rule;
-}
-
 bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
   EndEvent();
   const Int16 startYear = StartYearOf(entry.birthYear, year);
-  bool made = false;
-  const YearlyRule rule = RuleOf(entry, startYear, made);
-  if (!made) return false;
-  if (eventPath != EventPath::kQuick || !PutQuickEvent(entry, rule, MemoOf(entry, startYear).ruleLines)) {
+  const RuleMemo& memo = MemoOf(entry, startYear);
+  if (!memo.rule) return false;
+  YearlyRule rule = *memo.rule;
+  rule.startYear = startYear;
+  if (eventPath != EventPath::kQuick || !PutQuickEvent(entry, rule, memo.ruleLines)) {
     PutPlainEvent(entry, rule);
   }
   eventOpen = true;
@@ -135,18 +146,21 @@ bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
 // year of four digits, put together in place; false, with nothing written
 // and nothing counted, for any other.
 bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const std::string& ruleLines) {
-  if (entry.text.size() > kQuickTextBytes || rule.startYear < 1000 || rule.startYear > 9999) return false;
+  if (entry.text.size() > kQuickTextBytes || rule.startYear < 1000 || rule.startYear > 9999 || rule.startMonth < 0 ||
+      rule.startMonth > 99 || rule.startDay < 0 || rule.startDay > 99) {
+    return false;
+  }
   bool mayEscape = false;
   char* end = PutShownText(shown.data(), entry.text, mayEscape);
   if (end == nullptr) return false;
   if (entry.birthYear > 0) {
     if (entry.birthYear > 9999) return false;
     end = Put(end, " (*");
-    end = PutDigits(end, entry.birthYear,
-                    entry.birthYear >= 1000  ? 4
-                    : entry.birthYear >= 100 ? 3
-                    : entry.birthYear >= 10  ? 2
-                                             : 1);
+    end = entry.birthYear >= 1000 ? PutFourDigits(end, entry.birthYear)
+                                  : PutDigits(end, entry.birthYear,
+                                              entry.birthYear >= 100  ? 3
+                                              : entry.birthYear >= 10 ? 2
+                                                                      : 1);
     *end++ = ')';
   }
   const std::string_view summaryText(shown.data(), static_cast<std::size_t>(end - shown.data()));
@@ -161,9 +175,9 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
   char* at = Put(begin, kEventHead);
   at = uids.Put(at, entry.commonDay, key);
   at = Put(at, stampToStart);
-  at = PutDigits(at, rule.startYear, 4);
-  at = PutDigits(at, rule.startMonth, 2);
-  at = PutDigits(at, rule.startDay, 2);
+  at = PutFourDigits(at, rule.startYear);
+  at = PutTwoDigits(at, rule.startMonth);
+  at = PutTwoDigits(at, rule.startDay);
   at = Put(at, ruleLines);
   if (wholeSummary) {
     at = Put(at, kSummaryHead);

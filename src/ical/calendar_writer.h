@@ -73,7 +73,6 @@ class CalendarWriter {
     std::string ruleLines;  // from the line end after DTSTART to that after RRULE
   };
   const RuleMemo& MemoOf(const CalendarEntry& entry, Int16 startYear);
-  YearlyRule RuleOf(const CalendarEntry& entry, Int16 startYear, bool& made);
   bool PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const std::string& ruleLines);
   void PutPlainEvent(const CalendarEntry& entry, const YearlyRule& rule);
 

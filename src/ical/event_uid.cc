@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace tagesblick {
@@ -17,10 +18,28 @@ constexpr std::uint64_t Mix(std::uint64_t value) {
   return value;
 }
 
+// Eight hexadecimal digits of the 32-bit `value`, the highest first, as one
+// word whose first byte in memory is its lowest: each nibble is moved to a
+// byte of its own, and ten to fifteen get the step from '9' + 1 to 'a'.
+constexpr std::uint64_t HexWord(std::uint32_t value) {
+  // The high half to the low four bytes, then in each half the high byte
+  // first, then in each byte the high nibble first.
+  std::uint64_t nibbles = (value >> 16) | (static_cast<std::uint64_t>(value & 0xFFFF) << 32);
+  nibbles = ((nibbles >> 8) & 0x000000FF000000FF) | ((nibbles & 0x000000FF000000FF) << 16);
+  nibbles = ((nibbles >> 4) & 0x000F000F000F000F) | ((nibbles & 0x000F000F000F000F) << 8);
+  const std::uint64_t aboveNine = ((nibbles + 0x0606060606060606) >> 4) & 0x0101010101010101;
+  return nibbles + 0x3030303030303030 + aboveNine * ('a' - '9' - 1);
+}
+
+static_assert(HexWord(0x0123abcf) == 0x6663626133323130, "\"0123abcf\" in memory order");
+
 // Sixteen hexadecimal digits of `value` at `at`.
 void PutHex(char* at, std::uint64_t value) {
-  constexpr std::string_view kHexDigits = "0123456789abcdef";
-  for (std::size_t i = 16; i-- > 0; value >>= 4) at[i] = kHexDigits[value & 0xF];
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+  const std::uint64_t high = HexWord(static_cast<std::uint32_t>(value >> 32));
+  const std::uint64_t low = HexWord(static_cast<std::uint32_t>(value));
+  std::memcpy(at, &high, sizeof high);
+  std::memcpy(at + sizeof high, &low, sizeof low);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "ical/shown_text.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -27,24 +28,43 @@ void AppendShownText(std::string& shown, std::string_view bytes, TextConsole& sc
   AppendShownAsUtf8(shown, visible.substr(0, visible.size() - lineEnd));
 }
 
+namespace {
+
+// The next up to eight bytes of `bytes` from `from` on, as one word with
+// the first of them lowest, zero above the `count` that there are. Near the
+// end the last eight bytes are loaded and shifted, so that no byte is
+// looked at one by one but in a text shorter than a word.
+std::uint64_t WordFrom(std::string_view bytes, std::size_t from, std::size_t& count) {
+  const std::size_t left = bytes.size() - from;
+  if (left >= sizeof(std::uint64_t)) {
+    count = sizeof(std::uint64_t);
+    return LoadWord(bytes.data() + from);
+  }
+  count = left;
+  if (bytes.size() >= sizeof(std::uint64_t)) {
+    return LoadWord(bytes.data() + bytes.size() - sizeof(std::uint64_t)) >> (8 * (sizeof(std::uint64_t) - left));
+  }
+  std::uint64_t word = 0;
+  for (std::size_t i = left; i-- > 0;) word = (word << 8) | static_cast<unsigned char>(bytes[from + i]);
+  return word;
+}
+
+}  // namespace
+
 char* PutShownText(char* at, std::string_view bytes, bool& mayEscape) {
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
   std::uint64_t escapes = 0;
   for (std::size_t from = 0; from < bytes.size();) {
-    if (from + sizeof(std::uint64_t) <= bytes.size()) {
-      const std::uint64_t word = LoadWord(bytes.data() + from);
-      std::memcpy(at, &word, sizeof word);  // the printable ASCII among them stand as they are
-      escapes |= TextEscapeMarks(word);
-      const std::uint64_t marks = NotPrintableAsciiMarks(word);
-      const std::size_t plain = marks == 0 ? sizeof word : FirstMarkedByte(marks);
-      at += plain;
-      from += plain;
-      if (marks == 0) continue;
-    } else if (const char byte = bytes[from]; byte >= ' ' && byte <= '~') {
-      *at++ = byte;
-      escapes |= TextEscapeMarks(static_cast<unsigned char>(byte));
-      ++from;
-      continue;
-    }
+    std::size_t count = 0;
+    const std::uint64_t word = WordFrom(bytes, from, count);
+    const std::uint64_t present = count == sizeof word ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
+    std::memcpy(at, &word, sizeof word);  // the printable ASCII among them stand as they are
+    escapes |= TextEscapeMarks(word);     // the zero bytes above are none
+    const std::uint64_t marks = NotPrintableAsciiMarks(word) & present;
+    const std::size_t plain = marks == 0 ? count : FirstMarkedByte(marks);
+    at += plain;
+    from += plain;
+    if (marks == 0) continue;
     if (bytes[from] == '\x1b') return nullptr;
     const ShownCharacter character = ShownCharacterAt(bytes, from);
     std::memcpy(at, character.utf8.data(), character.utf8.size());
