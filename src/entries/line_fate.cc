@@ -6,13 +6,21 @@
 namespace tagesblick {
 namespace {
 
-// The day-of-year of the line's date in `year`, or the failure that reading
-// it throws. Only DayOfYear depends on the year, and only where it does not
-// throw.
+// The day-of-year of the line's date in both kinds of year, or the failure
+// that reading it throws. Only DayOfYear depends on the year, and only where
+// it does not throw.
 struct DateReading {
   DateFields fields;
+  Int16 commonDayOfYear = 0;  // in 2023 and 2024, where no failure
+  Int16 leapDayOfYear = 0;
   std::optional<Failure> failure;
 };
+
+// Both kinds of year's month starts, reckoned once.
+constexpr Int16 kCommonYear = LineFates{}.common.year;
+constexpr Int16 kLeapYear = LineFates{}.leap.year;
+constexpr MonthStarts kCommonStarts(kCommonYear);
+constexpr MonthStarts kLeapStarts(kLeapYear);
 
 // Filled in place: a copy of the whole reading loads at once what was just
 // stored in pieces, which stalls the processor.
@@ -20,7 +28,8 @@ void ReadDate(const ListLine& line, DateReading& reading) {
   try {
     reading.fields = ReadDateFields(line);
     // DayOfYear throws before the leap day is added: the same in every year.
-    static_cast<void>(DayOfYear(2023, reading.fields.month, reading.fields.day));
+    reading.commonDayOfYear = kCommonStarts.DayOfYearOf(kCommonYear, reading.fields.month, reading.fields.day);
+    reading.leapDayOfYear = kLeapStarts.DayOfYearOf(kLeapYear, reading.fields.month, reading.fields.day);
   } catch (const Failure& failure) {
     reading.fields = {};
     reading.failure = failure;
@@ -46,14 +55,14 @@ struct YearFate {
   Int16 failDay = 0;
 };
 
-YearFate Fate(LineFates::YearReader& reader, const ListLine& line, const DateReading& reading) {
+YearFate Fate(LineFates::YearReader& reader, const ListLine& line, const DateReading& reading, Int16 dayOfYear) {
   if (reader.failed || reader.beyondYear) return {};
   if (IsUndated(line)) return {reader.lastDatedDay, 0};
   if (reading.failure) {
     reader.failed = true;
     return {0, reader.reach};
   }
-  reader.lastDatedDay = Shown(reader, DayOfYear(reader.year, reading.fields.month, reading.fields.day));
+  reader.lastDatedDay = Shown(reader, dayOfYear);
   return {reader.lastDatedDay, 0};
 }
 
@@ -71,8 +80,8 @@ LineFate LineFates::Next(const ListLine& line, DateFields& fields) {
   fields.day = reading.fields.day;
   fields.month = reading.fields.month;
   fields.birthYear = reading.fields.birthYear;
-  const YearFate inCommon = Fate(common, line, reading);
-  const YearFate inLeap = Fate(leap, line, reading);
+  const YearFate inCommon = Fate(common, line, reading, reading.commonDayOfYear);
+  const YearFate inLeap = Fate(leap, line, reading, reading.leapDayOfYear);
   fate.commonDay = inCommon.day;
   fate.leapDay = inLeap.day;
   fate.commonFailDay = inCommon.failDay;
