@@ -80,8 +80,9 @@ void ExpectShownAlike(const std::string& bytes) {
 }
 
 TEST(PutShownText, AsAppendShownText) {
-  // Each length around a word of eight bytes, with the odd byte at each place.
-  for (std::size_t length = 0; length <= 18; ++length) {
+  // Each length around one and two words of eight and sixteen bytes, with
+  // the odd byte at each place.
+  for (std::size_t length = 0; length <= 40; ++length) {
     for (std::size_t at = 0; at <= length; ++at) {
       for (const char* odd : {"\x84", ",", "\u00e4", "\x01", "\x1b[1m"}) {
         std::string bytes(length, 'a');
