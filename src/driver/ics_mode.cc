@@ -29,7 +29,7 @@ constexpr std::size_t kNamedLines = 10;
 // can take an event back (see TakeBackLostEvents). So much of the events
 // that could still be lost is held back; beyond it the oldest go out: a
 // day of that many entries followed by an unreadable date keeps them.
-constexpr std::size_t kHandOnBytes = std::size_t{128} * 1024;
+constexpr std::size_t kHandOnBytes = std::size_t{256} * 1024;
 constexpr std::size_t kHeldBytes = std::size_t{32} * 1024;
 
 // An event that a failure further down could still take back: the listing

@@ -26,7 +26,8 @@ constexpr MonthStarts kLeapStarts(kLeapYear);
 // stored in pieces, which stalls the processor.
 void ReadDate(const ListLine& line, DateReading& reading) {
   try {
-    reading.fields = ReadDateFields(line);
+    // The common shapes filled in place, as they read by the rules.
+    if (!CommonDateFields(line.columns, reading.fields)) reading.fields = ReadDateFields(line);
     // DayOfYear throws before the leap day is added: the same in every year.
     reading.commonDayOfYear = kCommonStarts.DayOfYearOf(kCommonYear, reading.fields.month, reading.fields.day);
     reading.leapDayOfYear = kLeapStarts.DayOfYearOf(kLeapYear, reading.fields.month, reading.fields.day);
