@@ -1,5 +1,6 @@
 #include "ical/calendar_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -69,6 +70,13 @@ char* PutTwoDigits(char* at, int value) {
 // `value` from 1000 to 9999 as its four digits.
 char* PutFourDigits(char* at, int value) { return PutTwoDigits(PutTwoDigits(at, value / 100), value % 100); }
 
+// The bytes of `text`, which lie in room that can be read on to a multiple
+// of sixteen bytes, as can the target be written.
+char* PutInPieces(char* at, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); i += 16) std::memcpy(at + i, text.data() + i, 16);
+  return at + text.size();
+}
+
 char* PutDigits(char* at, int value, int count) {
   for (int i = count; i-- > 0; value /= 10) at[i] = static_cast<char>('0' + value % 10);
   return at + count;
@@ -122,7 +130,11 @@ const CalendarWriter::RuleMemo& CalendarWriter::MemoOf(const CalendarEntry& entr
     memo.commonDay = entry.commonDay;
     memo.leapDay = entry.leapDay;
     memo.rule = YearlyRuleOf(entry.commonDay, entry.leapDay, startYear);
-    if (memo.rule) memo.ruleLines = RuleLines(*memo.rule);
+    if (memo.rule) {
+      const std::string lines = RuleLines(*memo.rule);
+      memo.ruleLinesSize = std::min(lines.size(), memo.ruleLines.size());
+      std::memcpy(memo.ruleLines.data(), lines.data(), memo.ruleLinesSize);
+    }
   }
   return memo;
 }
@@ -134,7 +146,7 @@ bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
   if (!memo.rule) return false;
   YearlyRule rule = *memo.rule;
   rule.startYear = startYear;
-  if (eventPath != EventPath::kQuick || !PutQuickEvent(entry, rule, memo.ruleLines)) {
+  if (eventPath != EventPath::kQuick || !PutQuickEvent(entry, rule, memo)) {
     PutPlainEvent(entry, rule);
   }
   eventOpen = true;
@@ -145,7 +157,7 @@ bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
 // The event of a text of at most kQuickTextBytes without ESC and a start
 // year of four digits, put together in place; false, with nothing written
 // and nothing counted, for any other.
-bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const std::string& ruleLines) {
+bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const RuleMemo& memo) {
   if (entry.text.size() > kQuickTextBytes || rule.startYear < 1000 || rule.startYear > 9999 || rule.startMonth < 0 ||
       rule.startMonth > 99 || rule.startDay < 0 || rule.startDay > 99) {
     return false;
@@ -169,8 +181,9 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
   // event goes in at once.
   const bool wholeSummary = !mayEscape && kSummaryHead.size() + summaryText.size() <= kContentLineOctets;
   const std::size_t before = out.Size();
-  const std::size_t most = kEventHead.size() + EventUids::kMostBytes + stampToStart.size() + 8 + ruleLines.size() +
-                           (wholeSummary ? kSummaryHead.size() + summaryText.size() + 2 + kTransparent.size() : 0);
+  // The rule lines are copied whole, the summary in pieces of sixteen.
+  const std::size_t most = kEventHead.size() + EventUids::kMostBytes + stampToStart.size() + 8 + kRuleLinesRoom +
+                           (wholeSummary ? kSummaryHead.size() + summaryText.size() + 16 + kTransparent.size() : 0);
   char* const begin = out.Extend(most);
   char* at = Put(begin, kEventHead);
   at = uids.Put(at, entry.commonDay, key);
@@ -178,10 +191,11 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
   at = PutFourDigits(at, rule.startYear);
   at = PutTwoDigits(at, rule.startMonth);
   at = PutTwoDigits(at, rule.startDay);
-  at = Put(at, ruleLines);
+  std::memcpy(at, memo.ruleLines.data(), kRuleLinesRoom);
+  at += memo.ruleLinesSize;
   if (wholeSummary) {
     at = Put(at, kSummaryHead);
-    at = Put(at, summaryText);
+    at = PutInPieces(at, summaryText);
     at = Put(at, kContentLineEnd);
     at = Put(at, kTransparent);
   }

@@ -66,14 +66,18 @@ class CalendarWriter {
   void EndEvent();
 
  private:
+  static constexpr std::size_t kRuleLinesRoom = 48;
   struct RuleMemo {
     Int16 commonDay = 0;
     Int16 leapDay = 0;
     std::optional<YearlyRule> rule;
-    std::string ruleLines;  // from the line end after DTSTART to that after RRULE
+    // From the line end after DTSTART to that after RRULE, in room that is
+    // copied whole.
+    std::array<char, kRuleLinesRoom> ruleLines{};
+    std::size_t ruleLinesSize = 0;
   };
   const RuleMemo& MemoOf(const CalendarEntry& entry, Int16 startYear);
-  bool PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const std::string& ruleLines);
+  bool PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const RuleMemo& memo);
   void PutPlainEvent(const CalendarEntry& entry, const YearlyRule& rule);
 
   OutputBytes& out;
@@ -87,7 +91,8 @@ class CalendarWriter {
   std::string uid;                // and the lines around it
   std::string note;               // and a line's pieces
   EventPath eventPath;
-  std::array<char, ShownTextRoom(kQuickTextBytes) + 16> shown{};  // the summary of a quick event
+  // The summary of a quick event, with room to be read on in pieces of sixteen.
+  std::array<char, ShownTextRoom(kQuickTextBytes) + 16> shown{};
   bool eventOpen = false;
   bool describing = false;  // the DESCRIPTION line has begun
 };

@@ -70,17 +70,17 @@ std::uint64_t EntryKey(Int16 day, Int16 month, std::string_view summary) {
 }
 
 std::uint32_t EventUids::CountOf(std::uint64_t key) {
-  if (key == 0) key = 1;  // as 1: the two share a count
+  if (key == 0) key = 1;  // 0 marks a free slot
   if (2 * (used + 1) > slots.size()) Grow();
   const std::size_t mask = slots.size() - 1;
   for (std::size_t at = key & mask;; at = (at + 1) & mask) {
     Slot& slot = slots[at];
-    if (slot.round != round) {
-      slot = {key, 1, round};
+    if (slot.key == key) return ++slot.count;
+    if (slot.key == 0) {
+      slot = {key, 1};
       ++used;
       return 1;
     }
-    if (slot.key == key) return ++slot.count;
   }
 }
 
@@ -89,9 +89,9 @@ void EventUids::Grow() {
   old.swap(slots);
   const std::size_t mask = slots.size() - 1;
   for (const Slot& slot : old) {
-    if (slot.round != round) continue;
+    if (slot.key == 0) continue;
     std::size_t at = slot.key & mask;
-    while (slots[at].round == round) at = (at + 1) & mask;
+    while (slots[at].key != 0) at = (at + 1) & mask;
     slots[at] = slot;
   }
 }
@@ -104,13 +104,10 @@ void EventUids::Append(std::string& uid, Int16 day, std::uint64_t key) {
 char* EventUids::Put(char* at, Int16 day, std::uint64_t key) {
   if (day != currentDay) {
     currentDay = day;
-    // A new round frees every slot at once; only when the rounds wrap are
-    // the slots cleared.
-    if (used > 0 && ++round == 0) {
+    if (used > 0) {
       std::fill(slots.begin(), slots.end(), Slot{});
-      round = 1;
+      used = 0;
     }
-    used = 0;
   }
   std::uint32_t count = CountOf(key);
   const auto dayNumber = static_cast<unsigned>(day);

@@ -38,12 +38,10 @@ class EventUids {
   static constexpr std::size_t kMostBytes = 4 + 16 + 11 + 11;  // "DDD-", key, "-" and a count, "@tagesblick"
 
  private:
-  // Open addressing over the keys of the current day: a slot of an older
-  // round is free.
+  // Open addressing over the keys of the current day; 0 marks a free slot.
   struct Slot {
     std::uint64_t key = 0;
     std::uint32_t count = 0;
-    std::uint32_t round = 0;
   };
   std::uint32_t CountOf(std::uint64_t key);
   void Grow();
@@ -51,7 +49,6 @@ class EventUids {
   Int16 currentDay = 0;
   std::vector<Slot> slots = std::vector<Slot>(kFirstSlots);
   std::size_t used = 0;
-  std::uint32_t round = 1;
   static constexpr std::size_t kFirstSlots = 64;
 };
 
