@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "text/byte_words.h"
+
 namespace tagesblick {
 namespace {
 
@@ -53,14 +55,17 @@ std::uint64_t TextHash(std::string_view bytes, std::uint64_t seed) {
   std::uint64_t hash = step(seed, bytes.size());
   std::size_t at = 0;
   for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    hash = step(hash, word);
+    hash = step(hash, LoadWord(bytes.data() + at));
   }
   // The last bytes, lowest first, so that the hash is the same on a machine
   // of either byte order.
   std::uint64_t tail = 0;
-  for (std::size_t i = bytes.size(); i-- > at;) tail = (tail << 8) | static_cast<unsigned char>(bytes[i]);
+  if (std::endian::native == std::endian::little && at > 0 && at < bytes.size()) {
+    // The word that ends with the last byte, shifted down to them.
+    tail = LoadWord(bytes.data() + bytes.size() - sizeof tail) >> (8 * (sizeof tail - (bytes.size() - at)));
+  } else {
+    for (std::size_t i = bytes.size(); i-- > at;) tail = (tail << 8) | static_cast<unsigned char>(bytes[i]);
+  }
   return Mix(step(hash, tail));
 }
 
@@ -79,6 +84,7 @@ std::uint32_t EventUids::CountOf(std::uint64_t key) {
     if (slot.key == 0) {
       slot = {key, 1};
       ++used;
+      taken.push_back(static_cast<std::uint32_t>(at));
       return 1;
     }
   }
@@ -88,11 +94,13 @@ void EventUids::Grow() {
   std::vector<Slot> old(slots.size() * 2);
   old.swap(slots);
   const std::size_t mask = slots.size() - 1;
+  taken.clear();
   for (const Slot& slot : old) {
     if (slot.key == 0) continue;
     std::size_t at = slot.key & mask;
     while (slots[at].key != 0) at = (at + 1) & mask;
     slots[at] = slot;
+    taken.push_back(static_cast<std::uint32_t>(at));
   }
 }
 
@@ -104,10 +112,9 @@ void EventUids::Append(std::string& uid, Int16 day, std::uint64_t key) {
 char* EventUids::Put(char* at, Int16 day, std::uint64_t key) {
   if (day != currentDay) {
     currentDay = day;
-    if (used > 0) {
-      std::fill(slots.begin(), slots.end(), Slot{});
-      used = 0;
-    }
+    for (const std::uint32_t slot : taken) slots[slot] = Slot{};
+    taken.clear();
+    used = 0;
   }
   std::uint32_t count = CountOf(key);
   const auto dayNumber = static_cast<unsigned>(day);

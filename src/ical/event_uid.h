@@ -49,6 +49,7 @@ class EventUids {
   Int16 currentDay = 0;
   std::vector<Slot> slots = std::vector<Slot>(kFirstSlots);
   std::size_t used = 0;
+  std::vector<std::uint32_t> taken;  // the slots in use, cleared when the day changes
   static constexpr std::size_t kFirstSlots = 64;
 };
 

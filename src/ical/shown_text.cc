@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "console/code_page_437.h"
 #include "console/print_coloured.h"
 #include "ical/content_lines.h"
@@ -49,12 +53,54 @@ std::uint64_t WordFrom(std::string_view bytes, std::size_t from, std::size_t& co
   return word;
 }
 
+// Where the machine has SSE2: the length of the printable ASCII at the
+// start of the sixteen bytes at `from`, which are stored at `at` as they
+// are; marks in `escapes` those that may need a TEXT escape.
+#if defined(__SSE2__)
+std::size_t PrintableOfSixteen(const char* from, char* at, unsigned& escapes) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
+  // As signed bytes, all from 128 on lie below the blank too. A line feed
+  // is no printable ASCII, so it never stands as itself.
+  const __m128i unprintable =
+      _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(' ')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(0x7F)));
+  const __m128i escaped =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
+                   _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
+  escapes |= static_cast<unsigned>(_mm_movemask_epi8(escaped));
+  const auto marks = static_cast<unsigned>(_mm_movemask_epi8(unprintable));
+  return marks == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(marks));
+}
+#endif
+
+// The character at `from`, which is no printable ASCII, stored at `at`;
+// false for ESC.
+bool PutCharacter(char*& at, std::string_view bytes, std::size_t& from) {
+  if (bytes[from] == '\x1b') return false;
+  const ShownCharacter character = ShownCharacterAt(bytes, from);
+  std::memcpy(at, character.utf8.data(), character.utf8.size());
+  at += character.utf8.size();
+  from += character.length;
+  return true;
+}
+
 }  // namespace
 
 char* PutShownText(char* at, std::string_view bytes, bool& mayEscape) {
   static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
   std::uint64_t escapes = 0;
-  for (std::size_t from = 0; from < bytes.size();) {
+  std::size_t from = 0;
+#if defined(__SSE2__)
+  unsigned wideEscapes = 0;
+  while (from + 16 <= bytes.size()) {
+    const std::size_t plain = PrintableOfSixteen(bytes.data() + from, at, wideEscapes);
+    at += plain;
+    from += plain;
+    if (plain < 16 && !PutCharacter(at, bytes, from)) return nullptr;
+  }
+  escapes = wideEscapes;
+#endif
+  while (from < bytes.size()) {
     std::size_t count = 0;
     const std::uint64_t word = WordFrom(bytes, from, count);
     const std::uint64_t present = count == sizeof word ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * count)) - 1;
@@ -64,12 +110,7 @@ char* PutShownText(char* at, std::string_view bytes, bool& mayEscape) {
     const std::size_t plain = marks == 0 ? count : FirstMarkedByte(marks);
     at += plain;
     from += plain;
-    if (marks == 0) continue;
-    if (bytes[from] == '\x1b') return nullptr;
-    const ShownCharacter character = ShownCharacterAt(bytes, from);
-    std::memcpy(at, character.utf8.data(), character.utf8.size());
-    at += character.utf8.size();
-    from += character.length;
+    if (marks != 0 && !PutCharacter(at, bytes, from)) return nullptr;
   }
   mayEscape = mayEscape || escapes != 0;
   return at;

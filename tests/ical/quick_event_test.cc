@@ -151,6 +151,36 @@ TEST(CalendarWriter, QuickEventsAsPlainOnes) {
   EXPECT_EQ(quick.size(), plain.size());
 }
 
+// The hash as its comment defines it: one step a word of eight bytes, the
+// last bytes lowest first, then mixed; reckoned here a byte at a time.
+std::uint64_t HashByBytes(std::string_view bytes, std::uint64_t seed) {
+  const auto step = [](std::uint64_t hash, std::uint64_t word) {
+    hash = (hash ^ word) * 0x9E3779B97F4A7C15;
+    return hash ^ (hash >> 32);
+  };
+  const auto word = [bytes](std::size_t from, std::size_t count) {
+    std::uint64_t value = 0;
+    for (std::size_t i = from + count; i-- > from;) value = (value << 8) | static_cast<unsigned char>(bytes[i]);
+    return value;
+  };
+  std::uint64_t hash = step(seed, bytes.size());
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) hash = step(hash, word(at, 8));
+  hash = step(hash, word(at, bytes.size() - at));
+  hash ^= hash >> 31;
+  hash *= 0xBF58476D1CE4E5B9;
+  return hash ^ (hash >> 29);
+}
+
+TEST(TextHash, AsReckonedByteByByte) {
+  std::string bytes;
+  for (std::size_t length = 0; length <= 40; ++length) {
+    SCOPED_TRACE(length);
+    EXPECT_EQ(TextHash(bytes, 0x00030001), HashByBytes(bytes, 0x00030001));
+    bytes += static_cast<char>(0x41 + 37 * length);  // some bytes above 127 too
+  }
+}
+
 TEST(EventUids, KeyInHexadecimal) {
   const std::uint64_t keys[] = {1, 0x0123456789ABCDEF, 0xFEDCBA9876543210, 0xFFFFFFFFFFFFFFFF, 0x00000000A0000009};
   EventUids uids;
