@@ -1,5 +1,6 @@
 #include "ical/shown_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -53,13 +54,16 @@ std::uint64_t WordFrom(std::string_view bytes, std::size_t from, std::size_t& co
   return word;
 }
 
-// Where the machine has SSE2: the length of the printable ASCII at the
-// start of the sixteen bytes at `from`, which are stored at `at` as they
-// are; marks in `escapes` those that may need a TEXT escape.
 #if defined(__SSE2__)
-std::size_t PrintableOfSixteen(const char* from, char* at, unsigned& escapes) {
+// Of the sixteen bytes from `from` on, bit k set where byte k is no
+// printable ASCII, and where it may need a TEXT escape.
+struct SixteenMarks {
+  unsigned unprintable = 0;
+  unsigned escapes = 0;
+};
+
+SixteenMarks MarksOfSixteen(const char* from) {
   const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(at), bytes);
   // As signed bytes, all from 128 on lie below the blank too. A line feed
   // is no printable ASCII, so it never stands as itself.
   const __m128i unprintable =
@@ -67,9 +71,7 @@ std::size_t PrintableOfSixteen(const char* from, char* at, unsigned& escapes) {
   const __m128i escaped =
       _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(';'))),
                    _mm_cmpeq_epi8(bytes, _mm_set1_epi8(',')));
-  escapes |= static_cast<unsigned>(_mm_movemask_epi8(escaped));
-  const auto marks = static_cast<unsigned>(_mm_movemask_epi8(unprintable));
-  return marks == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(marks));
+  return {static_cast<unsigned>(_mm_movemask_epi8(unprintable)), static_cast<unsigned>(_mm_movemask_epi8(escaped))};
 }
 #endif
 
@@ -91,14 +93,32 @@ char* PutShownText(char* at, std::string_view bytes, bool& mayEscape) {
   std::uint64_t escapes = 0;
   std::size_t from = 0;
 #if defined(__SSE2__)
-  unsigned wideEscapes = 0;
-  while (from + 16 <= bytes.size()) {
-    const std::size_t plain = PrintableOfSixteen(bytes.data() + from, at, wideEscapes);
-    at += plain;
-    from += plain;
-    if (plain < 16 && !PutCharacter(at, bytes, from)) return nullptr;
+  // Sixteen bytes at a time; the last ones as the end of the text's last
+  // sixteen, so that no byte is looked at twice.
+  if (bytes.size() >= 16) {
+    unsigned escapeMarks = 0;
+    while (from < bytes.size()) {
+      const std::size_t left = std::min<std::size_t>(bytes.size() - from, 16);
+      SixteenMarks marks;
+      if (left == 16) {
+        marks = MarksOfSixteen(bytes.data() + from);
+        std::memcpy(at, bytes.data() + from, 16);
+      } else {
+        marks = MarksOfSixteen(bytes.data() + bytes.size() - 16);
+        marks.unprintable >>= 16 - left;
+        marks.escapes >>= 16 - left;
+        std::memcpy(at, bytes.data() + from, left);
+      }
+      escapeMarks |= marks.escapes;
+      const std::size_t plain =
+          marks.unprintable == 0 ? left : static_cast<std::size_t>(std::countr_zero(marks.unprintable));
+      at += plain;
+      from += plain;
+      if (marks.unprintable != 0 && !PutCharacter(at, bytes, from)) return nullptr;
+    }
+    mayEscape = mayEscape || escapeMarks != 0;
+    return at;
   }
-  escapes = wideEscapes;
 #endif
   while (from < bytes.size()) {
     std::size_t count = 0;
