@@ -101,6 +101,10 @@ CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int1
       eventPath(path) {
   stampToStart += stamp;
   stampToStart += "\r\nDTSTART;VALUE=DATE:";
+  if (stampToStart.size() <= stampRoom.size()) {
+    stampRoomSize = stampToStart.size();
+    std::memcpy(stampRoom.data(), stampToStart.data(), stampRoomSize);
+  }
 }
 
 void CalendarWriter::Begin() {
@@ -158,8 +162,8 @@ bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
 // year of four digits, put together in place; false, with nothing written
 // and nothing counted, for any other.
 bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const RuleMemo& memo) {
-  if (entry.text.size() > kQuickTextBytes || rule.startYear < 1000 || rule.startYear > 9999 || rule.startMonth < 0 ||
-      rule.startMonth > 99 || rule.startDay < 0 || rule.startDay > 99) {
+  if (entry.text.size() > kQuickTextBytes || stampRoomSize == 0 || rule.startYear < 1000 || rule.startYear > 9999 ||
+      rule.startMonth < 0 || rule.startMonth > 99 || rule.startDay < 0 || rule.startDay > 99) {
     return false;
   }
   bool mayEscape = false;
@@ -181,13 +185,15 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
   // event goes in at once.
   const bool wholeSummary = !mayEscape && kSummaryHead.size() + summaryText.size() <= kContentLineOctets;
   const std::size_t before = out.Size();
-  // The rule lines are copied whole, the summary in pieces of sixteen.
-  const std::size_t most = kEventHead.size() + EventUids::kMostBytes + stampToStart.size() + 8 + kRuleLinesRoom +
+  // The stamp and rule lines are copied whole, the summary in pieces of
+  // sixteen.
+  const std::size_t most = kEventHead.size() + EventUids::kMostBytes + kStampRoom + 8 + kRuleLinesRoom +
                            (wholeSummary ? kSummaryHead.size() + summaryText.size() + 16 + kTransparent.size() : 0);
   char* const begin = out.Extend(most);
   char* at = Put(begin, kEventHead);
   at = uids.Put(at, entry.commonDay, key);
-  at = Put(at, stampToStart);
+  std::memcpy(at, stampRoom.data(), kStampRoom);
+  at += stampRoomSize;
   at = PutFourDigits(at, rule.startYear);
   at = PutTwoDigits(at, rule.startMonth);
   at = PutTwoDigits(at, rule.startDay);

@@ -83,6 +83,11 @@ class CalendarWriter {
   OutputBytes& out;
   ContentLines lines;
   std::string stampToStart;  // from the line end after the UID to the start date
+  // The same in room that a quick event copies whole; empty when it does
+  // not fit.
+  static constexpr std::size_t kStampRoom = 64;
+  std::array<char, kStampRoom> stampRoom{};
+  std::size_t stampRoomSize = 0;
   Int16 year;
   EventUids uids;
   TextConsole scratch;
