@@ -63,7 +63,7 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 // `value` from 0 to 99 as two digits.
 char* PutTwoDigits(char* at, int value) {
-  std::memcpy(at, kDigitPairs.data() + 2 * value, 2);
+  std::memcpy(at, kDigitPairs.data() + 2 * static_cast<std::size_t>(value), 2);
   return at + 2;
 }
 
@@ -135,9 +135,9 @@ const CalendarWriter::RuleMemo& CalendarWriter::MemoOf(const CalendarEntry& entr
     memo.leapDay = entry.leapDay;
     memo.rule = YearlyRuleOf(entry.commonDay, entry.leapDay, startYear);
     if (memo.rule) {
-      const std::string lines = RuleLines(*memo.rule);
-      memo.ruleLinesSize = std::min(lines.size(), memo.ruleLines.size());
-      std::memcpy(memo.ruleLines.data(), lines.data(), memo.ruleLinesSize);
+      const std::string text = RuleLines(*memo.rule);
+      memo.ruleLinesSize = std::min(text.size(), memo.ruleLines.size());
+      std::memcpy(memo.ruleLines.data(), text.data(), memo.ruleLinesSize);
     }
   }
   return memo;
