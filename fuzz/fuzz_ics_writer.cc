@@ -3,7 +3,8 @@
 // as a TEXT value: every physical line ends in CR LF, holds at most 75
 // octets and is valid UTF-8, and unfolding and unescaping give the text
 // back. The input as an entry's raw text and note, through the whole event
-// writer: the same line properties.
+// writer: the same line properties, and the same bytes by the writer's
+// quick way and its plain way.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -65,9 +66,9 @@ void CheckTextValue(std::string_view input) {
   Check(back == text, "unfolding and unescaping give the text back");
 }
 
-void CheckEvent(std::string_view input) {
+std::string Event(std::string_view input, EventPath path) {
   OutputBytes out;
-  CalendarWriter writer(out, "20260101T000000Z", 2026);
+  CalendarWriter writer(out, "20260101T000000Z", 2026, path);
   writer.Begin();
   CalendarEntry entry;
   entry.commonDay = 60;
@@ -80,7 +81,13 @@ void CheckEvent(std::string_view input) {
   writer.AddNote(input);
   writer.AddNote(input.substr(input.size() / 2));
   writer.End();
-  CheckLines(out.View());
+  return std::string(out.View());
+}
+
+void CheckEvent(std::string_view input) {
+  const std::string written = Event(input, EventPath::kQuick);
+  CheckLines(written);
+  Check(written == Event(input, EventPath::kPlain), "the quick way gives the plain way's bytes");
 }
 
 }  // namespace

@@ -78,20 +78,10 @@ constexpr std::array<Utf8Glyph, 256> kGlyphs = EncodeAll();
 static_assert(kGlyphs[0x9A].length == 2 && kGlyphs[0x9A].bytes[0] == '\xC3' && kGlyphs[0x9A].bytes[1] == '\x9C',
               "0x9A is U+00DC");
 
-// The bytes of `word` that are not printable ASCII (below a blank, 127, or
-// above), each marked by its high bit.
-constexpr std::uint64_t UnprintableMarks(std::uint64_t word) {
-  const std::uint64_t lowSeven = word & ~kHighBits;
-  const std::uint64_t belowBlank = ~(lowSeven + kEveryByte * (0x80 - ' ')) & kHighBits;
-  return (word & kHighBits) | belowBlank | BytesEqualTo(word, 0x7F);
-}
-
-static_assert(UnprintableMarks(0x7E7F80201F0A4120) == 0x0080800080800000, "'~' and ' ' pass; 127, 128, 31, LF do not");
-
 std::size_t PrintableAsciiLength(std::string_view bytes) {
   std::size_t at = 0;
   for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
-    const std::uint64_t marks = UnprintableMarks(LoadWord(bytes.data() + at));
+    const std::uint64_t marks = NotPrintableAsciiMarks(LoadWord(bytes.data() + at));
     if (marks != 0) return at + FirstMarkedByte(marks);
   }
   while (at < bytes.size() && bytes[at] >= ' ' && bytes[at] <= '~') ++at;
@@ -99,6 +89,13 @@ std::size_t PrintableAsciiLength(std::string_view bytes) {
 }
 
 }  // namespace
+
+ShownCharacter ShownCharacterAt(std::string_view bytes, std::size_t at) {
+  const std::size_t length = Utf8SequenceLength(bytes, at);
+  const bool c1Control = length == 2 && bytes[at] == '\xC2' && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F;
+  if (length > 0 && !c1Control) return {bytes.substr(at, length), length};
+  return {Cp437Glyph(static_cast<unsigned char>(bytes[at])), 1};
+}
 
 std::string_view Cp437Glyph(unsigned char byte) {
   const Utf8Glyph& glyph = kGlyphs[byte];
@@ -112,15 +109,9 @@ void AppendShownAsUtf8(std::string& shown, std::string_view bytes) {
     shown.append(bytes.substr(at, plain - at));
     at = plain;
     if (at == bytes.size()) break;
-    const std::size_t length = Utf8SequenceLength(bytes, at);
-    const bool c1Control = length == 2 && bytes[at] == '\xC2' && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F;
-    if (length > 0 && !c1Control) {
-      shown.append(bytes.substr(at, length));
-      at += length;
-    } else {
-      shown.append(Cp437Glyph(static_cast<unsigned char>(bytes[at])));
-      ++at;
-    }
+    const ShownCharacter character = ShownCharacterAt(bytes, at);
+    shown.append(character.utf8);
+    at += character.length;
   }
 }
 

@@ -29,7 +29,7 @@ constexpr std::size_t kNamedLines = 10;
 // can take an event back (see TakeBackLostEvents). So much of the events
 // that could still be lost is held back; beyond it the oldest go out: a
 // day of that many entries followed by an unreadable date keeps them.
-constexpr std::size_t kHandOnBytes = std::size_t{128} * 1024;
+constexpr std::size_t kHandOnBytes = std::size_t{256} * 1024;
 constexpr std::size_t kHeldBytes = std::size_t{32} * 1024;
 
 // An event that a failure further down could still take back: the listing
@@ -60,7 +60,7 @@ struct Export {
     if (namedLines.size() > kNamedLines) namedLines.pop_back();
   }
 
-  void Take(const ListLine& line, const LineFate& fate) {
+  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields) {
     if (beyondYearLine != 0) {
       LeaveOut(beyondYearLine);
       beyondYearLine = 0;
@@ -72,7 +72,6 @@ struct Export {
     }
     writer.EndEvent();
     if (fate.failure) return LeaveOut(line.number);
-    const DateFields fields = ReadDateFields(line);
     const CalendarEntry entry{fate.commonDay, fate.leapDay, fields.day, fields.month, fields.birthYear, line.wholeText};
     HeldEvent event{calendar.output.Size(), fate.commonDay, fate.leapDay, line.number};
     if (writer.BeginEvent(entry)) {
@@ -171,7 +170,11 @@ int ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, std
   done.writer.Begin();
   LineFates fates;
   ListLine line;
-  while (ReadListLine(file, line)) done.Take(line, fates.Next(line));
+  DateFields fields;
+  while (ReadListLine(file, line)) {
+    const LineFate fate = fates.Next(line, fields);
+    done.Take(line, fate, fields);
+  }
   done.writer.End();
   ConsoleFlush(calendar);
   summary = Summary(done, setup.listFilePath);

@@ -6,24 +6,50 @@
 namespace tagesblick {
 namespace {
 
-// The day-of-year of the line's date in `year`, or the failure that reading
-// it throws. Only DayOfYear depends on the year, and only where it does not
-// throw.
+// The day-of-year of the line's date in both kinds of year, or the failure
+// that reading it throws. Only DayOfYear depends on the year, and only where
+// it does not throw.
 struct DateReading {
   DateFields fields;
+  Int16 commonDayOfYear = 0;  // in 2023 and 2024, where no failure
+  Int16 leapDayOfYear = 0;
   std::optional<Failure> failure;
 };
 
-DateReading ReadDate(const ListLine& line) {
-  DateReading reading;
+// Both kinds of year's month starts, reckoned once.
+constexpr Int16 kCommonYear = LineFates{}.common.year;
+constexpr Int16 kLeapYear = LineFates{}.leap.year;
+constexpr MonthStarts kCommonStarts(kCommonYear);
+constexpr MonthStarts kLeapStarts(kLeapYear);
+
+// The two shapes that nearly every line has, "05.03.1960" and "05.03. ",
+// read from one mask of the ten columns, as ReadDateFields reads them; false
+// for any other line. Filled in place, see below.
+bool CommonFieldsInPlace(std::string_view columns, DateFields& fields) {
+  if (columns.size() != kDateColumns) return false;
+  const unsigned marks = date_bytes::ColumnMarksByWords(columns.data());
+  if (!CommonShape(marks)) return false;
+  DigitDayAndMonth(columns.data(), fields.day, fields.month);
+  constexpr unsigned kYearDigits = 0b1111000000;  // columns 7 to 10
+  const auto digit = [columns](std::size_t at) { return columns[at] - '0'; };
+  fields.birthYear = (marks & kYearDigits) == 0
+                         ? Int16{0}
+                         : static_cast<Int16>(digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9));
+  return true;
+}
+
+// Filled in place: a copy of the whole reading loads at once what was just
+// stored in pieces, which stalls the processor.
+void ReadDate(const ListLine& line, DateReading& reading) {
   try {
-    reading.fields = ReadDateFields(line);
+    if (!CommonFieldsInPlace(line.columns, reading.fields)) reading.fields = ReadDateFields(line);
     // DayOfYear throws before the leap day is added: the same in every year.
-    static_cast<void>(DayOfYear(2023, reading.fields.month, reading.fields.day));
+    reading.commonDayOfYear = kCommonStarts.DayOfYearOf(kCommonYear, reading.fields.month, reading.fields.day);
+    reading.leapDayOfYear = kLeapStarts.DayOfYearOf(kLeapYear, reading.fields.month, reading.fields.day);
   } catch (const Failure& failure) {
+    reading.fields = {};
     reading.failure = failure;
   }
-  return reading;
 }
 
 // A dated line is shown when the reader reaches it on or before its day
@@ -45,25 +71,33 @@ struct YearFate {
   Int16 failDay = 0;
 };
 
-YearFate Fate(LineFates::YearReader& reader, const ListLine& line, const DateReading& reading) {
+YearFate Fate(LineFates::YearReader& reader, const ListLine& line, const DateReading& reading, Int16 dayOfYear) {
   if (reader.failed || reader.beyondYear) return {};
   if (IsUndated(line)) return {reader.lastDatedDay, 0};
   if (reading.failure) {
     reader.failed = true;
     return {0, reader.reach};
   }
-  reader.lastDatedDay = Shown(reader, DayOfYear(reader.year, reading.fields.month, reading.fields.day));
+  reader.lastDatedDay = Shown(reader, dayOfYear);
   return {reader.lastDatedDay, 0};
 }
 
 }  // namespace
 
 LineFate LineFates::Next(const ListLine& line) {
+  DateFields fields;
+  return Next(line, fields);
+}
+
+LineFate LineFates::Next(const ListLine& line, DateFields& fields) {
   LineFate fate;
   DateReading reading;
-  if (!IsUndated(line)) reading = ReadDate(line);
-  const YearFate inCommon = Fate(common, line, reading);
-  const YearFate inLeap = Fate(leap, line, reading);
+  if (!IsUndated(line)) ReadDate(line, reading);
+  fields.day = reading.fields.day;
+  fields.month = reading.fields.month;
+  fields.birthYear = reading.fields.birthYear;
+  const YearFate inCommon = Fate(common, line, reading, reading.commonDayOfYear);
+  const YearFate inLeap = Fate(leap, line, reading, reading.leapDayOfYear);
   fate.commonDay = inCommon.day;
   fate.leapDay = inLeap.day;
   fate.commonFailDay = inCommon.failDay;

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "entries/date_fields.h"
 #include "entries/list_file.h"
 #include "text/failure.h"
 #include "text/int16.h"
@@ -32,6 +33,11 @@ struct LineFate {
 // numbers, whatever the file's length.
 struct LineFates {
   LineFate Next(const ListLine& line);
+
+  // The same, and the line's date fields as read for it into `fields`
+  // (all 0 for an undated line or one whose date fails), so that a caller
+  // needs no second reading.
+  LineFate Next(const ListLine& line, DateFields& fields);
 
   // The listing of one kind of year, as far as the lines fed so far take it.
   struct YearReader {

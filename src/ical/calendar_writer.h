@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -13,12 +14,17 @@
 #include "console/text_console.h"
 #include "ical/content_lines.h"
 #include "ical/event_uid.h"
+#include "ical/shown_text.h"
 #include "ical/yearly_rule.h"
 #include "text/int16.h"
 
 namespace tagesblick {
 
 inline constexpr std::string_view kCalendarName = "Geburtstage und Jahrestage";
+
+// Texts up to so many bytes can take the quick way; a longer one is folded
+// anyway.
+inline constexpr std::size_t kQuickTextBytes = 96;
 
 // What an event is made from: a dated line of the list and where the
 // listing shows it.
@@ -34,11 +40,16 @@ struct CalendarEntry {
 // "YYYYMMDDTHHMMSSZ", the UTC form of a DATE-TIME.
 std::string UtcDateTimeText(std::time_t time);
 
+// How events are written: kQuick stores the common ones straight into the
+// output in one go, kPlain writes each the general way. Both give the same
+// bytes; kPlain is there to hold kQuick to them.
+enum class EventPath { kQuick, kPlain };
+
 class CalendarWriter {
  public:
   // `stamp` is the DTSTAMP of every event; the start year of an entry
   // depends on `currentYear`.
-  CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear);
+  CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path = EventPath::kQuick);
 
   // The calendar's head, and its end after the last event.
   void Begin();
@@ -55,16 +66,28 @@ class CalendarWriter {
   void EndEvent();
 
  private:
+  static constexpr std::size_t kRuleLinesRoom = 48;
   struct RuleMemo {
     Int16 commonDay = 0;
     Int16 leapDay = 0;
     std::optional<YearlyRule> rule;
+    // From the line end after DTSTART to that after RRULE, in room that is
+    // copied whole.
+    std::array<char, kRuleLinesRoom> ruleLines{};
+    std::size_t ruleLinesSize = 0;
   };
-  YearlyRule RuleOf(const CalendarEntry& entry, Int16 startYear, bool& made);
+  const RuleMemo& MemoOf(const CalendarEntry& entry, Int16 startYear);
+  bool PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const RuleMemo& memo);
+  void PutPlainEvent(const CalendarEntry& entry, const YearlyRule& rule);
 
   OutputBytes& out;
   ContentLines lines;
   std::string stampToStart;  // from the line end after the UID to the start date
+  // The same in room that a quick event copies whole; empty when it does
+  // not fit.
+  static constexpr std::size_t kStampRoom = 64;
+  std::array<char, kStampRoom> stampRoom{};
+  std::size_t stampRoomSize = 0;
   Int16 year;
   EventUids uids;
   TextConsole scratch;
@@ -72,6 +95,9 @@ class CalendarWriter {
   std::string summary;            // kept from one event to the next, as are the others
   std::string uid;                // and the lines around it
   std::string note;               // and a line's pieces
+  EventPath eventPath;
+  // The summary of a quick event, with room to be read on in pieces of sixteen.
+  std::array<char, ShownTextRoom(kQuickTextBytes) + 16> shown{};
   bool eventOpen = false;
   bool describing = false;  // the DESCRIPTION line has begun
 };

@@ -14,17 +14,12 @@ bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 
 
 bool NeedsEscape(char byte) { return byte == '\\' || byte == ';' || byte == ',' || byte == '\n'; }
 
-// The bytes of `word` that a TEXT value escapes, each marked by its high bit.
-constexpr std::uint64_t EscapeMarks(std::uint64_t word) {
-  return BytesEqualTo(word, '\\') | BytesEqualTo(word, ';') | BytesEqualTo(word, ',') | BytesEqualTo(word, '\n');
-}
-
 // The length of the run of `text` that needs no escape. Most texts need
 // none, so eight bytes are looked at together.
 std::size_t PlainRunLength(std::string_view text) {
   std::size_t at = 0;
   for (; at + sizeof(std::uint64_t) <= text.size(); at += sizeof(std::uint64_t)) {
-    const std::uint64_t marks = EscapeMarks(LoadWord(text.data() + at));
+    const std::uint64_t marks = TextEscapeMarks(LoadWord(text.data() + at));
     if (marks != 0) return at + FirstMarkedByte(marks);
   }
   while (at < text.size() && !NeedsEscape(text[at])) ++at;

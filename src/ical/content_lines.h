@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "console/output_bytes.h"
+#include "text/byte_words.h"
 
 namespace tagesblick {
 
@@ -52,6 +54,11 @@ class ContentLines {
   OutputBytes& out;
   std::size_t octets = 0;  // on the physical line being written
 };
+
+// The bytes of `word` that a TEXT value escapes, each marked by its high bit.
+constexpr std::uint64_t TextEscapeMarks(std::uint64_t word) {
+  return BytesEqualTo(word, '\\') | BytesEqualTo(word, ';') | BytesEqualTo(word, ',') | BytesEqualTo(word, '\n');
+}
 
 // The text that a TEXT value escapes to, without folding.
 std::string EscapedText(std::string_view utf8);

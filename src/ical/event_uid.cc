@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+
+#include "text/byte_words.h"
 
 namespace tagesblick {
 namespace {
@@ -17,10 +20,28 @@ constexpr std::uint64_t Mix(std::uint64_t value) {
   return value;
 }
 
+// Eight hexadecimal digits of the 32-bit `value`, the highest first, as one
+// word whose first byte in memory is its lowest: each nibble is moved to a
+// byte of its own, and ten to fifteen get the step from '9' + 1 to 'a'.
+constexpr std::uint64_t HexWord(std::uint32_t value) {
+  // The high half to the low four bytes, then in each half the high byte
+  // first, then in each byte the high nibble first.
+  std::uint64_t nibbles = (value >> 16) | (static_cast<std::uint64_t>(value & 0xFFFF) << 32);
+  nibbles = ((nibbles >> 8) & 0x000000FF000000FF) | ((nibbles & 0x000000FF000000FF) << 16);
+  nibbles = ((nibbles >> 4) & 0x000F000F000F000F) | ((nibbles & 0x000F000F000F000F) << 8);
+  const std::uint64_t aboveNine = ((nibbles + 0x0606060606060606) >> 4) & 0x0101010101010101;
+  return nibbles + 0x3030303030303030 + aboveNine * ('a' - '9' - 1);
+}
+
+static_assert(HexWord(0x0123abcf) == 0x6663626133323130, "\"0123abcf\" in memory order");
+
 // Sixteen hexadecimal digits of `value` at `at`.
 void PutHex(char* at, std::uint64_t value) {
-  constexpr std::string_view kHexDigits = "0123456789abcdef";
-  for (std::size_t i = 16; i-- > 0; value >>= 4) at[i] = kHexDigits[value & 0xF];
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+  const std::uint64_t high = HexWord(static_cast<std::uint32_t>(value >> 32));
+  const std::uint64_t low = HexWord(static_cast<std::uint32_t>(value));
+  std::memcpy(at, &high, sizeof high);
+  std::memcpy(at + sizeof high, &low, sizeof low);
 }
 
 }  // namespace
@@ -34,14 +55,17 @@ std::uint64_t TextHash(std::string_view bytes, std::uint64_t seed) {
   std::uint64_t hash = step(seed, bytes.size());
   std::size_t at = 0;
   for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + at, sizeof word);
-    hash = step(hash, word);
+    hash = step(hash, LoadWord(bytes.data() + at));
   }
   // The last bytes, lowest first, so that the hash is the same on a machine
   // of either byte order.
   std::uint64_t tail = 0;
-  for (std::size_t i = bytes.size(); i-- > at;) tail = (tail << 8) | static_cast<unsigned char>(bytes[i]);
+  if (std::endian::native == std::endian::little && at > 0 && at < bytes.size()) {
+    // The word that ends with the last byte, shifted down to them.
+    tail = LoadWord(bytes.data() + bytes.size() - sizeof tail) >> (8 * (sizeof tail - (bytes.size() - at)));
+  } else {
+    for (std::size_t i = bytes.size(); i-- > at;) tail = (tail << 8) | static_cast<unsigned char>(bytes[i]);
+  }
   return Mix(step(hash, tail));
 }
 
@@ -60,6 +84,7 @@ std::uint32_t EventUids::CountOf(std::uint64_t key) {
     if (slot.key == 0) {
       slot = {key, 1};
       ++used;
+      taken.push_back(static_cast<std::uint32_t>(at));
       return 1;
     }
   }
@@ -69,37 +94,46 @@ void EventUids::Grow() {
   std::vector<Slot> old(slots.size() * 2);
   old.swap(slots);
   const std::size_t mask = slots.size() - 1;
+  taken.clear();
   for (const Slot& slot : old) {
     if (slot.key == 0) continue;
     std::size_t at = slot.key & mask;
     while (slots[at].key != 0) at = (at + 1) & mask;
     slots[at] = slot;
+    taken.push_back(static_cast<std::uint32_t>(at));
   }
 }
 
 void EventUids::Append(std::string& uid, Int16 day, std::uint64_t key) {
+  std::array<char, kMostBytes> text{};
+  uid.append(text.data(), static_cast<std::size_t>(Put(text.data(), day, key) - text.data()));
+}
+
+char* EventUids::Put(char* at, Int16 day, std::uint64_t key) {
   if (day != currentDay) {
     currentDay = day;
-    if (used > 0) {
-      std::fill(slots.begin(), slots.end(), Slot{});
-      used = 0;
-    }
+    for (const std::uint32_t slot : taken) slots[slot] = Slot{};
+    taken.clear();
+    used = 0;
   }
-  const std::uint32_t count = CountOf(key);
-  // "DDD-" and the key, put together in place.
-  std::array<char, 20> head{};
+  std::uint32_t count = CountOf(key);
   const auto dayNumber = static_cast<unsigned>(day);
-  head[0] = static_cast<char>('0' + dayNumber / 100 % 10);
-  head[1] = static_cast<char>('0' + dayNumber / 10 % 10);
-  head[2] = static_cast<char>('0' + dayNumber % 10);
-  head[3] = '-';
-  PutHex(head.data() + 4, key);
-  uid.append(head.data(), head.size());
+  at[0] = static_cast<char>('0' + dayNumber / 100 % 10);
+  at[1] = static_cast<char>('0' + dayNumber / 10 % 10);
+  at[2] = static_cast<char>('0' + dayNumber % 10);
+  at[3] = '-';
+  PutHex(at + 4, key);
+  at += 20;
   if (count > 1) {
-    uid += '-';
-    uid += std::to_string(count);
+    *at++ = '-';
+    std::array<char, 10> digits{};
+    std::size_t length = 0;
+    for (; count > 0; count /= 10) digits[length++] = static_cast<char>('0' + count % 10);
+    while (length > 0) *at++ = digits[--length];
   }
-  uid += "@tagesblick";
+  constexpr std::string_view kDomain = "@tagesblick";
+  std::memcpy(at, kDomain.data(), kDomain.size());
+  return at + kDomain.size();
 }
 
 }  // namespace tagesblick

@@ -32,6 +32,11 @@ class EventUids {
   // before the "@" for the second, third ... entry alike to it that day.
   void Append(std::string& uid, Int16 day, std::uint64_t key);
 
+  // The same UID stored from `at` on, which has room for kMostBytes; gives
+  // the end of it.
+  char* Put(char* at, Int16 day, std::uint64_t key);
+  static constexpr std::size_t kMostBytes = 4 + 16 + 11 + 11;  // "DDD-", key, "-" and a count, "@tagesblick"
+
  private:
   // Open addressing over the keys of the current day; 0 marks a free slot.
   struct Slot {
@@ -44,6 +49,7 @@ class EventUids {
   Int16 currentDay = 0;
   std::vector<Slot> slots = std::vector<Slot>(kFirstSlots);
   std::size_t used = 0;
+  std::vector<std::uint32_t> taken;  // the slots in use, cleared when the day changes
   static constexpr std::size_t kFirstSlots = 64;
 };
 

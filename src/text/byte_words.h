@@ -31,6 +31,17 @@ static_assert(BytesEqualTo(0x2600002627252600, '&') == 0x8000008000008000);
 static_assert(BytesEqualTo(0x0D0A0D1A00800D0D, '\r') == 0x8000800000008080);
 static_assert(BytesEqualTo(0x1B80FF1A1C001B1B, 0x1B) == 0x8000000000008080);
 
+// The bytes of `word` that are not printable ASCII (below a blank, 127, or
+// above), each marked by its high bit.
+constexpr std::uint64_t NotPrintableAsciiMarks(std::uint64_t word) {
+  const std::uint64_t lowSeven = word & ~kHighBits;
+  const std::uint64_t belowBlank = ~(lowSeven + kEveryByte * (0x80 - ' ')) & kHighBits;
+  return (word & kHighBits) | belowBlank | BytesEqualTo(word, 0x7F);
+}
+
+static_assert(NotPrintableAsciiMarks(0x7E7F80201F0A4120) == 0x0080800080800000,
+              "'~' and ' ' pass; 127, 128, 31, LF do not");
+
 // The high bits of the eight bytes of `marks` as the eight low bits, byte k
 // as bit k. The partial products of the multiplication never overlap.
 constexpr std::uint64_t GatherHighBits(std::uint64_t marks) { return ((marks >> 7) * 0x0102040810204080) >> 56; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
+#include "entries/date_fields.h"
 #include "entries/entries_for_day.h"
 
 namespace tagesblick {
@@ -168,6 +169,28 @@ TEST(LineFates, AgreeWithTheListingOfWholeYears) {
         ADD_FAILURE() << "day " << day << ": listed " << testing::PrintToString(listed.marksOfDay[day])
                       << ", by the fates " << testing::PrintToString(expected.marksOfDay[day]);
       }
+    }
+  }
+}
+
+// The fields that Next hands out are those ReadDateFields reads, for every
+// shape of date; nothing for undated lines or dates that fail.
+TEST(LineFates, HandOutTheDateFieldsAsRead) {
+  std::mt19937 random(16);
+  for (int round = 0; round < 300; ++round) {
+    const std::string bytes = GeneratedList(random) + "05.03.\n05.03. A\n5.3.1960 B\n05.03.196 C\n05.03.&H7B0 D\n";
+    ListFile file = ListFileFromBytes(bytes);
+    LineFates fates;
+    ListLine line;
+    while (ReadListLine(file, line)) {
+      SCOPED_TRACE(line.columns);
+      DateFields fields{1, 2, 3};
+      const LineFate fate = fates.Next(line, fields);
+      DateFields expected;
+      if (!IsUndated(line) && !fate.failure) expected = ReadDateFields(line);
+      EXPECT_EQ(fields.day, expected.day);
+      EXPECT_EQ(fields.month, expected.month);
+      EXPECT_EQ(fields.birthYear, expected.birthYear);
     }
   }
 }
