@@ -76,7 +76,9 @@ void ExpectShownAlike(const std::string& bytes) {
   }
   ASSERT_NE(end, nullptr);
   EXPECT_EQ(std::string(room.data(), static_cast<std::size_t>(end - room.data())), plain);
-  if (!mayEscape) EXPECT_EQ(EscapedText(plain), plain);
+  if (!mayEscape) {
+    EXPECT_EQ(EscapedText(plain), plain);
+  }
 }
 
 TEST(PutShownText, AsAppendShownText) {
