@@ -59,6 +59,16 @@ std::vector<ListKey> ListKeys(std::string_view bytes) {
   return keys;
 }
 
+// Whether `keys` (sorted) hold this day, month and text.
+bool InList(const std::vector<ListKey>& keys, int month, int day, std::string_view text) {
+  const auto before = [](const ListKey& key, const std::tuple<int, int, std::string_view>& sought) {
+    return std::tuple<int, int, std::string_view>(key.month, key.day, key.text) < sought;
+  };
+  const std::tuple<int, int, std::string_view> sought(month, day, text);
+  const auto found = std::lower_bound(keys.begin(), keys.end(), sought, before);
+  return found != keys.end() && found->month == month && found->day == day && found->text == text;
+}
+
 struct EntryPlace {
   std::uint32_t source = 0;
   std::uint32_t entry = 0;
@@ -149,8 +159,10 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
     return sources[place.source].entries[place.entry];
   };
 
-  std::vector<std::string> dateTexts;  // of the new lines of the current date
+  std::vector<std::string_view> dateTexts;  // of the new lines of the current date, in the entries
   int currentDate = -1;
+  plan.newLines.reserve(places.size());
+  plan.newLineDates.reserve(places.size());
   for (const EntryPlace& place : places) {
     const ContactEntry& entry = entryOf(place);
     SourceOutcome& outcome = plan.outcomes[place.source];
@@ -168,14 +180,16 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
       }
     }
     const std::string_view encoded = converted ? std::string_view(*converted) : std::string_view(entry.text);
-    ListKey key{entry.month, entry.day, FirstCharacters(entry.text, kTextCharacters)};
-    if (std::binary_search(listKeys.begin(), listKeys.end(), key) ||
-        std::find(dateTexts.begin(), dateTexts.end(), key.text) != dateTexts.end()) {
+    const std::string_view text =
+        std::string_view(entry.text).substr(0, LengthOfFirstCharacters(entry.text, kTextCharacters));
+    if (InList(listKeys, entry.month, entry.day, text) ||
+        std::find(dateTexts.begin(), dateTexts.end(), text) != dateTexts.end()) {
       ++outcome.alreadyThere;
       continue;
     }
-    dateTexts.push_back(std::move(key.text));
+    dateTexts.push_back(text);
     plan.newLines.push_back(ListLineFor(entry.day, entry.month, entry.year, encoded));
+    plan.newLineDates.push_back(NewLineDate{entry.day, entry.month});
     ++outcome.added;
   }
   return plan;
