@@ -101,16 +101,23 @@ std::string GivenAndFamilyName(std::string_view value) {
   return NameForLine(component(1) + " " + component(0));
 }
 
-// FN as a list line's name; the property is taken. Most names have no
-// escapes and are fit as they are: the value's text is kept, not copied.
-std::string FormattedName(VcardProperty& property) {
-  const bool ascii = std::all_of(property.value.begin(), property.value.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  // Without parameters, ASCII is read as it is written: the value is taken.
-  std::string text = property.parameters.empty() && ascii ? std::move(property.value) : ValueAsUtf8(property);
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// FN's value as UTF-8 made a list line's name. Most names have no escapes
+// and are fit as they are: the text is kept, not copied.
+std::string FormattedNameOf(std::string text) {
   if (text.find('\\') != std::string::npos) text = UnescapedText(text);
   if (!FitForLine(text)) text = NameForLine(text);
   return text;
+}
+
+// FN as a list line's name; the property is taken.
+std::string FormattedName(VcardProperty& property) {
+  // Without parameters, ASCII is read as it is written: the value is taken.
+  const bool plain = property.parameters.empty() && IsAscii(property.value);
+  return FormattedNameOf(plain ? std::move(property.value) : ValueAsUtf8(property));
 }
 
 void ResetCard(VcardCardReader& reader, std::size_t line) {
@@ -265,6 +272,7 @@ namespace {
 struct NameAndValue {
   std::string_view name;
   std::string_view value;
+  bool plain = false;  // no group, no parameters: the name is all before the ":"
 };
 
 NameAndValue NameAndValueOf(std::string_view line) {
@@ -276,8 +284,10 @@ NameAndValue NameAndValueOf(std::string_view line) {
     if (line[at] == ';' && nameEnd == std::string_view::npos) nameEnd = at;
     if (line[at] == ':') {
       std::string_view name = line.substr(0, std::min(nameEnd, at));
-      if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-      return NameAndValue{name, line.substr(at + 1)};
+      const std::size_t dot = name.find('.');
+      if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
+      return NameAndValue{name, line.substr(at + 1),
+                          nameEnd == std::string_view::npos && dot == std::string_view::npos};
     }
   }
   return {};
@@ -286,6 +296,41 @@ NameAndValue NameAndValueOf(std::string_view line) {
 // The names AddProperty reads: the ones read but BEGIN and END.
 bool IsAddedPropertyName(std::string_view name) {
   return IsReadPropertyName(name) && !SameLetters(name, "BEGIN") && !SameLetters(name, "END");
+}
+
+// A line without group and parameters ("FN:Eva Meier", "BDAY:1980-05-17")
+// read from its value in place, as AddProperty reads the parts that
+// PropertyFromLine would make of it; false for the names it leaves to them.
+bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_view value, const VcardLine& line) {
+  if (SameLetters(name, "FN")) {
+    if (!reader.formattedName) {
+      reader.formattedName =
+          FormattedNameOf(IsAscii(value) ? std::string(value) : TextAsUtf8(value, VcardCharset::kUtf8));
+    }
+    return true;
+  }
+  if (SameLetters(name, "N")) {
+    if (!reader.structuredName) {
+      VcardProperty& structured = reader.structuredName.emplace();
+      structured.name = "N";
+      structured.value = value;
+    }
+    return true;
+  }
+  const bool birthday = SameLetters(name, "BDAY");
+  const bool labelled = SameLetters(name, "X-ABDATE");
+  if (!birthday && !labelled &&
+      std::none_of(kAnniversaryNames.begin(), kAnniversaryNames.end(),
+                   [name](std::string_view anniversary) { return SameLetters(name, anniversary); })) {
+    return false;
+  }
+  if (reader.dates.size() == kKeptDates) return true;
+  VcardCardReader::Dated& dated = reader.dates.emplace_back();
+  dated.birthday = birthday;
+  dated.anniversaryLabel = labelled;
+  dated.date = DateFromVcardValue(TextAsUtf8(value, VcardCharset::kUtf8));
+  if (!dated.date) dated.written = WrittenForSummary(line);
+  return true;
 }
 
 }  // namespace
@@ -305,6 +350,7 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
     return;
   }
   if (reader.depth != 1 || !IsAddedPropertyName(read.name)) return;
+  if (read.plain && !reader.splitEveryLine && AddPlainLine(reader, read.name, read.value, line)) return;
   if (std::optional<VcardProperty> property = PropertyFromLine(line.text)) AddProperty(reader, *property, line);
 }
 
@@ -326,9 +372,10 @@ void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink) {
   reader.depth = 0;
 }
 
-std::vector<Contact> ContactsFromVcard(std::string_view bytes) {
+std::vector<Contact> ContactsFromVcard(std::string_view bytes, bool splitEveryLine) {
   std::vector<Contact> contacts;
   VcardCardReader cards;
+  cards.splitEveryLine = splitEveryLine;
   const ContactSink keep = [&contacts](Contact&& contact) { contacts.push_back(std::move(contact)); };
   const VcardLineSink lines = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
   VcardLineReader reader;
