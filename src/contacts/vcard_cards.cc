@@ -17,6 +17,36 @@ constexpr std::size_t kKeptDates = 64;
 constexpr std::array<std::string_view, 5> kAnniversaryNames = {
     "ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY", "X-MS-ANNIVERSARY", "X-KADDRESSBOOK-X-ANNIVERSARY",
 };
+constexpr std::string_view kBegin = "BEGIN";
+constexpr std::string_view kEnd = "END";
+constexpr std::string_view kFn = "FN";
+constexpr std::string_view kN = "N";
+constexpr std::string_view kBday = "BDAY";
+constexpr std::string_view kXAbDate = "X-ABDATE";
+constexpr std::string_view kXAbLabel = "X-ABLABEL";
+
+// Each name read has a length of its own: one comparison tells a line, and
+// the length of a name read tells which it is.
+constexpr std::size_t kLongestReadName = 28;
+using NamesByLength = std::array<std::string_view, kLongestReadName + 1>;
+
+constexpr NamesByLength ReadNamesByLength() {
+  NamesByLength names{};
+  for (const std::string_view read : {kBegin, kEnd, kFn, kN, kBday, kXAbDate, kXAbLabel}) names[read.size()] = read;
+  for (const std::string_view anniversary : kAnniversaryNames) names[anniversary.size()] = anniversary;
+  return names;
+}
+
+constexpr std::size_t FilledLengths(const NamesByLength& names) {
+  std::size_t filled = 0;
+  for (std::size_t length = 0; length < names.size(); ++length) {
+    if (!names[length].empty()) ++filled;
+  }
+  return filled;
+}
+
+constexpr NamesByLength kReadByLength = ReadNamesByLength();
+static_assert(FilledLengths(kReadByLength) == 7 + kAnniversaryNames.size(), "every name read has a length of its own");
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -293,23 +323,19 @@ NameAndValue NameAndValueOf(std::string_view line) {
   return {};
 }
 
-// The names AddProperty reads: the ones read but BEGIN and END.
-bool IsAddedPropertyName(std::string_view name) {
-  return IsReadPropertyName(name) && !SameLetters(name, "BEGIN") && !SameLetters(name, "END");
-}
-
 // A line without group and parameters ("FN:Eva Meier", "BDAY:1980-05-17")
 // read from its value in place, as AddProperty reads the parts that
 // PropertyFromLine would make of it; false for the names it leaves to them.
+// `name` is one of the names read, told by its length.
 bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_view value, const VcardLine& line) {
-  if (SameLetters(name, "FN")) {
+  if (name.size() == kFn.size()) {
     if (!reader.formattedName) {
       reader.formattedName =
           FormattedNameOf(IsAscii(value) ? std::string(value) : TextAsUtf8(value, VcardCharset::kUtf8));
     }
     return true;
   }
-  if (SameLetters(name, "N")) {
+  if (name.size() == kN.size()) {
     if (!reader.structuredName) {
       VcardProperty& structured = reader.structuredName.emplace();
       structured.name = "N";
@@ -317,13 +343,10 @@ bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_vi
     }
     return true;
   }
-  const bool birthday = SameLetters(name, "BDAY");
-  const bool labelled = SameLetters(name, "X-ABDATE");
-  if (!birthday && !labelled &&
-      std::none_of(kAnniversaryNames.begin(), kAnniversaryNames.end(),
-                   [name](std::string_view anniversary) { return SameLetters(name, anniversary); })) {
-    return false;
-  }
+  if (name.size() == kXAbLabel.size()) return false;
+  // What is left: the birthday, X-ABDATE and the anniversaries.
+  const bool birthday = name.size() == kBday.size();
+  const bool labelled = name.size() == kXAbDate.size();
   if (reader.dates.size() == kKeptDates) return true;
   VcardCardReader::Dated& dated = reader.dates.emplace_back();
   dated.birthday = birthday;
@@ -338,32 +361,23 @@ bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_vi
 // Only the lines of a card that give its name or dates are split in full.
 void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactSink& sink) {
   const NameAndValue read = NameAndValueOf(line.text);
-  if (read.name.empty()) return;
-  const bool card = SameLetters(Trimmed(read.value), "VCARD");
-  if (card && SameLetters(read.name, "BEGIN")) {
-    if (reader.depth++ == 0) ResetCard(reader, line.number);
+  if (!IsReadPropertyName(read.name)) return;
+  const std::size_t length = read.name.size();
+  if (length == kBegin.size() || length == kEnd.size()) {
+    if (!SameLetters(Trimmed(read.value), "VCARD")) return;
+    if (length == kBegin.size()) {
+      if (reader.depth++ == 0) ResetCard(reader, line.number);
+    } else if (reader.depth > 0 && --reader.depth == 0) {
+      sink(CardContact(reader));
+    }
     return;
   }
-  if (card && SameLetters(read.name, "END")) {
-    if (reader.depth == 0) return;
-    if (--reader.depth == 0) sink(CardContact(reader));
-    return;
-  }
-  if (reader.depth != 1 || !IsAddedPropertyName(read.name)) return;
+  if (reader.depth != 1) return;
   if (read.plain && !reader.splitEveryLine && AddPlainLine(reader, read.name, read.value, line)) return;
   if (std::optional<VcardProperty> property = PropertyFromLine(line.text)) AddProperty(reader, *property, line);
 }
 
 bool IsReadPropertyName(std::string_view name) {
-  // Each name read has a length of its own: one comparison tells a line.
-  static constexpr std::array<std::string_view, 29> kReadByLength = [] {
-    std::array<std::string_view, 29> names{};
-    for (const std::string_view read : {"BEGIN", "END", "FN", "N", "BDAY", "X-ABDATE", "X-ABLABEL"}) {
-      names[read.size()] = read;
-    }
-    for (const std::string_view anniversary : kAnniversaryNames) names[anniversary.size()] = anniversary;
-    return names;
-  }();
   return !name.empty() && name.size() < kReadByLength.size() && SameLetters(name, kReadByLength[name.size()]);
 }
 
