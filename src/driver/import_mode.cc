@@ -99,6 +99,8 @@ ContactSource ReadSource(const std::string& path) {
   FinishVcardBytes(lines, sink);
   FinishVcardCards(cards, keep);
   if (source.contacts == 0) throw SourceError{source.name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
+  // The entries are held while the list is made: without the room they grew into.
+  source.entries.shrink_to_fit();
   return source;
 }
 
