@@ -76,6 +76,31 @@ TEST(PlanImport, DatesOfNewLinesGiveTheMergeTheirPlaces) {
   EXPECT_EQ(MergedListBytes(list, plan.newLines, keys), MergedListBytes(list, plan.newLines));
 }
 
+TEST(PlanImport, ThousandsOnOneDateEachOnceInTheirOrder) {
+  // Many entries of one date, each name three times, some already in the
+  // list; names alike in their first 40 characters count as the same.
+  std::string cards;
+  std::vector<std::string> expected;
+  const std::string longName(40, 'x');
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 1500; ++i) {
+      const std::string name = i % 500 == 7 ? longName + std::to_string(round) : "Name " + std::to_string(i);
+      cards += Card("FN:" + name + "\r\nBDAY:--0304\r\n");
+      const bool inList = i % 100 == 3;
+      if (round == 0 && !inList && (i % 500 != 7 || i == 7)) expected.push_back("04.03. " + name);
+    }
+    cards += Card("FN:Anderer Tag " + std::to_string(round) + "\r\nBDAY:--0305\r\n");
+  }
+  for (int round = 0; round < 3; ++round) expected.push_back("05.03. Anderer Tag " + std::to_string(round));
+  std::string list;
+  for (int i = 3; i < 1500; i += 100) list += "04.03. Name " + std::to_string(i) + "\n";
+  const ImportPlan plan = PlanImport(list, {SourceOf("a.vcf", cards)});
+  EXPECT_EQ(plan.newLines, expected);
+  ASSERT_EQ(plan.outcomes.size(), 1U);
+  EXPECT_EQ(plan.outcomes[0].added, expected.size());
+  EXPECT_EQ(plan.outcomes[0].alreadyThere, 3 * 1500 + 3 - expected.size());
+}
+
 TEST(PlanImport, AlreadyThereWhicheverEncodingHoldsTheText) {
   const ContactSource source = SourceOf("k.vcf", Card("FN:J\xC3\xBCrgen\r\nBDAY:1958-01-03\r\n") +
                                                      Card("FN:J\xC3\xBCrgen\r\nBDAY:1958-01-04\r\n") +
