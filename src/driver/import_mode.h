@@ -8,9 +8,9 @@
 
 namespace tagesblick {
 
-// Runs the import into the list at `listPath` (from ListFileToWrite); the
+// Runs the import into the list at `listFilePath` (from ListFileToWrite); the
 // summary and any failure go to standard error, with "-" the merged list to
 // standard output. Returns the exit status.
-int RunImportMode(const Invocation& invocation, const std::string& listPath);
+int RunImportMode(const Invocation& invocation, const std::string& listFilePath);
 
 }  // namespace tagesblick

@@ -28,7 +28,7 @@ std::string ListFilePlace(const std::optional<std::string>& fileOption, const Li
 
 std::string ListFileToWrite(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
                             const std::function<bool(const std::string&)>& isMissing) {
-  const std::string toRead = ListFilePlace(fileOption, environment, isMissing);
+  std::string toRead = ListFilePlace(fileOption, environment, isMissing);
   if (fileOption || !isMissing(toRead)) return toRead;
   return PerUserListPath(environment).value_or(toRead);
 }
