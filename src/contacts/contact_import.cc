@@ -93,25 +93,25 @@ class DateTexts {
   // `sameText(place)`: whether the entry at that place has the text sought.
   template <typename SameText>
   bool Contains(std::uint32_t hash, const SameText& sameText) const {
-    if (slots_.empty()) return false;
+    if (slots.empty()) return false;
     for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
-      if (slots_[slot] == 0) return false;
-      const Known& known = known_[slots_[slot] - 1];
+      if (slots[slot] == 0) return false;
+      const Known& known = texts[slots[slot] - 1];
       if (known.hash == hash && sameText(known.place)) return true;
     }
   }
 
   void Add(std::uint32_t hash, std::size_t place) {
-    if (2 * (known_.size() + 1) > slots_.size()) Grow();
-    known_.push_back(Known{hash, place});
-    Place(known_.size() - 1);
+    if (2 * (texts.size() + 1) > slots.size()) Grow();
+    texts.push_back(Known{hash, place});
+    Place(texts.size() - 1);
   }
 
   // Only the slots in use are emptied, however large the table has grown.
   void Clear() {
-    for (const std::size_t slot : used_) slots_[slot] = 0;
-    used_.clear();
-    known_.clear();
+    for (const std::size_t slot : usedSlots) slots[slot] = 0;
+    usedSlots.clear();
+    texts.clear();
   }
 
  private:
@@ -120,24 +120,24 @@ class DateTexts {
     std::size_t place = 0;
   };
 
-  std::size_t Mask() const { return slots_.size() - 1; }
+  std::size_t Mask() const { return slots.size() - 1; }
 
   void Place(std::size_t index) {
-    std::size_t slot = known_[index].hash & Mask();
-    while (slots_[slot] != 0) slot = (slot + 1) & Mask();
-    slots_[slot] = static_cast<std::uint32_t>(index + 1);
-    used_.push_back(slot);
+    std::size_t slot = texts[index].hash & Mask();
+    while (slots[slot] != 0) slot = (slot + 1) & Mask();
+    slots[slot] = static_cast<std::uint32_t>(index + 1);
+    usedSlots.push_back(slot);
   }
 
   void Grow() {
-    slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), 0);
-    used_.clear();
-    for (std::size_t index = 0; index < known_.size(); ++index) Place(index);
+    slots.assign(std::max<std::size_t>(64, 2 * slots.size()), 0);
+    usedSlots.clear();
+    for (std::size_t index = 0; index < texts.size(); ++index) Place(index);
   }
 
-  std::vector<Known> known_;
-  std::vector<std::uint32_t> slots_;  // 0: empty; else the index in known_ + 1
-  std::vector<std::size_t> used_;
+  std::vector<Known> texts;
+  std::vector<std::uint32_t> slots;  // 0: empty; else the index in texts + 1
+  std::vector<std::size_t> usedSlots;
 };
 
 // The places of all entries by date, and within one date in the order

@@ -37,16 +37,15 @@ constexpr NamesByLength ReadNamesByLength() {
   return names;
 }
 
-constexpr std::size_t FilledLengths(const NamesByLength& names) {
+constexpr bool EachReadNameHasItsLength() {
+  const NamesByLength names = ReadNamesByLength();
   std::size_t filled = 0;
-  for (std::size_t length = 0; length < names.size(); ++length) {
-    if (!names[length].empty()) ++filled;
-  }
-  return filled;
+  for (const std::string_view name : names) filled += name.empty() ? 0U : 1U;
+  return filled == 7 + kAnniversaryNames.size();
 }
 
 constexpr NamesByLength kReadByLength = ReadNamesByLength();
-static_assert(FilledLengths(kReadByLength) == 7 + kAnniversaryNames.size(), "every name read has a length of its own");
+static_assert(EachReadNameHasItsLength(), "every name read has a length of its own");
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
