@@ -86,8 +86,10 @@ TEST(TextInListEncoding, CodePage437HoldsWhatItCanShow) {
       {"J\xC3\xBCrgen M\xC3\xB6\xC3\x9F", std::string("J\x81rgen M\x94\xE1")},
       {"\xC3\x84rzte \xC2\xA3", std::string("\x8Erzte \x9C")},
       {"plain", std::string("plain")},
-      {"\xE2\x82\xAC", std::nullopt},               // the euro sign
-      {"\xC5\x81\xC3\xB3d\xC5\xBA", std::nullopt},  // Polish letters
+      {"\xE2\x82\xAC", std::nullopt},  // the euro sign
+      {"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA",
+       std::nullopt},  // Polish letters
       // Bytes that would form UTF-8 and show as another character.
       {"\xC3\x9F\xC3\xA4\xC3\xA4", std::nullopt},
   };
