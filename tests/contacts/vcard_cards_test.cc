@@ -92,6 +92,7 @@ TEST(ContactsFromVcard, Names) {
       {"starts with a digit", "FN:1. FC K\xC3\xB6ln\r\n", "1. FC K\xC3\xB6ln"},
       {"starts with an ampersand", "FN:&Habib\r\n", "&Habib"},
       {"property name in any case, with a group", "item3.fn:Eva\r\n", "Eva"},
+      {"a group in quotes, a colon in them", "\"a:b\".FN:Eva\r\n", "Eva"},
       {"no name", "NOTE:x\r\n", ""},
   };
   for (const Case& c : cases) {
