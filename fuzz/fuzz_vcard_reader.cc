@@ -1,7 +1,8 @@
 // The vCard reader over any bytes: it must not crash, reading in pieces
 // must give what reading the whole gives, and every entry it gives must read
 // back through the list reader, in either encoding of a list, as the same
-// date, year or none, and first 40 characters of text.
+// date, year or none, and first 40 characters of text. Lines read in place
+// must give what splitting every line gives.
 //
 // Input: one byte for the size of the pieces, then the file's bytes.
 #include <cstdint>
@@ -43,6 +44,19 @@ bool SameContacts(const std::vector<Contact>& a, const std::vector<Contact>& b) 
     if (a[i].name != b[i].name || a[i].birthday != b[i].birthday || a[i].anniversaries != b[i].anniversaries ||
         a[i].unreadDates.size() != b[i].unreadDates.size() || a[i].line != b[i].line) {
       return false;
+    }
+  }
+  return true;
+}
+
+bool SameUnreadDates(const std::vector<Contact>& a, const std::vector<Contact>& b) {
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i].unreadDates.size() != b[i].unreadDates.size()) return false;
+    for (std::size_t u = 0; u < a[i].unreadDates.size(); ++u) {
+      if (a[i].unreadDates[u].line != b[i].unreadDates[u].line ||
+          a[i].unreadDates[u].shown != b[i].unreadDates[u].shown) {
+        return false;
+      }
     }
   }
   return true;
@@ -98,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, false)), "reading in pieces gives the same contacts");
   Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, true)),
         "passing over the lines no card reads changes no contact");
+  const std::vector<Contact> split = ContactsFromVcard(bytes, true);
+  Check(SameContacts(contacts, split) && SameUnreadDates(contacts, split),
+        "lines read in place give what splitting every line gives");
   std::size_t wideEnds = 0;
   std::size_t plainEnds = 0;
   Check(UnfoldedLineEnd(bytes, wideEnds) == UnfoldedLineEndByteByByte(bytes, plainEnds) && wideEnds == plainEnds,

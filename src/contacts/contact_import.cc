@@ -1,6 +1,7 @@
 #include "contacts/contact_import.h"
 
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -59,14 +60,92 @@ std::vector<ListKey> ListKeys(std::string_view bytes) {
   return keys;
 }
 
+// Whether `keys` (sorted) hold this day, month and text.
+bool InList(const std::vector<ListKey>& keys, int month, int day, std::string_view text) {
+  const auto before = [](const ListKey& key, const std::tuple<int, int, std::string_view>& sought) {
+    return std::tuple<int, int, std::string_view>(key.month, key.day, key.text) < sought;
+  };
+  const std::tuple<int, int, std::string_view> sought(month, day, text);
+  const auto found = std::lower_bound(keys.begin(), keys.end(), sought, before);
+  return found != keys.end() && found->month == month && found->day == day && found->text == text;
+}
+
+// An entry in date order, with what a pass over the entries in their own
+// order learnt of it: in date order they lie all over memory.
 struct EntryPlace {
   std::uint32_t source = 0;
   std::uint32_t entry = 0;
+  std::uint32_t hash = 0;  // of the text's first kTextCharacters characters
+  std::uint16_t date = 0;  // month * 256 + day
+  bool held = true;        // the list's encoding holds the text
+};
+
+std::string_view KeyText(const ContactEntry& entry) {
+  return std::string_view(entry.text).substr(0, LengthOfFirstCharacters(entry.text, kTextCharacters));
+}
+
+std::uint32_t KeyHash(std::string_view text) { return static_cast<std::uint32_t>(std::hash<std::string_view>{}(text)); }
+
+// The new lines of one date, found by the hashes of their texts: a date may
+// have thousands of entries. A text is looked at only where hashes match.
+class DateTexts {
+ public:
+  // `sameText(place)`: whether the entry at that place has the text sought.
+  template <typename SameText>
+  bool Contains(std::uint32_t hash, const SameText& sameText) const {
+    if (slots.empty()) return false;
+    for (std::size_t slot = hash & Mask();; slot = (slot + 1) & Mask()) {
+      if (slots[slot] == 0) return false;
+      const Known& known = texts[slots[slot] - 1];
+      if (known.hash == hash && sameText(known.place)) return true;
+    }
+  }
+
+  void Add(std::uint32_t hash, std::size_t place) {
+    if (2 * (texts.size() + 1) > slots.size()) Grow();
+    texts.push_back(Known{hash, place});
+    Place(texts.size() - 1);
+  }
+
+  // Only the slots in use are emptied, however large the table has grown.
+  void Clear() {
+    for (const std::size_t slot : usedSlots) slots[slot] = 0;
+    usedSlots.clear();
+    texts.clear();
+  }
+
+ private:
+  struct Known {
+    std::uint32_t hash = 0;
+    std::size_t place = 0;
+  };
+
+  std::size_t Mask() const { return slots.size() - 1; }
+
+  void Place(std::size_t index) {
+    std::size_t slot = texts[index].hash & Mask();
+    while (slots[slot] != 0) slot = (slot + 1) & Mask();
+    slots[slot] = static_cast<std::uint32_t>(index + 1);
+    usedSlots.push_back(slot);
+  }
+
+  void Grow() {
+    slots.assign(std::max<std::size_t>(64, 2 * slots.size()), 0);
+    usedSlots.clear();
+    for (std::size_t index = 0; index < texts.size(); ++index) Place(index);
+  }
+
+  std::vector<Known> texts;
+  std::vector<std::uint32_t> slots;  // 0: empty; else the index in texts + 1
+  std::vector<std::size_t> usedSlots;
 };
 
 // The places of all entries by date, and within one date in the order
 // given: counted into one bucket per day of the year, which keeps that order.
-std::vector<EntryPlace> PlacesByDate(const std::vector<ContactSource>& sources) {
+// `learn(place, entry, at)` is called once for each, in the entries' order
+// where the days allow it.
+template <typename Learn>
+std::vector<EntryPlace> PlacesByDate(const std::vector<ContactSource>& sources, const Learn& learn) {
   constexpr std::size_t kDateKeys = std::size_t{256} * 32;
   const auto dateKey = [](const ContactEntry& entry) { return std::size_t{entry.month} * 32 + std::size_t{entry.day}; };
   std::vector<std::uint32_t> starts(kDateKeys + 1, 0);
@@ -87,13 +166,19 @@ std::vector<EntryPlace> PlacesByDate(const std::vector<ContactSource>& sources) 
       const ContactEntry& y = sources[b.source].entries[b.entry];
       return std::tie(x.month, x.day) < std::tie(y.month, y.day);
     });
+    for (std::size_t at = 0; at < places.size(); ++at) {
+      learn(places[at], sources[places[at].source].entries[places[at].entry], at);
+    }
     return places;
   }
   for (std::size_t key = 0; key < kDateKeys; ++key) starts[key + 1] += starts[key];
   places.resize(starts[kDateKeys]);
   for (std::uint32_t s = 0; s < sources.size(); ++s) {
     for (std::uint32_t e = 0; e < sources[s].entries.size(); ++e) {
-      places[starts[dateKey(sources[s].entries[e])]++] = EntryPlace{s, e};
+      const ContactEntry& entry = sources[s].entries[e];
+      const std::size_t at = starts[dateKey(entry)]++;
+      places[at] = EntryPlace{s, e};
+      learn(places[at], entry, at);
     }
   }
   return places;
@@ -143,41 +228,62 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
   const std::vector<ListKey> listKeys = ListKeys(listBytes);
 
   // In date order, and within one date in the order given: so the entries
-  // of one date are compared among themselves alone.
-  const std::vector<EntryPlace> places = PlacesByDate(sources);
+  // of one date are compared among themselves alone. Each entry's line is
+  // made while the entries are walked in their own order, and kept or let go
+  // in date order.
+  std::vector<std::string> lines;
+  const auto learn = [&plan, &lines](EntryPlace& place, const ContactEntry& entry, std::size_t at) {
+    place.date = static_cast<std::uint16_t>(entry.month * 256 + entry.day);
+    place.hash = KeyHash(KeyText(entry));
+    if (plan.encoding == ListEncoding::kUtf8) {
+      // A UTF-8 list takes the text as it is, without a copy.
+      lines[at] = ListLineFor(entry.day, entry.month, entry.year, entry.text);
+      return;
+    }
+    const std::optional<std::string> converted = TextInListEncoding(entry.text, plan.encoding);
+    place.held = converted.has_value();
+    if (converted) lines[at] = ListLineFor(entry.day, entry.month, entry.year, *converted);
+  };
+  std::size_t entries = 0;
+  for (const ContactSource& source : sources) entries += source.entries.size();
+  lines.resize(entries);
+  const std::vector<EntryPlace> places = PlacesByDate(sources, learn);
   const auto entryOf = [&sources](const EntryPlace& place) -> const ContactEntry& {
     return sources[place.source].entries[place.entry];
   };
 
-  std::vector<std::string> dateTexts;  // of the new lines of the current date
+  DateTexts dateTexts;  // of the new lines of the current date
   int currentDate = -1;
-  for (const EntryPlace& place : places) {
-    const ContactEntry& entry = entryOf(place);
+  std::size_t kept = 0;
+  plan.newLineDates.reserve(places.size());
+  for (std::size_t at = 0; at < places.size(); ++at) {
+    const EntryPlace& place = places[at];
     SourceOutcome& outcome = plan.outcomes[place.source];
-    if (entry.month * 100 + entry.day != currentDate) {
-      currentDate = entry.month * 100 + entry.day;
-      dateTexts.clear();
+    if (place.date != currentDate) {
+      currentDate = place.date;
+      dateTexts.Clear();
     }
-    // A UTF-8 list takes the text as it is, without a copy.
-    std::optional<std::string> converted;
-    if (plan.encoding != ListEncoding::kUtf8) {
-      converted = TextInListEncoding(entry.text, plan.encoding);
-      if (!converted) {
-        AddProblem(outcome.notHeld, entry.line, FirstCharacters(entry.text, kTextCharacters));
-        continue;
-      }
+    if (!place.held) {
+      const ContactEntry& entry = entryOf(place);
+      AddProblem(outcome.notHeld, entry.line, FirstCharacters(entry.text, kTextCharacters));
+      continue;
     }
-    const std::string_view encoded = converted ? std::string_view(*converted) : std::string_view(entry.text);
-    ListKey key{entry.month, entry.day, FirstCharacters(entry.text, kTextCharacters)};
-    if (std::binary_search(listKeys.begin(), listKeys.end(), key) ||
-        std::find(dateTexts.begin(), dateTexts.end(), key.text) != dateTexts.end()) {
+    const auto sameText = [&](std::size_t other) { return KeyText(entryOf(places[other])) == KeyText(entryOf(place)); };
+    const auto month = static_cast<std::uint8_t>(place.date / 256);
+    const auto day = static_cast<std::uint8_t>(place.date % 256);
+    if ((!listKeys.empty() && InList(listKeys, month, day, KeyText(entryOf(place)))) ||
+        dateTexts.Contains(place.hash, sameText)) {
       ++outcome.alreadyThere;
       continue;
     }
-    dateTexts.push_back(std::move(key.text));
-    plan.newLines.push_back(ListLineFor(entry.day, entry.month, entry.year, encoded));
+    dateTexts.Add(place.hash, at);
+    if (kept != at) lines[kept] = std::move(lines[at]);
+    ++kept;
+    plan.newLineDates.push_back(NewLineDate{day, month});
     ++outcome.added;
   }
+  lines.resize(kept);
+  plan.newLines = std::move(lines);
   return plan;
 }
 

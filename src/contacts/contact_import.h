@@ -56,9 +56,16 @@ struct SourceOutcome {
   NamedProblems notHeld;  // names code page 437 cannot hold
 };
 
+// The day and month a new line is dated with.
+struct NewLineDate {
+  std::uint8_t day = 0;
+  std::uint8_t month = 0;
+};
+
 struct ImportPlan {
   ListEncoding encoding = ListEncoding::kUtf8;
-  std::vector<std::string> newLines;  // in the list's encoding, in date order
+  std::vector<std::string> newLines;      // in the list's encoding, in date order
+  std::vector<NewLineDate> newLineDates;  // of each new line
   std::vector<SourceOutcome> outcomes;
 };
 

@@ -17,6 +17,35 @@ constexpr std::size_t kKeptDates = 64;
 constexpr std::array<std::string_view, 5> kAnniversaryNames = {
     "ANNIVERSARY", "X-ANNIVERSARY", "X-EVOLUTION-ANNIVERSARY", "X-MS-ANNIVERSARY", "X-KADDRESSBOOK-X-ANNIVERSARY",
 };
+constexpr std::string_view kBegin = "BEGIN";
+constexpr std::string_view kEnd = "END";
+constexpr std::string_view kFn = "FN";
+constexpr std::string_view kN = "N";
+constexpr std::string_view kBday = "BDAY";
+constexpr std::string_view kXAbDate = "X-ABDATE";
+constexpr std::string_view kXAbLabel = "X-ABLABEL";
+
+// Each name read has a length of its own: one comparison tells a line, and
+// the length of a name read tells which it is.
+constexpr std::size_t kLongestReadName = 28;
+using NamesByLength = std::array<std::string_view, kLongestReadName + 1>;
+
+constexpr NamesByLength ReadNamesByLength() {
+  NamesByLength names{};
+  for (const std::string_view read : {kBegin, kEnd, kFn, kN, kBday, kXAbDate, kXAbLabel}) names[read.size()] = read;
+  for (const std::string_view anniversary : kAnniversaryNames) names[anniversary.size()] = anniversary;
+  return names;
+}
+
+constexpr bool EachReadNameHasItsLength() {
+  const NamesByLength names = ReadNamesByLength();
+  std::size_t filled = 0;
+  for (const std::string_view name : names) filled += name.empty() ? 0U : 1U;
+  return filled == 7 + kAnniversaryNames.size();
+}
+
+constexpr NamesByLength kReadByLength = ReadNamesByLength();
+static_assert(EachReadNameHasItsLength(), "every name read has a length of its own");
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -101,16 +130,23 @@ std::string GivenAndFamilyName(std::string_view value) {
   return NameForLine(component(1) + " " + component(0));
 }
 
-// FN as a list line's name; the property is taken. Most names have no
-// escapes and are fit as they are: the value's text is kept, not copied.
-std::string FormattedName(VcardProperty& property) {
-  const bool ascii = std::all_of(property.value.begin(), property.value.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  // Without parameters, ASCII is read as it is written: the value is taken.
-  std::string text = property.parameters.empty() && ascii ? std::move(property.value) : ValueAsUtf8(property);
+bool IsAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// FN's value as UTF-8 made a list line's name. Most names have no escapes
+// and are fit as they are: the text is kept, not copied.
+std::string FormattedNameOf(std::string text) {
   if (text.find('\\') != std::string::npos) text = UnescapedText(text);
   if (!FitForLine(text)) text = NameForLine(text);
   return text;
+}
+
+// FN as a list line's name; the property is taken.
+std::string FormattedName(VcardProperty& property) {
+  // Without parameters, ASCII is read as it is written: the value is taken.
+  const bool plain = property.parameters.empty() && IsAscii(property.value);
+  return FormattedNameOf(plain ? std::move(property.value) : ValueAsUtf8(property));
 }
 
 void ResetCard(VcardCardReader& reader, std::size_t line) {
@@ -265,6 +301,7 @@ namespace {
 struct NameAndValue {
   std::string_view name;
   std::string_view value;
+  bool plain = false;  // no group, no parameters: the name is all before the ":"
 };
 
 NameAndValue NameAndValueOf(std::string_view line) {
@@ -276,16 +313,46 @@ NameAndValue NameAndValueOf(std::string_view line) {
     if (line[at] == ';' && nameEnd == std::string_view::npos) nameEnd = at;
     if (line[at] == ':') {
       std::string_view name = line.substr(0, std::min(nameEnd, at));
-      if (const std::size_t dot = name.find('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-      return NameAndValue{name, line.substr(at + 1)};
+      const std::size_t dot = name.find('.');
+      if (dot != std::string_view::npos) name.remove_prefix(dot + 1);
+      return NameAndValue{name, line.substr(at + 1),
+                          nameEnd == std::string_view::npos && dot == std::string_view::npos};
     }
   }
   return {};
 }
 
-// The names AddProperty reads: the ones read but BEGIN and END.
-bool IsAddedPropertyName(std::string_view name) {
-  return IsReadPropertyName(name) && !SameLetters(name, "BEGIN") && !SameLetters(name, "END");
+// A line without group and parameters ("FN:Eva Meier", "BDAY:1980-05-17")
+// read from its value in place, as AddProperty reads the parts that
+// PropertyFromLine would make of it; false for the names it leaves to them.
+// `name` is one of the names read, told by its length.
+bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_view value, const VcardLine& line) {
+  if (name.size() == kFn.size()) {
+    if (!reader.formattedName) {
+      reader.formattedName =
+          FormattedNameOf(IsAscii(value) ? std::string(value) : TextAsUtf8(value, VcardCharset::kUtf8));
+    }
+    return true;
+  }
+  if (name.size() == kN.size()) {
+    if (!reader.structuredName) {
+      VcardProperty& structured = reader.structuredName.emplace();
+      structured.name = "N";
+      structured.value = value;
+    }
+    return true;
+  }
+  if (name.size() == kXAbLabel.size()) return false;
+  // What is left: the birthday, X-ABDATE and the anniversaries.
+  const bool birthday = name.size() == kBday.size();
+  const bool labelled = name.size() == kXAbDate.size();
+  if (reader.dates.size() == kKeptDates) return true;
+  VcardCardReader::Dated& dated = reader.dates.emplace_back();
+  dated.birthday = birthday;
+  dated.anniversaryLabel = labelled;
+  dated.date = DateFromVcardValue(TextAsUtf8(value, VcardCharset::kUtf8));
+  if (!dated.date) dated.written = WrittenForSummary(line);
+  return true;
 }
 
 }  // namespace
@@ -293,31 +360,23 @@ bool IsAddedPropertyName(std::string_view name) {
 // Only the lines of a card that give its name or dates are split in full.
 void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactSink& sink) {
   const NameAndValue read = NameAndValueOf(line.text);
-  if (read.name.empty()) return;
-  const bool card = SameLetters(Trimmed(read.value), "VCARD");
-  if (card && SameLetters(read.name, "BEGIN")) {
-    if (reader.depth++ == 0) ResetCard(reader, line.number);
+  if (!IsReadPropertyName(read.name)) return;
+  const std::size_t length = read.name.size();
+  if (length == kBegin.size() || length == kEnd.size()) {
+    if (!SameLetters(Trimmed(read.value), "VCARD")) return;
+    if (length == kBegin.size()) {
+      if (reader.depth++ == 0) ResetCard(reader, line.number);
+    } else if (reader.depth > 0 && --reader.depth == 0) {
+      sink(CardContact(reader));
+    }
     return;
   }
-  if (card && SameLetters(read.name, "END")) {
-    if (reader.depth == 0) return;
-    if (--reader.depth == 0) sink(CardContact(reader));
-    return;
-  }
-  if (reader.depth != 1 || !IsAddedPropertyName(read.name)) return;
+  if (reader.depth != 1) return;
+  if (read.plain && !reader.splitEveryLine && AddPlainLine(reader, read.name, read.value, line)) return;
   if (std::optional<VcardProperty> property = PropertyFromLine(line.text)) AddProperty(reader, *property, line);
 }
 
 bool IsReadPropertyName(std::string_view name) {
-  // Each name read has a length of its own: one comparison tells a line.
-  static constexpr std::array<std::string_view, 29> kReadByLength = [] {
-    std::array<std::string_view, 29> names{};
-    for (const std::string_view read : {"BEGIN", "END", "FN", "N", "BDAY", "X-ABDATE", "X-ABLABEL"}) {
-      names[read.size()] = read;
-    }
-    for (const std::string_view anniversary : kAnniversaryNames) names[anniversary.size()] = anniversary;
-    return names;
-  }();
   return !name.empty() && name.size() < kReadByLength.size() && SameLetters(name, kReadByLength[name.size()]);
 }
 
@@ -326,9 +385,10 @@ void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink) {
   reader.depth = 0;
 }
 
-std::vector<Contact> ContactsFromVcard(std::string_view bytes) {
+std::vector<Contact> ContactsFromVcard(std::string_view bytes, bool splitEveryLine) {
   std::vector<Contact> contacts;
   VcardCardReader cards;
+  cards.splitEveryLine = splitEveryLine;
   const ContactSink keep = [&contacts](Contact&& contact) { contacts.push_back(std::move(contact)); };
   const VcardLineSink lines = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
   VcardLineReader reader;

@@ -59,6 +59,9 @@ bool IsReadPropertyName(std::string_view name);
 
 // The state between the lines of a file.
 struct VcardCardReader {
+  // Every line read split by PropertyFromLine, also one without group and
+  // parameters, which is otherwise read in place: what that is held to.
+  bool splitEveryLine = false;
   int depth = 0;  // of BEGIN:VCARD; a card inside another's lines is no card
   struct Dated {
     std::string group;
@@ -84,6 +87,6 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
 void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink);
 
 // Both layers over a file held in memory.
-std::vector<Contact> ContactsFromVcard(std::string_view bytes);
+std::vector<Contact> ContactsFromVcard(std::string_view bytes, bool splitEveryLine = false);
 
 }  // namespace tagesblick

@@ -107,7 +107,9 @@ void LearnForm(VcardLineReader& reader, std::string_view text) {
   // The name without its group.
   std::string_view name = text.substr(0, ends.name);
   if (const std::size_t dot = name.rfind('.'); dot != std::string_view::npos) name.remove_prefix(dot + 1);
-  if (!reader.wanted(name)) {
+  // The card reader minds quotes where it cuts a name, this reader does not:
+  // a name with a quote in it is left for the card reader to judge.
+  if (name.find('"') == std::string_view::npos && !reader.wanted(name)) {
     reader.unwanted = true;
     reader.pending.text.clear();
     reader.pending.cut = true;

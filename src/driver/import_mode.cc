@@ -22,6 +22,7 @@
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "keeping/list_order.h"
+#include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
 #include "text/failure.h"
 
@@ -99,6 +100,8 @@ ContactSource ReadSource(const std::string& path) {
   FinishVcardBytes(lines, sink);
   FinishVcardCards(cards, keep);
   if (source.contacts == 0) throw SourceError{source.name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
+  // The entries are held while the list is made: without the room they grew into.
+  source.entries.shrink_to_fit();
   return source;
 }
 
@@ -136,13 +139,27 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
+// The merge is told the place of each new line: its date is known.
+std::string MergedList(std::string_view list, const ImportPlan& plan) {
+  std::vector<OrderKey> keys;
+  keys.reserve(plan.newLineDates.size());
+  for (const NewLineDate& date : plan.newLineDates) {
+    const LineOrder order = OrderOfDate(date.month, date.day);
+    if (!order.dated) return MergedListBytes(list, plan.newLines);
+    keys.push_back(order.key);
+  }
+  return MergedListBytes(list, plan.newLines, keys);
+}
+
 // --datei -: the list comes from standard input and the merged list goes to
 // standard output, whether or not anything was added; no file is written.
-int MergeStandardStreams(const std::vector<ContactSource>& sources) {
+int MergeStandardStreams(std::vector<ContactSource>& sources) {
   std::string list;
   ReadBlocks(STDIN_FILENO, "Standardeingabe", [&list](std::string_view bytes) { list.append(bytes); });
   const ImportPlan plan = PlanImport(list, sources);
-  const std::string merged = plan.newLines.empty() ? list : MergedListBytes(list, plan.newLines);
+  // The summaries need no entry: their memory goes before the merge's.
+  for (ContactSource& source : sources) std::vector<ContactEntry>().swap(source.entries);
+  const std::string merged = plan.newLines.empty() ? list : MergedList(list, plan);
   SaySummaries(sources, plan, "Standardeingabe");
   if (!WriteAll(STDOUT_FILENO, merged)) {
     Say("tagesblick: Ausgabe fehlgeschlagen: " + std::string(std::strerror(errno)) + "\n");
@@ -156,7 +173,7 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
   const auto change = [&sources, &plan](std::string_view oldBytes) -> std::optional<std::string> {
     plan = PlanImport(oldBytes, sources);
     if (plan.newLines.empty()) return std::nullopt;
-    return MergedListBytes(oldBytes, plan.newLines);
+    return MergedList(oldBytes, plan);
   };
   const ListRewrite rewrite = RewriteListFile(path, change, true);
   SaySummaries(sources, plan, path);

@@ -34,15 +34,67 @@ struct NewLine {
   const std::string* bytes = nullptr;
 };
 
-NewLine NewLineOf(const std::string& bytes, bool& regular) {
+// Whether the list stays regular (ListPieces::regular) with this new line.
+bool RegularNewLine(std::string_view bytes) {
+  return FirstLineRuleByte(bytes) == bytes.size() && !bytes.starts_with("\xEF\xBB\xBF");
+}
+
+NewLine NewLineOf(const std::string& bytes) {
   ListFile file = ListFileFromBytes(bytes);
   ListLine line;
   LineOrder order;
   if (ReadListLine(file, line)) order = LineOrderOf(line);
   // A line without a day of its own goes in front of the end mark.
   const OrderKey key = order.dated ? order.key : kLastDayKey;
-  if (FirstLineRuleByte(bytes) != bytes.size() || bytes.starts_with("\xEF\xBB\xBF")) regular = false;
   return {key, &bytes};
+}
+
+// The list with `news` (sorted by key) put in their places.
+std::string MergedWith(std::string_view bytes, const ListPieces& pieces, const std::vector<NewLine>& news,
+                       bool regular) {
+  const LineEnds lineEnds = pieces.lineEnds == LineEnds::kUndecided ? LineEnds::kUnix : pieces.lineEnds;
+  const std::string_view lineEnd = LineEndOf(lineEnds);
+  ListBuilder result;
+  result.recordStarts = !regular;
+  std::size_t newBytes = 0;
+  for (const NewLine& line : news) newBytes += line.bytes->size() + lineEnd.size();
+  result.bytes.reserve(bytes.size() + newBytes + lineEnd.size());
+  result.Put(bytes.substr(0, pieces.headEnd), false);
+  bool lastEnded = pieces.Groups() > 0 || pieces.lastLineEnded || pieces.headEnd == 0;
+  auto next = news.begin();
+  const auto putNewLine = [&] {
+    if (!lastEnded) {
+      GiveLastLineAnEnd(pieces);
+      result.Put(lineEnd, false);
+    }
+    result.Put(*next->bytes, true);
+    result.Put(lineEnd, false);
+    lastEnded = true;
+    ++next;
+  };
+  // Each new line goes in front of the first group, from the top, that the
+  // listing shows later: after every line of its day, and shown even where
+  // the list is out of order above it.
+  for (std::size_t group = 0; group < pieces.Groups(); ++group) {
+    while (next != news.end() && next->key < pieces.keys[group]) putNewLine();
+    result.Put(bytes.substr(pieces.starts[group], pieces.starts[group + 1] - pieces.starts[group]), true);
+    lastEnded = group + 1 < pieces.Groups() || pieces.lastLineEnded;
+  }
+  while (next != news.end()) putNewLine();
+  result.Put(bytes.substr(pieces.TailStart()), false);
+  if (!regular) {
+    CheckLinesKept(result.bytes, result.starts, result.bytes.size() - (pieces.size - pieces.TailStart()),
+                   pieces.lines + news.size(), lineEnds);
+  }
+  return std::move(result.bytes);
+}
+
+void SortByKey(std::vector<NewLine>& news) {
+  // An import gives its lines in order already; a sort would also hold a
+  // buffer of half their number.
+  const auto byKey = [](const NewLine& a, const NewLine& b) { return a.key < b.key; };
+  if (std::is_sorted(news.begin(), news.end(), byKey)) return;
+  std::stable_sort(news.begin(), news.end(), byKey);
 }
 
 }  // namespace
@@ -75,47 +127,30 @@ std::string SortedListBytes(std::string_view bytes) {
 std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines) {
   if (newLines.empty()) return std::string(bytes);
   const ListPieces pieces = PiecesOf(bytes);
-  const LineEnds lineEnds = pieces.lineEnds == LineEnds::kUndecided ? LineEnds::kUnix : pieces.lineEnds;
-  const std::string_view lineEnd = LineEndOf(lineEnds);
   bool regular = pieces.regular;
   std::vector<NewLine> news;
   news.reserve(newLines.size());
-  for (const std::string& line : newLines) news.push_back(NewLineOf(line, regular));
-  std::stable_sort(news.begin(), news.end(), [](const NewLine& a, const NewLine& b) { return a.key < b.key; });
+  for (const std::string& line : newLines) {
+    news.push_back(NewLineOf(line));
+    regular = regular && RegularNewLine(line);
+  }
+  SortByKey(news);
+  return MergedWith(bytes, pieces, news, regular);
+}
 
-  ListBuilder result;
-  result.recordStarts = !regular;
-  std::size_t newBytes = 0;
-  for (const std::string& line : newLines) newBytes += line.size() + lineEnd.size();
-  result.bytes.reserve(bytes.size() + newBytes + lineEnd.size());
-  result.Put(bytes.substr(0, pieces.headEnd), false);
-  bool lastEnded = pieces.Groups() > 0 || pieces.lastLineEnded || pieces.headEnd == 0;
-  auto next = news.begin();
-  const auto putNewLine = [&] {
-    if (!lastEnded) {
-      GiveLastLineAnEnd(pieces);
-      result.Put(lineEnd, false);
-    }
-    result.Put(*next->bytes, true);
-    result.Put(lineEnd, false);
-    lastEnded = true;
-    ++next;
-  };
-  // Each new line goes in front of the first group, from the top, that the
-  // listing shows later: after every line of its day, and shown even where
-  // the list is out of order above it.
-  for (std::size_t group = 0; group < pieces.Groups(); ++group) {
-    while (next != news.end() && next->key < pieces.keys[group]) putNewLine();
-    result.Put(bytes.substr(pieces.starts[group], pieces.starts[group + 1] - pieces.starts[group]), true);
-    lastEnded = group + 1 < pieces.Groups() || pieces.lastLineEnded;
+std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines,
+                            const std::vector<OrderKey>& keys) {
+  if (newLines.empty()) return std::string(bytes);
+  const ListPieces pieces = PiecesOf(bytes);
+  bool regular = pieces.regular;
+  std::vector<NewLine> news;
+  news.reserve(newLines.size());
+  for (std::size_t i = 0; i < newLines.size(); ++i) {
+    news.push_back(NewLine{keys.at(i), &newLines[i]});
+    regular = regular && RegularNewLine(newLines[i]);
   }
-  while (next != news.end()) putNewLine();
-  result.Put(bytes.substr(pieces.TailStart()), false);
-  if (!regular) {
-    CheckLinesKept(result.bytes, result.starts, result.bytes.size() - (pieces.size - pieces.TailStart()),
-                   pieces.lines + newLines.size(), lineEnds);
-  }
-  return std::move(result.bytes);
+  SortByKey(news);
+  return MergedWith(bytes, pieces, news, regular);
 }
 
 }  // namespace tagesblick

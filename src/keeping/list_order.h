@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "keeping/list_pieces.h"
+
 namespace tagesblick {
 
 // The whole list in the listing's order: by day of a common year, then by day
@@ -33,5 +35,10 @@ SortedList SortList(std::string_view bytes);
 // for an empty list); a last line without a line end gets one if a line
 // follows it.
 std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines);
+
+// The same for new lines whose order is known, so that they are not read
+// again: keys[i] is LineOrderOf's key of newLines[i], a dated line.
+std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines,
+                            const std::vector<OrderKey>& keys);
 
 }  // namespace tagesblick

@@ -41,23 +41,32 @@ std::uint32_t Offset(std::size_t offset) {
 
 }  // namespace
 
-LineOrder LineOrderOf(const ListLine& line) {
-  if (IsUndated(line)) return {};
+LineOrder OrderOfDate(int month, int day) {
   Int16 common = 0;
   Int16 leap = 0;
   try {
-    const DateFields fields = ReadDateFields(line);
-    common = DayOfYear(kCommonYear, fields.month, fields.day);
-    leap = DayOfYear(kLeapYear, fields.month, fields.day);
+    common = DayOfYear(kCommonYear, static_cast<Int16>(month), static_cast<Int16>(day));
+    leap = DayOfYear(kLeapYear, static_cast<Int16>(month), static_cast<Int16>(day));
   } catch (const Failure&) {
-    // The listing ends with a failure report where it reads this line,
-    // wherever it stands; it moves with the line above.
     return {};
   }
   if (common > kCommonYearLength && leap > kLeapYearLength) return {true, kBeyondYearKey};
   const int step = leap - common;  // 1 from March on
   if ((common < 1 && leap < 1) || common < 0 || step < 0 || step >= kDaySteps) return {};
   return {true, static_cast<OrderKey>(kDaySteps * common + step)};
+}
+
+LineOrder LineOrderOf(const ListLine& line) {
+  if (IsUndated(line)) return {};
+  DateFields fields;
+  try {
+    fields = ReadDateFields(line);
+  } catch (const Failure&) {
+    // The listing ends with a failure report where it reads this line,
+    // wherever it stands; it moves with the line above.
+    return {};
+  }
+  return OrderOfDate(fields.month, fields.day);
 }
 
 std::string_view LineEndOf(LineEnds lineEnds) { return lineEnds == LineEnds::kDos ? "\r\n" : "\n"; }

@@ -34,6 +34,10 @@ struct LineOrder {
 // on a day of its own.
 LineOrder LineOrderOf(const ListLine& line);
 
+// The order of a dated line whose date fields read as this month and day;
+// LineOrderOf gives it for every such line.
+LineOrder OrderOfDate(int month, int day);
+
 struct ListPieces {
   std::size_t headEnd = 0;                // the head: bytes [0, headEnd), a byte order mark included
   std::vector<std::uint32_t> starts;      // group g is [starts[g], starts[g + 1]); the last start is the tail's

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
+
+#include "entries/list_file.h"
+#include "keeping/list_order.h"
+#include "keeping/list_pieces.h"
 
 namespace tagesblick {
 namespace {
@@ -34,6 +39,66 @@ TEST(PlanImport, NewLinesInDateOrderAndEachOnce) {
   EXPECT_EQ(plan.outcomes[0].alreadyThere, 1U);
   EXPECT_EQ(plan.outcomes[1].added, 1U);
   EXPECT_EQ(plan.outcomes[1].alreadyThere, 1U);  // the same day and text, without the year
+}
+
+TEST(PlanImport, DatesOfNewLinesGiveTheMergeTheirPlaces) {
+  // Every day of a leap year, with and without a year, with texts whose first
+  // characters could read as a year: each new line's date gives the order
+  // the list reader gives the line, so the merge need not read it again.
+  std::string cards;
+  for (int month = 1; month <= 12; ++month) {
+    for (int day = 1; day <= 31; ++day) {
+      for (const char* name : {"Eva", "3M Firma", "&H10", "1. FC", "+7"}) {
+        char bday[32];
+        std::snprintf(bday, sizeof bday, "BDAY:%s%02d%02d\r\n", day % 2 == 0 ? "1990" : "--", month, day);
+        cards += Card(std::string("FN:") + name + "\r\n" + bday);
+      }
+    }
+  }
+  const std::vector<ContactSource> sources = {SourceOf("a.vcf", cards)};
+  const std::string list = "; Kopf\n01.01. Neujahr\n29.02. Schalttag\n24.12. Heiligabend\n99.12. Ende\n";
+  const ImportPlan plan = PlanImport(list, sources);
+  ASSERT_EQ(plan.newLineDates.size(), plan.newLines.size());
+  ASSERT_GT(plan.newLines.size(), 366U * 4);
+  std::vector<OrderKey> keys;
+  for (std::size_t i = 0; i < plan.newLines.size(); ++i) {
+    SCOPED_TRACE(plan.newLines[i]);
+    ListFile file = ListFileFromBytes(plan.newLines[i] + "\n");
+    ListLine line;
+    ASSERT_TRUE(ReadListLine(file, line));
+    const LineOrder read = LineOrderOf(line);
+    const LineOrder byDate = OrderOfDate(plan.newLineDates[i].month, plan.newLineDates[i].day);
+    ASSERT_TRUE(read.dated);
+    ASSERT_TRUE(byDate.dated);
+    EXPECT_EQ(byDate.key, read.key);
+    keys.push_back(byDate.key);
+  }
+  EXPECT_EQ(MergedListBytes(list, plan.newLines, keys), MergedListBytes(list, plan.newLines));
+}
+
+TEST(PlanImport, ThousandsOnOneDateEachOnceInTheirOrder) {
+  // Many entries of one date, each name three times, some already in the
+  // list; names alike in their first 40 characters count as the same.
+  std::string cards;
+  std::vector<std::string> expected;
+  const std::string longName(40, 'x');
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 1500; ++i) {
+      const std::string name = i % 500 == 7 ? longName + std::to_string(round) : "Name " + std::to_string(i);
+      cards += Card("FN:" + name + "\r\nBDAY:--0304\r\n");
+      const bool inList = i % 100 == 3;
+      if (round == 0 && !inList && (i % 500 != 7 || i == 7)) expected.push_back("04.03. " + name);
+    }
+    cards += Card("FN:Anderer Tag " + std::to_string(round) + "\r\nBDAY:--0305\r\n");
+  }
+  for (int round = 0; round < 3; ++round) expected.push_back("05.03. Anderer Tag " + std::to_string(round));
+  std::string list;
+  for (int i = 3; i < 1500; i += 100) list += "04.03. Name " + std::to_string(i) + "\n";
+  const ImportPlan plan = PlanImport(list, {SourceOf("a.vcf", cards)});
+  EXPECT_EQ(plan.newLines, expected);
+  ASSERT_EQ(plan.outcomes.size(), 1U);
+  EXPECT_EQ(plan.outcomes[0].added, expected.size());
+  EXPECT_EQ(plan.outcomes[0].alreadyThere, 3 * 1500 + 3 - expected.size());
 }
 
 TEST(PlanImport, AlreadyThereWhicheverEncodingHoldsTheText) {

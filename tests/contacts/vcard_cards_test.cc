@@ -12,6 +12,26 @@ namespace {
 // One card with the lines `body` (CR LF ends), between BEGIN and END.
 std::string Card(const std::string& body) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n"; }
 
+// Lines without group and parameters are read in place; splitting every
+// line in full must give the same contacts, down to each unread date.
+void ExpectSameAsSplittingEveryLine(const std::string& bytes) {
+  const std::vector<Contact> read = ContactsFromVcard(bytes);
+  const std::vector<Contact> split = ContactsFromVcard(bytes, true);
+  ASSERT_EQ(read.size(), split.size());
+  for (std::size_t i = 0; i < read.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read[i].name, split[i].name);
+    EXPECT_EQ(read[i].birthday, split[i].birthday);
+    EXPECT_EQ(read[i].anniversaries, split[i].anniversaries);
+    EXPECT_EQ(read[i].line, split[i].line);
+    ASSERT_EQ(read[i].unreadDates.size(), split[i].unreadDates.size());
+    for (std::size_t u = 0; u < read[i].unreadDates.size(); ++u) {
+      EXPECT_EQ(read[i].unreadDates[u].line, split[i].unreadDates[u].line);
+      EXPECT_EQ(read[i].unreadDates[u].shown, split[i].unreadDates[u].shown);
+    }
+  }
+}
+
 TEST(ContactsFromVcard, OneCardInEveryFormGivesTheSameContact) {
   struct Case {
     const char* name;
@@ -72,6 +92,7 @@ TEST(ContactsFromVcard, Names) {
       {"starts with a digit", "FN:1. FC K\xC3\xB6ln\r\n", "1. FC K\xC3\xB6ln"},
       {"starts with an ampersand", "FN:&Habib\r\n", "&Habib"},
       {"property name in any case, with a group", "item3.fn:Eva\r\n", "Eva"},
+      {"a group in quotes, a colon in them", "\"a:b\".FN:Eva\r\n", "Eva"},
       {"no name", "NOTE:x\r\n", ""},
   };
   for (const Case& c : cases) {
@@ -79,6 +100,7 @@ TEST(ContactsFromVcard, Names) {
     const std::vector<Contact> contacts = ContactsFromVcard(Card(c.lines + "BDAY:2000-01-01\r\n"));
     ASSERT_EQ(contacts.size(), 1U);
     EXPECT_EQ(contacts[0].name, c.expected);
+    ExpectSameAsSplittingEveryLine(Card(c.lines + "BDAY:2000-01-01\r\n"));
   }
 }
 
@@ -135,6 +157,34 @@ TEST(ContactsFromVcard, BirthdaysAndAnniversaries) {
     EXPECT_EQ(contacts[0].birthday, c.birthday);
     EXPECT_EQ(contacts[0].anniversaries, c.anniversaries);
     EXPECT_EQ(contacts[0].unreadDates.size(), c.unread);
+    ExpectSameAsSplittingEveryLine(Card("FN:Eva\r\n" + c.lines));
+  }
+}
+
+TEST(ContactsFromVcard, LinesReadInPlaceGiveWhatSplittingGives) {
+  std::string manyDates;
+  for (int day = 1; day <= 28; ++day) {
+    for (const char* name : {"BDAY", "ANNIVERSARY", "x-anniversary"}) {
+      manyDates += std::string(name) + ":2001-03-" + (day < 10 ? "0" : "") + std::to_string(day) + "\r\n";
+    }
+  }
+  const std::string cards[] = {
+      Card("N:Meier;Eva;;;\r\nbday:--0517\r\n"),
+      Card("n:Meier;Eva\r\nN:Other;Name\r\nFn:\r\nBDAY:19800517\r\n"),
+      Card("FN:Fran\xE7ois \x80\r\nBDAY:1980-05-17T10:00:00Z\r\n"),
+      Card("FN:J\xC3\xBCrgen\\, \x01 M\xC3\xBCller  \r\nFN:Zweiter\r\nBday:17.05.1980\r\n"),
+      Card("FN:Eva\r\nBDAY:0000\r\nBDAY:1604-05-17\r\nX-ABDATE:2005-06-12\r\nX-MS-ANNIVERSARY:x\r\n"),
+      Card("FN:Eva\r\nitem1.X-ABDATE:2005-06-12\r\nitem1.X-ABLabel:_$!<Anniversary>!$_\r\n"
+           "X-ABDATE:2006-07-13\r\nX-ABLabel:_$!<Anniversary>!$_\r\n"),
+      Card("FN:Eva\r\nBDAY:\xFF\xFE--0517\r\nX-EVOLUTION-ANNIVERSARY:--0229\r\n"),
+      Card("FN:Eva\r\n" + manyDates),
+      Card("FN:" + std::string(3000, 'x') + "\r\nBDAY:--0101\r\n"),
+      "BEGIN:VCARD\nFN:Aussen\nBEGIN:VCARD\nFN:Innen\nBDAY:1960-06-06\nEND:VCARD\nBDAY:1961-01-06\nEND:VCARD\n",
+      "BEGIN:VCARD\nFN:Cut off\nBDAY:1970-04-0",
+  };
+  for (const std::string& card : cards) {
+    SCOPED_TRACE(card.substr(0, 60));
+    ExpectSameAsSplittingEveryLine(card);
   }
 }
 

@@ -218,6 +218,15 @@ TEST(MergedListBytes, PutsNewLinesAfterTheLinesOfTheirDay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MergedListBytes(c.list, c.newLines), c.merged);
+    // Told the keys the reader gives, the merge puts the lines in the same places.
+    std::vector<OrderKey> keys;
+    for (const std::string& newLine : c.newLines) {
+      ListFile file = ListFileFromBytes(newLine + "\n");
+      ListLine line;
+      ASSERT_TRUE(ReadListLine(file, line));
+      keys.push_back(LineOrderOf(line).key);
+    }
+    EXPECT_EQ(MergedListBytes(c.list, c.newLines, keys), c.merged);
   }
 }
 
