@@ -15,6 +15,7 @@
 #include "console/code_page_437.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
+#include "keeping/blocked_output.h"
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
@@ -24,7 +25,6 @@ namespace tagesblick {
 namespace {
 
 constexpr std::string_view kStandardStreams = "-";
-constexpr std::size_t kOutputBlock = std::size_t{64} * 1024;
 
 // A failure of standard input or output in the "-" form.
 struct StreamError {
@@ -89,39 +89,6 @@ std::string ReadStream(int fd) {
   return bytes;
 }
 
-// Writes the pieces through a block of its own, so that short pieces cost
-// no system call each.
-struct BlockWriter {
-  int fd;
-  std::vector<char> block;
-  std::size_t filled = 0;
-
-  explicit BlockWriter(int out) : fd(out), block(kOutputBlock) {}
-
-  void WriteAll(std::string_view bytes) const {
-    while (!bytes.empty()) {
-      const ssize_t wrote = write(fd, bytes.data(), bytes.size());
-      if (wrote < 0) {
-        if (errno == EINTR) continue;
-        throw StreamError{false, errno};
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-  }
-
-  void Flush() {
-    WriteAll(std::string_view(block.data(), filled));
-    filled = 0;
-  }
-
-  void Put(std::string_view piece) {
-    if (filled + piece.size() > block.size()) Flush();
-    if (piece.size() >= block.size()) return WriteAll(piece);
-    std::memcpy(block.data() + filled, piece.data(), piece.size());
-    filled += piece.size();
-  }
-};
-
 // A list cut and put in order, ready to be written piece by piece.
 struct SortPlan {
   std::string bytes;
@@ -156,9 +123,10 @@ SortPlan PlanOf(std::string bytes) {
 std::string SortStreams(int inputFd, int outputFd) {
   const SortPlan plan = PlanOf(ReadStream(inputFd));
   const std::string name = "Standardeingabe";
-  BlockWriter out(outputFd);
+  BlockedOutput out(outputFd, [](int error) { throw StreamError{false, error}; });
   if (plan.InOrder()) {
-    out.WriteAll(plan.bytes);
+    out.Put(plan.bytes);
+    out.Flush();
     return InOrderSummary(name, plan.pieces.lines);
   }
   plan.PutSorted([&out](std::string_view piece) { out.Put(piece); });

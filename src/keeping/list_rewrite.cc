@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "entries/list_file.h"
+#include "keeping/blocked_output.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -143,42 +144,6 @@ struct Ownership {
   bool known = false;
 };
 
-constexpr std::size_t kBlock = std::size_t{64} * 1024;
-
-// Gathers the pieces of a new file into blocks, so that short pieces cost no
-// system call each.
-struct BlockedFile {
-  int fd;
-  FailurePlace place;
-  std::vector<char> block;
-  std::size_t filled = 0;
-
-  BlockedFile(int out, FailurePlace writing) : fd(out), place(writing), block(kBlock) {}
-
-  void WriteAll(std::string_view bytes) const {
-    while (!bytes.empty()) {
-      const ssize_t wrote = write(fd, bytes.data(), bytes.size());
-      if (wrote < 0) {
-        if (errno == EINTR) continue;
-        FailWrite(place, errno);
-      }
-      bytes.remove_prefix(static_cast<std::size_t>(wrote));
-    }
-  }
-
-  void Flush() {
-    WriteAll(std::string_view(block.data(), filled));
-    filled = 0;
-  }
-
-  void Put(std::string_view piece) {
-    if (filled + piece.size() > block.size()) Flush();
-    if (piece.size() >= block.size()) return WriteAll(piece);
-    std::memcpy(block.data() + filled, piece.data(), piece.size());
-    filled += piece.size();
-  }
-};
-
 // Writes the new file `path` through `write` and syncs it; on any failure
 // the file is removed and the failure thrown.
 void WriteSynced(const std::string& path, const ListWriter& write, const Ownership& ownership, FailurePlace writing,
@@ -196,7 +161,7 @@ void WriteSynced(const std::string& path, const ListWriter& write, const Ownersh
       const mode_t keptMode = groupKept ? ownership.mode : (ownership.mode & S_IRWXU);
       if (fchmod(out.fd, keptMode) != 0) FailWrite(writing, errno);
     }
-    BlockedFile file(out.fd, writing);
+    BlockedOutput file(out.fd, [writing](int error) { FailWrite(writing, error); });
     write([&file](std::string_view piece) { file.Put(piece); });
     file.Flush();
     if (fsync(out.fd) != 0) FailWrite(syncing, errno);
@@ -211,7 +176,7 @@ void WriteSynced(const std::string& path, const ListWriter& write, const Ownersh
 // the old bytes themselves may have been handed on.
 ListWriter CopyOf(int fd) {
   return [fd](const std::function<void(std::string_view)>& put) {
-    std::vector<char> block(kBlock);
+    std::vector<char> block(kOutputBlock);
     for (off_t at = 0;;) {
       const ssize_t got = pread(fd, block.data(), block.size(), at);
       if (got == 0) return;
