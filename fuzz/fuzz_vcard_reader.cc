@@ -119,6 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t plainEnds = 0;
   Check(UnfoldedLineEnd(bytes, wideEnds) == UnfoldedLineEndByteByByte(bytes, plainEnds) && wideEnds == plainEnds,
         "the wide skip of folded lines ends where the byte-by-byte one does");
+  Check(VcardHeadEndsOf(bytes) == VcardHeadEndsByteByByte(bytes),
+        "the wide scan of a line's head ends where the byte-by-byte one does");
 
   ContactSource source;
   for (Contact& contact : contacts) {

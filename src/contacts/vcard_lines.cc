@@ -22,6 +22,13 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 bool ContainsLetters(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+    // Most heads hold no letter the word begins with: those are passed over fast.
+    const std::size_t left = text.size() - word.size() + 1 - at;
+    const auto* upper = static_cast<const char*>(std::memchr(text.data() + at, word[0], left));
+    const auto* lower = static_cast<const char*>(std::memchr(text.data() + at, word[0] - 'A' + 'a', left));
+    if (upper == nullptr && lower == nullptr) return false;
+    const char* first = upper == nullptr ? lower : lower == nullptr ? upper : std::min(upper, lower);
+    at = static_cast<std::size_t>(first - text.data());
     std::size_t i = 0;
     while (i < word.size() && Upper(text[at + i]) == word[i]) ++i;
     if (i == word.size()) return true;
@@ -41,29 +48,19 @@ void EmitPending(VcardLineReader& reader, const VcardLineSink& sink) {
   reader.pendingOpen = false;
 }
 
-// Where a line's parts end, found in one pass: its name (up to the first
-// ";" or ":") and its name and parameters (up to the first ":" outside
-// quotes); npos while there is no such ":".
-struct HeadEnds {
-  std::size_t name = std::string_view::npos;
-  std::size_t colon = std::string_view::npos;
-};
-
-HeadEnds HeadEndsOf(std::string_view line) {
-  HeadEnds ends;
-  bool quoted = false;
-  for (std::size_t at = 0; at < line.size(); ++at) {
-    const char c = line[at];
-    if (c != ';' && c != ':' && c != '"') continue;
-    if (c != '"' && ends.name == std::string_view::npos) ends.name = at;
-    if (c == '"') {
-      quoted = !quoted;
-    } else if (c == ':' && !quoted) {
-      ends.colon = at;
-      return ends;
-    }
+// One byte of a line's head; true when it is the ":" that ends the head.
+bool HeadStep(VcardHeadEnds& ends, bool& quoted, char c, std::size_t at) {
+  if (c != ';' && c != ':' && c != '"') return false;
+  if (c != '"' && ends.name == std::string_view::npos) ends.name = at;
+  if (c == '"') {
+    quoted = !quoted;
+    return false;
   }
-  return ends;
+  if (c == ':' && !quoted) {
+    ends.colon = at;
+    return true;
+  }
+  return false;
 }
 
 // A line whose bytes are no longer kept, and whose value has no soft breaks,
@@ -100,7 +97,7 @@ bool BeginFileLine(VcardLineReader& reader, char first, const VcardLineSink& sin
 // `text` (the line as kept, without its CRs): whether its value is
 // quoted-printable, and whether its bytes are wanted at all.
 void LearnForm(VcardLineReader& reader, std::string_view text) {
-  const HeadEnds ends = HeadEndsOf(text);
+  const VcardHeadEnds ends = VcardHeadEndsOf(text);
   reader.formKnown = ends.colon != std::string_view::npos;
   reader.quotedPrintable = reader.formKnown && ContainsLetters(text.substr(0, ends.colon), kQuotedPrintable);
   if (!reader.formKnown || reader.wanted == nullptr) return;
@@ -254,6 +251,40 @@ bool HasAvx2() {
 
 }  // namespace
 
+VcardHeadEnds VcardHeadEndsByteByByte(std::string_view line) {
+  VcardHeadEnds ends;
+  bool quoted = false;
+  for (std::size_t at = 0; at < line.size(); ++at) {
+    if (HeadStep(ends, quoted, line[at], at)) return ends;
+  }
+  return ends;
+}
+
+VcardHeadEnds VcardHeadEndsOf(std::string_view line) {
+  VcardHeadEnds ends;
+  bool quoted = false;
+  std::size_t at = 0;
+#if defined(__SSE2__)
+  // Only the bytes ";", ":" and '"' matter: sixteen others are passed over in one step.
+  const __m128i semicolon = _mm_set1_epi8(';');
+  const __m128i colon = _mm_set1_epi8(':');
+  const __m128i quote = _mm_set1_epi8('"');
+  for (; at + 16 <= line.size(); at += 16) {
+    const __m128i here = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line.data() + at));
+    auto marks = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(here, semicolon), _mm_cmpeq_epi8(here, colon)), _mm_cmpeq_epi8(here, quote))));
+    for (; marks != 0; marks &= marks - 1) {
+      const std::size_t mark = at + static_cast<std::size_t>(std::countr_zero(marks));
+      if (HeadStep(ends, quoted, line[mark], mark)) return ends;
+    }
+  }
+#endif
+  for (; at < line.size(); ++at) {
+    if (HeadStep(ends, quoted, line[at], at)) return ends;
+  }
+  return ends;
+}
+
 std::size_t UnfoldedLineEndByteByByte(std::string_view bytes, std::size_t& lineEnds) {
   lineEnds = 0;
   return UnfoldedLineEndByBytes(bytes, 0, lineEnds);
@@ -274,7 +305,7 @@ std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds) {
 }
 
 bool SaysQuotedPrintable(std::string_view line, bool& colonSeen) {
-  const HeadEnds ends = HeadEndsOf(line);
+  const VcardHeadEnds ends = VcardHeadEndsOf(line);
   colonSeen = ends.colon != std::string_view::npos;
   return colonSeen && ContainsLetters(line.substr(0, ends.colon), kQuotedPrintable);
 }

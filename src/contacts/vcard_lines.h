@@ -63,6 +63,21 @@ void FinishVcardBytes(VcardLineReader& reader, const VcardLineSink& sink);
 // The lines of a whole file held in memory.
 std::vector<VcardLine> VcardLines(std::string_view bytes);
 
+// Where a line's head ends, found in one pass: its name (up to the first
+// ";" or ":") and its name and parameters (up to the first ":" outside
+// quotes); npos while there is no such ":".
+struct VcardHeadEnds {
+  std::size_t name = std::string_view::npos;
+  std::size_t colon = std::string_view::npos;
+  bool operator==(const VcardHeadEnds&) const = default;
+};
+
+// Sixteen bytes at a time where the processor allows.
+VcardHeadEnds VcardHeadEndsOf(std::string_view line);
+
+// The same, one byte at a time: what the wide form is held to.
+VcardHeadEnds VcardHeadEndsByteByByte(std::string_view line);
+
 // Whether a line's name and parameters, the part before its first ":"
 // outside quotes, say "QUOTED-PRINTABLE" (ENCODING=QUOTED-PRINTABLE or the
 // bare parameter of vCard 2.1). False while no ":" is seen.

@@ -49,6 +49,13 @@ NewLine NewLineOf(const std::string& bytes) {
   return {key, &bytes};
 }
 
+// An import's new lines come in the list's order, but their bytes were made
+// in the order of its file: the bytes of a line a few ahead are asked for
+// while this one is read, so that the walk does not wait on each.
+constexpr std::size_t kAskedAhead = 8;
+
+void AskFor(const std::string& line) { __builtin_prefetch(line.data()); }
+
 // The list with `news` (sorted by key) put in their places.
 std::string MergedWith(std::string_view bytes, const ListPieces& pieces, const std::vector<NewLine>& news,
                        bool regular) {
@@ -67,6 +74,7 @@ std::string MergedWith(std::string_view bytes, const ListPieces& pieces, const s
       GiveLastLineAnEnd(pieces);
       result.Put(lineEnd, false);
     }
+    if (static_cast<std::size_t>(news.end() - next) > kAskedAhead) AskFor(*(next + kAskedAhead)->bytes);
     result.Put(*next->bytes, true);
     result.Put(lineEnd, false);
     lastEnded = true;
@@ -146,6 +154,7 @@ std::string MergedListBytes(std::string_view bytes, const std::vector<std::strin
   std::vector<NewLine> news;
   news.reserve(newLines.size());
   for (std::size_t i = 0; i < newLines.size(); ++i) {
+    if (i + kAskedAhead < newLines.size()) AskFor(newLines[i + kAskedAhead]);
     news.push_back(NewLine{keys.at(i), &newLines[i]});
     regular = regular && RegularNewLine(newLines[i]);
   }

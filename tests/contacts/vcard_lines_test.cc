@@ -142,5 +142,48 @@ TEST(UnfoldedLineEnd, WideStepsFindWhatOneByteAtATimeFinds) {
   }
 }
 
+// The head's sixteen-byte steps against one byte at a time: each of ";",
+// ":" and '"' at every place across the steps' edges, behind quotes that open
+// and close in one step or across two, and lines with no ":" at all.
+TEST(VcardHeadEnds, SixteenByteStepsFindWhatOneByteAtATimeFinds) {
+  const std::string fronts[] = {"", "item1.X-ABDATE", "A\"B:C\"", "\"" + std::string(20, 'q') + ":;\"", "N;", "qUOTED"};
+  for (const std::string& front : fronts) {
+    for (std::size_t size = 0; size <= 70; ++size) {
+      for (std::size_t mark = 0; mark < size; ++mark) {
+        for (const char c : {';', ':', '"'}) {
+          std::string line = front + std::string(size, 'x');
+          line[front.size() + mark] = c;
+          SCOPED_TRACE("front " + front + ", size " + std::to_string(size) + ", " + c + " at " + std::to_string(mark));
+          EXPECT_EQ(VcardHeadEndsOf(line), VcardHeadEndsByteByByte(line));
+        }
+      }
+    }
+  }
+}
+
+TEST(VcardHeadEnds, NameAndColonOutsideQuotes) {
+  struct Case {
+    const char* name;
+    std::string line;
+    std::size_t nameEnd;
+    std::size_t colon;
+  };
+  constexpr std::size_t kNone = std::string_view::npos;
+  const Case cases[] = {
+      {"a bare name", "FN:Eva", 2, 2},
+      {"parameters", "PHOTO;ENCODING=b;TYPE=JPEG:abc", 5, 26},
+      {"a colon in a quoted parameter", "X;LABEL=\"a:b\":c", 1, 13},
+      {"a group in quotes: the name ends at its colon, the head past it", "\"a:b\".FN:Eva", 2, 8},
+      {"no colon", "just text; and more text past sixteen", 9, kNone},
+      {"a long name", std::string(40, 'N') + ":v", 40, 40},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const VcardHeadEnds ends = VcardHeadEndsOf(c.line);
+    EXPECT_EQ(ends.name, c.nameEnd);
+    EXPECT_EQ(ends.colon, c.colon);
+  }
+}
+
 }  // namespace
 }  // namespace tagesblick
