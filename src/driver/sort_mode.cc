@@ -19,6 +19,7 @@
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
+#include "keeping/whole_input.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -72,21 +73,7 @@ std::string ReadStream(int fd) {
   struct stat status {};
   const std::size_t hint =
       fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : kOutputBlock;
-  std::string bytes;
-  bytes.resize(hint + 1);  // the end is then seen without growing
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw StreamError{true, errno};
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  bytes.resize(filled);
-  return bytes;
+  return WholeInput(fd, hint, [](int error) { throw StreamError{true, error}; });
 }
 
 // A list cut and put in order, ready to be written piece by piece.

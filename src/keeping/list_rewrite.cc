@@ -13,6 +13,7 @@
 
 #include "entries/list_file.h"
 #include "keeping/blocked_output.h"
+#include "keeping/whole_input.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -116,24 +117,6 @@ std::string ReplacedFile(const std::string& path) {
 void RemoveLeftovers(const Places& places) {
   unlink(places.newTemp.c_str());
   unlink(places.backupTemp.c_str());
-}
-
-std::string ReadAll(int fd, std::size_t sizeHint) {
-  std::string bytes;
-  bytes.resize(sizeHint + 1);  // one more: the end is seen without a second read of the whole size
-  std::size_t filled = 0;
-  for (;;) {
-    if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t got = read(fd, bytes.data() + filled, bytes.size() - filled);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kReadListForWrite, errno);
-    }
-    filled += static_cast<std::size_t>(got);
-  }
-  bytes.resize(filled);
-  return bytes;
 }
 
 // The mode, owner and group a new file takes from the one it replaces.
@@ -303,7 +286,10 @@ ListRewrite RewriteListFileInPieces(const std::string& path, const ListChange& c
     if (stat(path.c_str(), &named) != 0 || named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) continue;
     const Places places = PlacesFor(ReplacedFile(path));
     RemoveLeftovers(places);
-    if (!change(ReadAll(list.fd, static_cast<std::size_t>(locked.st_size)))) return {};
+    if (!change(WholeInput(list.fd, static_cast<std::size_t>(locked.st_size), [](int error) {
+          Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kReadListForWrite, error);
+        })))
+      return {};
     const Ownership ownership{static_cast<mode_t>(locked.st_mode & kPermissionBits), locked.st_uid, locked.st_gid,
                               true};
     return Replace(places, list.fd, write, ownership);
