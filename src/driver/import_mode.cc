@@ -19,6 +19,7 @@
 #include "contacts/contact_import.h"
 #include "contacts/vcard_cards.h"
 #include "contacts/vcard_lines.h"
+#include "driver/block_reading.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "keeping/list_order.h"
@@ -63,19 +64,16 @@ int OpenForReading(const std::string& path) {
   return fd;
 }
 
-// Calls `take` with each block of the file, in order, so that no file is
-// held whole.
-template <typename Take>
-void ReadBlocks(int fd, const std::string& name, Take take) {
-  std::vector<char> block(kReadBlock);
-  for (;;) {
-    const ssize_t got = read(fd, block.data(), block.size());
-    if (got == 0) return;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw SourceError{name + ": " + ReadErrorText(errno)};
-    }
-    take(std::string_view(block.data(), static_cast<std::size_t>(got)));
+// The vCard files are read a few blocks ahead of their parsing; four blocks
+// of this size stay well inside the import's memory budget.
+constexpr std::size_t kAheadBlock = std::size_t{128} * 1024;
+
+template <typename Read>
+void ReadNamed(const std::string& name, Read read) {
+  try {
+    read();
+  } catch (const BlockReadError& failure) {
+    throw SourceError{name + ": " + ReadErrorText(failure.error)};
   }
 }
 
@@ -91,7 +89,9 @@ ContactSource ReadSource(const std::string& path) {
   const ContactSink keep = [&source](Contact&& contact) { AddContact(source, std::move(contact)); };
   const VcardLineSink sink = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
   try {
-    ReadBlocks(fd, source.name, [&](std::string_view bytes) { FeedVcardBytes(lines, bytes, sink); });
+    ReadNamed(source.name, [&] {
+      ReadBlocksAhead(fd, kAheadBlock, [&](std::string_view bytes) { FeedVcardBytes(lines, bytes, sink); });
+    });
   } catch (...) {
     if (fd != STDIN_FILENO) close(fd);
     throw;
@@ -155,7 +155,9 @@ std::string MergedList(std::string_view list, const ImportPlan& plan) {
 // standard output, whether or not anything was added; no file is written.
 int MergeStandardStreams(std::vector<ContactSource>& sources) {
   std::string list;
-  ReadBlocks(STDIN_FILENO, "Standardeingabe", [&list](std::string_view bytes) { list.append(bytes); });
+  ReadNamed("Standardeingabe", [&list] {
+    ReadBlocksInTurn(STDIN_FILENO, kReadBlock, [&list](std::string_view bytes) { list.append(bytes); });
+  });
   const ImportPlan plan = PlanImport(list, sources);
   // The summaries need no entry: their memory goes before the merge's.
   for (ContactSource& source : sources) std::vector<ContactEntry>().swap(source.entries);
