@@ -2,7 +2,8 @@
 // must give what reading the whole gives, and every entry it gives must read
 // back through the list reader, in either encoding of a list, as the same
 // date, year or none, and first 40 characters of text. Lines read in place
-// must give what splitting every line gives.
+// must give what splitting every line gives, and a file read in two parts
+// what one reading gives.
 //
 // Input: one byte for the size of the pieces, then the file's bytes.
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "contacts/contact_import.h"
 #include "contacts/contact_line.h"
+#include "contacts/contact_parts.h"
 #include "contacts/vcard_cards.h"
 #include "contacts/vcard_lines.h"
 #include "entries/date_fields.h"
@@ -60,6 +62,51 @@ bool SameUnreadDates(const std::vector<Contact>& a, const std::vector<Contact>& 
     }
   }
   return true;
+}
+
+bool SameProblems(const NamedProblems& a, const NamedProblems& b) {
+  if (a.count != b.count || a.named.size() != b.named.size()) return false;
+  for (std::size_t i = 0; i < a.named.size(); ++i) {
+    if (a.named[i].line != b.named[i].line || a.named[i].shown != b.named[i].shown) return false;
+  }
+  return true;
+}
+
+bool SameSources(const ContactSource& a, const ContactSource& b) {
+  if (a.contacts != b.contacts || a.entries.size() != b.entries.size()) return false;
+  for (std::size_t i = 0; i < a.entries.size(); ++i) {
+    const ContactEntry& x = a.entries[i];
+    const ContactEntry& y = b.entries[i];
+    if (x.day != y.day || x.month != y.month || x.year != y.year || x.line != y.line || x.text != y.text) return false;
+  }
+  return SameProblems(a.unreadDates, b.unreadDates) && SameProblems(a.unnamed, b.unnamed);
+}
+
+ContactSource SourceInOneReading(std::string_view bytes) {
+  ContactReading reading = ReadingFromStart();
+  FeedContactBytes(reading, bytes);
+  FinishContactReading(reading);
+  return std::move(reading.source);
+}
+
+// Split at the first card's start after `near`: joined where the earlier
+// part ends between cards, read on by it where it does not.
+ContactSource SourceInTwoParts(std::string_view bytes, std::size_t near) {
+  const std::size_t found = CardStartIn(bytes.substr(near));
+  if (found == std::string_view::npos) return SourceInOneReading(bytes);
+  const std::size_t place = near + found;
+  ContactReading earlier = ReadingFromStart();
+  FeedContactBytes(earlier, bytes.substr(0, place));
+  if (!EndsBetweenCards(earlier)) {
+    FeedContactBytes(earlier, bytes.substr(place));
+    FinishContactReading(earlier);
+    return std::move(earlier.source);
+  }
+  ContactReading later = ReadingFromCardStart();
+  FeedContactBytes(later, bytes.substr(place));
+  FinishContactReading(later);
+  JoinLaterPart(earlier, std::move(later));
+  return std::move(earlier.source);
 }
 
 bool NameIsFit(std::string_view name) {
@@ -121,6 +168,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "the wide skip of folded lines ends where the byte-by-byte one does");
   Check(VcardHeadEndsOf(bytes) == VcardHeadEndsByteByByte(bytes),
         "the wide scan of a line's head ends where the byte-by-byte one does");
+  Check(SameSources(SourceInOneReading(bytes), SourceInTwoParts(bytes, bytes.size() * data[0] / 256)),
+        "two parts read what one reading reads");
 
   ContactSource source;
   for (Contact& contact : contacts) {

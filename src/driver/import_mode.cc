@@ -17,9 +17,8 @@
 
 #include "console/code_page_437.h"
 #include "contacts/contact_import.h"
-#include "contacts/vcard_cards.h"
-#include "contacts/vcard_lines.h"
 #include "driver/block_reading.h"
+#include "driver/contact_file.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "keeping/list_order.h"
@@ -64,10 +63,6 @@ int OpenForReading(const std::string& path) {
   return fd;
 }
 
-// The vCard files are read a few blocks ahead of their parsing; four blocks
-// of this size stay well inside the import's memory budget.
-constexpr std::size_t kAheadBlock = std::size_t{128} * 1024;
-
 template <typename Read>
 void ReadNamed(const std::string& name, Read read) {
   try {
@@ -80,26 +75,18 @@ void ReadNamed(const std::string& name, Read read) {
 std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
 
 ContactSource ReadSource(const std::string& path) {
-  ContactSource source;
-  source.name = SourceName(path);
+  const std::string name = SourceName(path);
   const int fd = OpenForReading(path);
-  VcardLineReader lines;
-  lines.wanted = IsReadPropertyName;
-  VcardCardReader cards;
-  const ContactSink keep = [&source](Contact&& contact) { AddContact(source, std::move(contact)); };
-  const VcardLineSink sink = [&cards, &keep](const VcardLine& line) { AddVcardLine(cards, line, keep); };
+  ContactSource source;
   try {
-    ReadNamed(source.name, [&] {
-      ReadBlocksAhead(fd, kAheadBlock, [&](std::string_view bytes) { FeedVcardBytes(lines, bytes, sink); });
-    });
+    ReadNamed(name, [&] { source = ContactsOfFile(fd); });
   } catch (...) {
     if (fd != STDIN_FILENO) close(fd);
     throw;
   }
   if (fd != STDIN_FILENO) close(fd);
-  FinishVcardBytes(lines, sink);
-  FinishVcardCards(cards, keep);
-  if (source.contacts == 0) throw SourceError{source.name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
+  source.name = name;
+  if (source.contacts == 0) throw SourceError{name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
   // The entries are held while the list is made: without the room they grew into.
   source.entries.shrink_to_fit();
   return source;

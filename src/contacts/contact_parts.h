@@ -1,0 +1,50 @@
+// A vCard file read in two parts side by side: the later part from a place
+// where a card begins, read as if the file began there. It is joined to the
+// earlier part only where that part really ends between two cards at that
+// place, so the contacts are those of one reading from the start; elsewhere
+// the earlier part reads on and the later one is let go.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "contacts/contact_import.h"
+#include "contacts/vcard_cards.h"
+#include "contacts/vcard_lines.h"
+
+namespace tagesblick {
+
+// Both layers of the vCard reader and what they have given so far.
+struct ContactReading {
+  VcardLineReader lines;
+  VcardCardReader cards;
+  ContactSource source;
+};
+
+// A reading of a file from its first byte.
+ContactReading ReadingFromStart();
+
+// A reading of the part of a file from a place that CardStartIn found.
+ContactReading ReadingFromCardStart();
+
+// Reads the next bytes.
+void FeedContactBytes(ContactReading& reading, std::string_view bytes);
+
+// The end of the file: the last line and a card cut off are read.
+void FinishContactReading(ContactReading& reading);
+
+// Where in `bytes` a later part may begin: the place just after an LF that
+// "BEGIN:VCARD" follows; npos when there is none.
+std::size_t CardStartIn(std::string_view bytes);
+
+// Whether the bytes read so far, which end just before a place that
+// CardStartIn found, end between two cards: no line goes on there and no card
+// is open. Then the line before is read, as that place's B would have it read;
+// the reading may go on from that place either way.
+bool EndsBetweenCards(ContactReading& reading);
+
+// Adds the contacts of `later`, read from the place where `earlier` ends
+// between cards, to those of `earlier`, their lines counted on from there.
+void JoinLaterPart(ContactReading& earlier, ContactReading&& later);
+
+}  // namespace tagesblick

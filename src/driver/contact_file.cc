@@ -1,0 +1,188 @@
+#include "driver/contact_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <exception>
+#include <functional>
+#include <vector>
+#include <memory>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "contacts/contact_parts.h"
+#include "driver/block_reading.h"
+
+namespace tagesblick {
+namespace {
+
+constexpr std::size_t kBlock = std::size_t{64} * 1024;
+constexpr off_t kToTheEnd = -1;
+
+// No part shorter than half of what is read in parts at all.
+std::size_t PartsOfSize(off_t size, std::int64_t partedFrom) {
+  return static_cast<std::size_t>(size / std::max<off_t>(1, partedFrom / 2));
+}
+
+// Reads the bytes from `from` to `to` (or to the end of the file) into
+// `reading`, without moving the file's offset; ends early once `stop` is set.
+void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std::atomic<bool>& stop) {
+  const auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
+  for (off_t at = from; to == kToTheEnd || at < to;) {
+    if (stop.load(std::memory_order_relaxed)) return;
+    const std::size_t wanted = to == kToTheEnd ? kBlock : std::min(kBlock, static_cast<std::size_t>(to - at));
+    const ssize_t got = pread(fd, buffer.get(), wanted, at);
+    if (got == 0) return;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw BlockReadError{errno};
+    }
+    FeedContactBytes(reading, std::string_view(buffer.get(), static_cast<std::size_t>(got)));
+    at += got;
+  }
+}
+
+// Where a later part may begin: a card's start at or after `near`;
+// kToTheEnd when there is none in the block there.
+off_t CardStartNear(int fd, off_t near) {
+  const auto window = std::make_unique_for_overwrite<char[]>(kBlock);
+  const ssize_t got = pread(fd, window.get(), kBlock, near);
+  if (got <= 0) return kToTheEnd;
+  const std::size_t found = CardStartIn(std::string_view(window.get(), static_cast<std::size_t>(got)));
+  return found == std::string_view::npos ? kToTheEnd : near + static_cast<off_t>(found);
+}
+
+// Where the parts of the bytes from `start` to `end` begin: `start`, then
+// cards' starts about evenly apart.
+std::vector<off_t> PartStarts(int fd, off_t start, off_t end, std::size_t parts) {
+  std::vector<off_t> starts{start};
+  for (std::size_t i = 1; i < parts; ++i) {
+    const off_t found = CardStartNear(fd, start + (end - start) / static_cast<off_t>(parts) * static_cast<off_t>(i));
+    if (found != kToTheEnd && found > starts.back()) starts.push_back(found);
+  }
+  return starts;
+}
+
+ContactReading ReadWhole(int fd, off_t start) {
+  const std::atomic<bool> never{false};
+  ContactReading whole = ReadingFromStart();
+  ReadRange(fd, start, kToTheEnd, whole, never);
+  FinishContactReading(whole);
+  return whole;
+}
+
+// One part, read on a thread of its own (the first here).
+struct Part {
+  ContactReading reading;
+  bool endsBetweenCards = false;  // where the next part begins
+  std::exception_ptr failure;
+};
+
+void ReadPart(int fd, off_t from, off_t to, Part& part, const std::atomic<bool>& stop) {
+  ReadRange(fd, from, to, part.reading, stop);
+  if (to == kToTheEnd) {
+    FinishContactReading(part.reading);
+  } else {
+    part.endsBetweenCards = EndsBetweenCards(part.reading);
+  }
+}
+
+// Joins the threads however the reading here ends.
+class PartThreads {
+ public:
+  PartThreads() = default;
+  PartThreads(const PartThreads&) = delete;
+  PartThreads& operator=(const PartThreads&) = delete;
+  ~PartThreads() { JoinAll(); }
+
+  void Start(std::function<void()> work) { threads_.emplace_back(std::move(work)); }
+
+  // Tells the threads to end after the block they are in, and waits for them.
+  void StopAll() {
+    stop_ = true;
+    JoinAll();
+  }
+
+  void JoinAll() {
+    for (std::thread& thread : threads_) thread.join();
+    threads_.clear();
+  }
+
+  const std::atomic<bool>& Stop() const { return stop_; }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::vector<std::thread> threads_;
+};
+
+// Every part but the first read on a thread of its own, each from a card's
+// start as if the file began there. Where a part does not end between cards
+// at the next one's start, the whole file is read again from its start.
+ContactReading ReadInParts(int fd, const std::vector<off_t>& starts) {
+  std::vector<Part> parts(starts.size());
+  parts[0].reading = ReadingFromStart();
+  for (std::size_t i = 1; i < parts.size(); ++i) parts[i].reading = ReadingFromCardStart();
+  const auto endOf = [&starts](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : kToTheEnd; };
+  PartThreads threads;
+  try {
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      threads.Start([&, i] {
+        try {
+          ReadPart(fd, starts[i], endOf(i), parts[i], threads.Stop());
+        } catch (...) {
+          parts[i].failure = std::current_exception();
+        }
+      });
+    }
+  } catch (const std::system_error&) {
+    threads.StopAll();
+    return ReadWhole(fd, starts[0]);
+  }
+  try {
+    ReadPart(fd, starts[0], endOf(0), parts[0], threads.Stop());
+  } catch (...) {
+    threads.StopAll();
+    throw;
+  }
+  threads.JoinAll();
+  for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (!parts[i].endsBetweenCards) return ReadWhole(fd, starts[0]);
+  }
+  for (const Part& part : parts) {
+    if (part.failure) std::rethrow_exception(part.failure);
+  }
+  ContactReading whole = std::move(parts[0].reading);
+  for (std::size_t i = 1; i < parts.size(); ++i) JoinLaterPart(whole, std::move(parts[i].reading));
+  return whole;
+}
+
+}  // namespace
+
+std::size_t PartsForThisMachine() {
+  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostParts);
+}
+
+ContactSource ContactsOfFile(int fd, std::int64_t partedFrom, std::size_t parts) {
+  struct stat status {};
+  const off_t start = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? lseek(fd, 0, SEEK_CUR) : kToTheEnd;
+  if (start == kToTheEnd) {
+    // A pipe or a terminal: read in turn, as it comes.
+    ContactReading reading = ReadingFromStart();
+    ReadBlocksInTurn(fd, kBlock, [&reading](std::string_view bytes) { FeedContactBytes(reading, bytes); });
+    FinishContactReading(reading);
+    return std::move(reading.source);
+  }
+  const off_t size = status.st_size - start;
+  const std::vector<off_t> starts =
+      size >= partedFrom ? PartStarts(fd, start, status.st_size, std::min(parts, PartsOfSize(size, partedFrom)))
+                         : std::vector<off_t>{start};
+  ContactReading read = starts.size() == 1 ? ReadWhole(fd, start) : ReadInParts(fd, starts);
+  return std::move(read.source);
+}
+
+}  // namespace tagesblick
