@@ -10,7 +10,8 @@ constexpr std::string_view kCardStart = "\nBEGIN:VCARD";
 
 VcardLineSink LinesInto(ContactReading& reading) {
   return [&reading](const VcardLine& line) {
-    AddVcardLine(reading.cards, line, [&reading](Contact&& contact) { AddContact(reading.source, std::move(contact)); });
+    AddVcardLine(reading.cards, line,
+                 [&reading](Contact&& contact) { AddContact(reading.source, std::move(contact)); });
   };
 }
 
@@ -44,8 +45,7 @@ void FeedContactBytes(ContactReading& reading, std::string_view bytes) {
 
 void FinishContactReading(ContactReading& reading) {
   FinishVcardBytes(reading.lines, LinesInto(reading));
-  FinishVcardCards(reading.cards,
-                   [&reading](Contact&& contact) { AddContact(reading.source, std::move(contact)); });
+  FinishVcardCards(reading.cards, [&reading](Contact&& contact) { AddContact(reading.source, std::move(contact)); });
 }
 
 std::size_t CardStartIn(std::string_view bytes) {

@@ -8,12 +8,12 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
-#include <vector>
 #include <memory>
 #include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "contacts/contact_parts.h"
 #include "driver/block_reading.h"
@@ -100,24 +100,24 @@ class PartThreads {
   PartThreads& operator=(const PartThreads&) = delete;
   ~PartThreads() { JoinAll(); }
 
-  void Start(std::function<void()> work) { threads_.emplace_back(std::move(work)); }
+  void Start(std::function<void()> work) { threads.emplace_back(std::move(work)); }
 
   // Tells the threads to end after the block they are in, and waits for them.
   void StopAll() {
-    stop_ = true;
+    stop = true;
     JoinAll();
   }
 
   void JoinAll() {
-    for (std::thread& thread : threads_) thread.join();
-    threads_.clear();
+    for (std::thread& thread : threads) thread.join();
+    threads.clear();
   }
 
-  const std::atomic<bool>& Stop() const { return stop_; }
+  const std::atomic<bool>& StopFlag() const { return stop; }
 
  private:
-  std::atomic<bool> stop_{false};
-  std::vector<std::thread> threads_;
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> threads;
 };
 
 // Every part but the first read on a thread of its own, each from a card's
@@ -133,7 +133,7 @@ ContactReading ReadInParts(int fd, const std::vector<off_t>& starts) {
     for (std::size_t i = 1; i < parts.size(); ++i) {
       threads.Start([&, i] {
         try {
-          ReadPart(fd, starts[i], endOf(i), parts[i], threads.Stop());
+          ReadPart(fd, starts[i], endOf(i), parts[i], threads.StopFlag());
         } catch (...) {
           parts[i].failure = std::current_exception();
         }
@@ -144,7 +144,7 @@ ContactReading ReadInParts(int fd, const std::vector<off_t>& starts) {
     return ReadWhole(fd, starts[0]);
   }
   try {
-    ReadPart(fd, starts[0], endOf(0), parts[0], threads.Stop());
+    ReadPart(fd, starts[0], endOf(0), parts[0], threads.StopFlag());
   } catch (...) {
     threads.StopAll();
     throw;

@@ -73,7 +73,8 @@ struct Case {
 
 std::string ManyUnreadDates(int cards) {
   std::string bytes;
-  for (int i = 0; i < cards; ++i) bytes += Card("FN:Karte " + std::to_string(i) + "\r\nBDAY:x" + std::to_string(i) + "\r\n");
+  for (int i = 0; i < cards; ++i)
+    bytes += Card("FN:Karte " + std::to_string(i) + "\r\nBDAY:x" + std::to_string(i) + "\r\n");
   return bytes;
 }
 
@@ -89,18 +90,20 @@ const Case kCases[] = {
          Card("FN:Hanna\r\nBDAY:1990-01-02\r\n"),
      {false}},
     {"a card inside a card",
-     "BEGIN:VCARD\r\nFN:Ines\r\nAGENT:\r\n" + Card("FN:Jan\r\nBDAY:1970-03-04\r\n") + "BDAY:1971-04-05\r\nEND:VCARD\r\n" +
-         Card("FN:Karl\r\nBDAY:1972-05-06\r\n"),
+     "BEGIN:VCARD\r\nFN:Ines\r\nAGENT:\r\n" + Card("FN:Jan\r\nBDAY:1970-03-04\r\n") +
+         "BDAY:1971-04-05\r\nEND:VCARD\r\n" + Card("FN:Karl\r\nBDAY:1972-05-06\r\n"),
      {false, true}},
-    {"a card left open", "BEGIN:VCARD\r\nFN:Lena\r\nBDAY:1973-06-07\r\n" + Card("FN:Max\r\nBDAY:1974-07-08\r\n"), {false}},
+    {"a card left open",
+     "BEGIN:VCARD\r\nFN:Lena\r\nBDAY:1973-06-07\r\n" + Card("FN:Max\r\nBDAY:1974-07-08\r\n"),
+     {false}},
     {"LF line ends after a byte order mark",
-     "\xEF\xBB\xBF" "BEGIN:VCARD\nFN:Nina\nBDAY:1975-08-09\nEND:VCARD\nBEGIN:VCARD\nFN:Otto\nBDAY:0000\nEND:VCARD\n",
+     "\xEF\xBB\xBF"
+     "BEGIN:VCARD\nFN:Nina\nBDAY:1975-08-09\nEND:VCARD\nBEGIN:VCARD\nFN:Otto\nBDAY:0000\nEND:VCARD\n",
      {true}},
     {"CR CR LF line ends",
      "BEGIN:VCARD\r\r\nFN:Paul\r\r\nBDAY:1976-09-10\r\r\nEND:VCARD\r\r\nBEGIN:VCARD\r\r\nFN:Rita\r\r\nEND:VCARD\r\r\n",
      {true}},
-    {"more unread dates than are named", ManyUnreadDates(14),
-     std::vector<bool>(13, true)},
+    {"more unread dates than are named", ManyUnreadDates(14), std::vector<bool>(13, true)},
 };
 
 TEST(ContactParts, TwoPartsReadWhatOneReadingReads) {

@@ -28,10 +28,13 @@ std::string AddressBook(int cards) {
   for (int i = 0; i < cards; ++i) {
     bytes += "BEGIN:VCARD\r\nVERSION:3.0\r\n";
     if (i % 7 != 3) bytes += "FN:Kontakt " + std::to_string(i) + "\r\n";
-    bytes += i % 5 == 2 ? "BDAY:0000\r\n" : "BDAY:19" + std::to_string(50 + i % 50) + "-0" + std::to_string(1 + i % 9) + "-1" + std::to_string(i % 10) + "\r\n";
+    bytes += i % 5 == 2 ? "BDAY:0000\r\n"
+                        : "BDAY:19" + std::to_string(50 + i % 50) + "-0" + std::to_string(1 + i % 9) + "-1" +
+                              std::to_string(i % 10) + "\r\n";
     if (i % 4 == 0) bytes += "X-ANNIVERSARY:2001-09-0" + std::to_string(1 + i % 9) + "\r\n";
     bytes += "PHOTO;ENCODING=b;TYPE=JPEG:/9j/4AAQ\r\n";
-    for (int line = 0; line < i % 13; ++line) bytes += " QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5\r\n";
+    for (int line = 0; line < i % 13; ++line)
+      bytes += " QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5\r\n";
     bytes += "END:VCARD\r\n";
   }
   return bytes;
