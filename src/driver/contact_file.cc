@@ -1,5 +1,6 @@
 #include "driver/contact_file.h"
 
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,7 +165,14 @@ ContactReading ReadInParts(int fd, const std::vector<off_t>& starts) {
 }  // namespace
 
 std::size_t PartsForThisMachine() {
-  return std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMostParts);
+  // The processors this process may run on, which taskset or a container may
+  // hold to fewer than the machine has.
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const int processors = sched_getaffinity(0, sizeof allowed, &allowed) == 0
+                             ? CPU_COUNT(&allowed)
+                             : static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(processors, 1)), 1, kMostParts);
 }
 
 ContactSource ContactsOfFile(int fd, std::int64_t partedFrom, std::size_t parts) {

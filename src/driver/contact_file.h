@@ -16,7 +16,8 @@ namespace tagesblick {
 inline constexpr std::int64_t kPartedFileSize = std::int64_t{8} * 1024 * 1024;
 inline constexpr std::size_t kMostParts = 4;
 
-// As many parts as the processors can read side by side, at most kMostParts.
+// As many parts as the processors this process may run on can read side by
+// side, at most kMostParts.
 std::size_t PartsForThisMachine();
 
 // The contacts of the file open at `fd`, from where it stands to its end;
