@@ -116,6 +116,36 @@ TEST(ImportMode, StandardInputToStandardOutput) {
   EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), "01.01. Neujahr\n");
 }
 
+// An export large enough to be read in parts gives the list that the same
+// bytes give through a pipe, which is read in turn.
+TEST(ImportMode, LargeExportAsThroughAPipe) {
+  TempFolder folder;
+  std::string book;
+  const std::string photo = " " + std::string(74, 'Q') + "\r\n";
+  for (int card = 0; book.size() < 9 * 1024 * 1024; ++card) {
+    const std::string date =
+        std::to_string(1910 + card % 90) + "-" + std::to_string(10 + card % 3) + "-" + std::to_string(10 + card % 19);
+    book += "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Kontakt " + std::to_string(card) +
+            "\r\nBDAY:" + (card % 97 == 5 ? "x" : date) + "\r\nPHOTO;ENCODING=b;TYPE=JPEG:/9j/\r\n";
+    for (int line = 0; line < 40; ++line) book += photo;
+    book += "END:VCARD\r\n";
+  }
+  folder.Write("k.vcf", book);
+  const auto fromFile = RunCommand(
+      {"/bin/sh", "-c", std::string("'") + TAGESBLICK_BINARY + "' --vcard k.vcf --datei - < /dev/null"}, folder.path);
+  const auto fromPipe = RunCommand(
+      {"/bin/sh", "-c", std::string("cat k.vcf | '") + TAGESBLICK_BINARY + "' --vcard - --datei a.kal && cat a.kal"},
+      folder.path);
+  ASSERT_EQ(fromFile.exitStatus, 0) << fromFile.err;
+  ASSERT_EQ(fromPipe.exitStatus, 0) << fromPipe.err;
+  EXPECT_GT(fromFile.out.size(), 50000U);
+  EXPECT_EQ(fromFile.out, fromPipe.out);
+  // The same counts in the summary, and the same lines named.
+  const auto summary = [](const std::string& err) { return err.substr(err.find(':'), err.find('\n') - err.find(':')); };
+  EXPECT_NE(fromFile.err.find("(Zeile 234: BDAY:x; Zeile 4696: BDAY:x;"), std::string::npos) << fromFile.err;
+  EXPECT_EQ(summary(fromFile.err), summary(fromPipe.err));
+}
+
 TEST(ImportMode, PerUserListWhenNoneIsHere) {
   TempFolder folder;
   folder.Write("k.vcf", "BEGIN:VCARD\nFN:Eva\nBDAY:--0517\nEND:VCARD\n");
