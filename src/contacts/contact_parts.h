@@ -1,8 +1,8 @@
-// A vCard file read in two parts side by side: the later part from a place
+// A vCard file read in parts side by side: each later part from a place
 // where a card begins, read as if the file began there. It is joined to the
-// earlier part only where that part really ends between two cards at that
+// part before only where that part really ends between two cards at that
 // place, so the contacts are those of one reading from the start; elsewhere
-// the earlier part reads on and the later one is let go.
+// the part before reads on and the later one is let go.
 #pragma once
 
 #include <cstddef>
