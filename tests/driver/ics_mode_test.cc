@@ -20,7 +20,6 @@ using testing::TempFolder;
 struct Exported {
   int status = 0;
   std::string calendar;
-  std::string report;
   std::string summary;
 };
 
@@ -30,11 +29,9 @@ Exported Export(const std::string& path, Int16 year = 2026) {
   setup.currentYear = year;
   setup.runTime = 1'800'000'000;
   TextConsole calendar;
-  TextConsole report;
   Exported result;
-  result.status = RunIcs(setup, calendar, report, result.summary);
+  result.status = RunIcs(setup, calendar, result.summary);
   result.calendar = std::string(calendar.output.View());
-  result.report = std::string(report.output.View());
   return result;
 }
 
@@ -72,7 +69,6 @@ TEST(RunIcs, CalendarFrameAndOneEvent) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   const Exported result = Export(path);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.report, "");
   EXPECT_EQ(result.calendar,
             "BEGIN:VCALENDAR\r\n"
             "VERSION:2.0\r\n"
@@ -280,13 +276,13 @@ TEST(RunIcs, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {
   EXPECT_NE(Property(old[1], "UID"), Property(old[2], "UID"));
 }
 
-TEST(RunIcs, MissingListGivesTheFailureReportAndNoCalendar) {
+TEST(RunIcs, MissingListGivesOneLineAndNoCalendar) {
   TempFolder folder;
   const Exported result = Export(folder.path + "/fehlt.kal");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.calendar, "");
-  EXPECT_EQ(result.report, "\r\nDatei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
-  EXPECT_EQ(result.summary, "");
+  EXPECT_EQ(result.summary,
+            "tagesblick: " + folder.path + "/fehlt.kal: nicht zu lesen (nicht vorhanden); kein Kalender geschrieben\n");
 }
 
 }  // namespace
