@@ -227,6 +227,8 @@ void WaitForKey(bool restoreColours) {
   while ((got = read(STDIN_FILENO, &key, 1)) < 0 && errno == EINTR) {
   }
   if (got == 1) DropRestOfKey(key);
+  // Keys typed in one burst with it ("abc", a paste) are not the shell's.
+  tcflush(STDIN_FILENO, TCIFLUSH);
 
   tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
   for (int i = 0; i < 3; ++i) sigaction(signals[i], &previous[i], nullptr);

@@ -333,8 +333,8 @@ TEST_F(TagesblickOnTerminal, FailureReportWaitsForOneKey) {
 
 // The key that ends the wait is read whole: nothing of an escape sequence or
 // of a UTF-8 character is left in the terminal for the shell that follows,
-// whose prompt line then holds only what is typed after. Ctrl-C ends the
-// prompt's line too.
+// whose prompt line then holds only what is typed after, nor anything typed
+// in the same burst. Ctrl-C ends the prompt's line too.
 TEST_F(TagesblickOnTerminal, KeyWaitLeavesNothingOfTheKeyForTheShell) {
   struct Case {
     const char* name;
@@ -342,8 +342,14 @@ TEST_F(TagesblickOnTerminal, KeyWaitLeavesNothingOfTheKeyForTheShell) {
     const char* literal;
   };
   const Case cases[] = {
-      {"Up", {"Up"}, nullptr}, {"PageUp", {"PPage"}, nullptr}, {"F1", {"F1"}, nullptr}, {"Esc", {"Escape"}, nullptr},
-      {"ä", {}, "ä"},          {"Ctrl-C", {"C-c"}, nullptr},
+      {"Up", {"Up"}, nullptr},
+      {"PageUp", {"PPage"}, nullptr},
+      {"F1", {"F1"}, nullptr},
+      {"Esc", {"Escape"}, nullptr},
+      {"ä", {}, "ä"},
+      {"Ctrl-C", {"C-c"}, nullptr},
+      // Once "bc" of a burst reached the shell.
+      {"abc in one write", {}, "abc"},
   };
   constexpr const char* kShellPrompt = "bereit>";
   // The script outlives a Ctrl-C of the program, which its trap sees too.
