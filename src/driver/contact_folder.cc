@@ -15,7 +15,10 @@
 #include "contacts/contact_parts.h"
 #include "driver/block_reading.h"
 #include "driver/contact_file.h"
-#include "driver/failure_report.h"
+#include "system/descriptor.h"
+#include "system/errno_text.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
 
 namespace tagesblick {
 namespace {
@@ -23,26 +26,11 @@ namespace {
 constexpr std::size_t kBlock = std::size_t{64} * 1024;
 constexpr std::string_view kVcardEnding = ".vcf";
 
-// Closes the descriptor it holds however the reading ends.
-class Descriptor {
- public:
-  explicit Descriptor(int opened) : fd(opened) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-  int Get() const { return fd; }
-
- private:
-  int fd;
-};
-
 std::string OpenErrorText(int error) {
   switch (error) {
     case ENOENT: return "Datei nicht gefunden";
     case ENOTDIR: return "Pfad nicht gefunden";
-    default: return SystemErrorText(error);
+    default: return ErrnoText(error);
   }
 }
 
@@ -120,7 +108,10 @@ ContactSource ReadContactFile(int fd, bool nameEveryProblem, std::size_t parts) 
   if (large && !nameEveryProblem) return ContactsOfFile(fd, kPartedFileSize, parts);
   ContactReading reading = ReadingFromStart();
   reading.source.nameEveryProblem = nameEveryProblem;
-  ReadBlocksInTurn(fd, kBlock, [&reading](std::string_view bytes) { FeedContactBytes(reading, bytes); });
+  const auto block = std::make_unique_for_overwrite<char[]>(kBlock);
+  while (const std::size_t got = ReadSome(fd, block.get(), kBlock)) {
+    FeedContactBytes(reading, std::string_view(block.get(), got));
+  }
   FinishContactReading(reading);
   return std::move(reading.source);
 }
@@ -132,7 +123,10 @@ ContactFile ReadNamedFile(int fd, std::string name, bool nameEveryProblem, std::
     if (file.source.contacts == 0) file.unread = "keine Visitenkarte (BEGIN:VCARD)";
   } catch (const BlockReadError& failure) {
     file.source = ContactSource{};
-    file.unread = SystemErrorText(failure.error);
+    file.unread = ErrnoText(failure.error);
+  } catch (const SystemError& failure) {
+    file.source = ContactSource{};
+    file.unread = SystemErrorReason(failure);
   }
   file.source.name = std::move(name);
   file.source.entries.shrink_to_fit();
@@ -152,7 +146,7 @@ void ReadFolder(int fd, ContactPath& read, bool nameEveryProblem) {
   std::vector<Found> entries = FolderEntries(fd, error);
   const Descriptor folderHeld(folder);
   if (error != 0 || folder < 0) {
-    read.failure = SystemErrorText(error != 0 ? error : errno);
+    read.failure = ErrnoText(error != 0 ? error : errno);
     return;
   }
   std::vector<Found> files;
@@ -167,7 +161,7 @@ void ReadFolder(int fd, ContactPath& read, bool nameEveryProblem) {
     if (sub < 0) {
       ContactFile unread;
       unread.source.name = Joined(read.path, entry.name);
-      unread.unread = SystemErrorText(errno);
+      unread.unread = ErrnoText(errno);
       read.files.push_back(std::move(unread));
       continue;
     }
@@ -180,7 +174,7 @@ void ReadFolder(int fd, ContactPath& read, bool nameEveryProblem) {
     if (subError != 0) {
       ContactFile unread;
       unread.source.name = Joined(read.path, entry.name);
-      unread.unread = SystemErrorText(subError);
+      unread.unread = ErrnoText(subError);
       read.files.push_back(std::move(unread));
     }
   }
@@ -195,7 +189,7 @@ void ReadFolder(int fd, ContactPath& read, bool nameEveryProblem) {
     if (opened < 0) {
       ContactFile unread;
       unread.source.name = std::move(name);
-      unread.unread = SystemErrorText(errno);
+      unread.unread = ErrnoText(errno);
       read.files.push_back(std::move(unread));
       continue;
     }
