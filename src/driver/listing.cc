@@ -219,6 +219,13 @@ WalkNotices ListWindow(const RunSetup& setup, TextConsole& console, ListingState
 int ReportFailure(const RunSetup& setup, TextConsole& console, ListingState& state, const Failure& failure) {
   WriteFailureReport(console, failure);
   CloseListFile(state.channel);
+  // Written after the report, so that it stands on the screen below it
+  // while the key is awaited.
+  if (failure.place == FailurePlace::kOpenListFile && failure.number == ErrorNumber::kFileNotFound && setup.notice &&
+      !setup.missingListHint.empty()) {
+    ConsoleFlush(console);
+    for (const std::string& line : setup.missingListHint) setup.notice(line);
+  }
   if (setup.waitForKey) {
     WriteKeyPrompt(console);
     ConsoleFlush(console);
@@ -258,6 +265,38 @@ void AddContactYearHints(ListCheck& check, const std::vector<YearDiffers>& found
   }
 }
 
+// The check of the list and of the contacts.
+CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
+  CheckRun run;
+  if (setup.contactPaths.empty()) {
+    file = OpenListInput(setup.listFilePath);
+    const ListCheck check = CheckListFile(file, setup.today.year);
+    CloseListFile(file);
+    run.report = ListCheckReport(check, setup.listFilePath);
+    run.exitStatus = check.faults == 0 ? kExitSuccess : kExitFailure;
+    return run;
+  }
+  std::vector<ContactPath> paths;
+  for (const std::string& path : setup.contactPaths) paths.push_back(ReadContactPath(path, true));
+  std::size_t faults = 0;
+  const std::string contactsReport = ContactCheckReport(paths, faults);
+  const ContactDates dates = ContactDatesOf(paths);
+  std::string listBytes;
+  if (!setup.listMissing) {
+    file = OpenListInput(setup.listFilePath);
+    listBytes = TakeUnreadBytes(file);
+    CloseListFile(file);
+  }
+  ListFile list = ListFileFromBytes(listBytes);
+  ListCheck check = CheckListFile(list, setup.today.year);
+  AddContactYearHints(check, ListLinesWithOtherYears(dates, std::move(listBytes)), dates);
+  run.report =
+      (setup.listMissing ? MissingListNotice(setup.listFilePath) + "\n" : ListCheckReport(check, setup.listFilePath)) +
+      contactsReport;
+  run.exitStatus = check.faults + faults == 0 ? kExitSuccess : kExitFailure;
+  return run;
+}
+
 }  // namespace
 
 std::string MissingListNotice(const std::string& listFilePath) {
@@ -278,34 +317,24 @@ int RunListing(const RunSetup& setup, TextConsole& console) {
   });
 }
 
-int RunCheck(const RunSetup& setup, TextConsole& console, std::string& report) {
-  return RunReportingFailures(setup, console, [&](ListingState& state) {
-    if (setup.contactPaths.empty()) {
-      state.channel = OpenListInput(setup.listFilePath);
-      const ListCheck check = CheckListFile(state.channel, setup.today.year);
-      CloseListFile(state.channel);
-      report = ListCheckReport(check, setup.listFilePath);
-      return check.faults == 0 ? kExitSuccess : kExitFailure;
+CheckRun RunCheck(const RunSetup& setup) {
+  CheckRun run;
+  ListFile file;
+  try {
+    return CheckListAndContacts(setup, file);
+  } catch (const Failure& failure) {
+    run.message = KeeperFailureLine(ListName(setup.listFilePath), failure) + "\n";
+    if (failure.place == FailurePlace::kOpenListFile && failure.number == ErrorNumber::kFileNotFound) {
+      for (const std::string& line : setup.missingListHint) run.message += "tagesblick: " + line + "\n";
     }
-    std::vector<ContactPath> paths;
-    for (const std::string& path : setup.contactPaths) paths.push_back(ReadContactPath(path, true));
-    std::size_t faults = 0;
-    const std::string contactsReport = ContactCheckReport(paths, faults);
-    const ContactDates dates = ContactDatesOf(paths);
-    std::string listBytes;
-    if (!setup.listMissing) {
-      state.channel = OpenListInput(setup.listFilePath);
-      listBytes = TakeUnreadBytes(state.channel);
-      CloseListFile(state.channel);
-    }
-    ListFile list = ListFileFromBytes(listBytes);
-    ListCheck check = CheckListFile(list, setup.today.year);
-    AddContactYearHints(check, ListLinesWithOtherYears(dates, std::move(listBytes)), dates);
-    report = (setup.listMissing ? MissingListNotice(setup.listFilePath) + "\n"
-                                : ListCheckReport(check, setup.listFilePath)) +
-             contactsReport;
-    return check.faults + faults == 0 ? kExitSuccess : kExitFailure;
-  });
+  } catch (const std::bad_alloc&) {
+    run.message = KeeperFailureLine(ListName(setup.listFilePath),
+                                    Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory}) +
+                  "\n";
+  }
+  CloseListFile(file);
+  run.exitStatus = kExitFailure;
+  return run;
 }
 
 }  // namespace tagesblick

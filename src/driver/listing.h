@@ -23,6 +23,9 @@ struct RunSetup {
   std::vector<std::string> contactPaths;  // --kontakte, in the order given
   // With contacts: the default list is not there, and counts as empty.
   bool listMissing = false;
+  // Lines for `notice` when the list is not found at any of the places that
+  // are tried without --datei; empty when --datei named it.
+  std::vector<std::string> missingListHint;
 };
 
 // With contacts and no list: the line that says so.
@@ -37,10 +40,17 @@ inline constexpr char kStreamTooLongNotice[] =
 // day's line.
 int RunListing(const RunSetup& setup, TextConsole& console);
 
-// Checks the list file, and the contacts, instead and leaves the check's
-// report (UTF-8) in `report`; a file that cannot be opened gives the failure
-// report on `console`. Returns the exit status: 1 when the file or a contact
-// has a problem.
-int RunCheck(const RunSetup& setup, TextConsole& console, std::string& report);
+// What --pruefen gives: the report (UTF-8) for standard output, or, for a
+// list that cannot be read, `message` for standard error: the line in the
+// keeper's form, then `missingListHint`'s, each ended by a line end.
+struct CheckRun {
+  int exitStatus = 0;  // 1 when the file or a contact has a problem, or the file cannot be read
+  std::string report;
+  std::string message;
+};
+
+// Checks the list file, and the contacts, instead of listing them; never
+// waits for a key.
+CheckRun RunCheck(const RunSetup& setup);
 
 }  // namespace tagesblick

@@ -140,14 +140,15 @@ TEST(CheckWithContacts, ContactsCheckedAfterTheList) {
   setup.today = CivilDate{2024, 4, 10};
   setup.listFilePath = list;
   setup.contactPaths = {books.vdir};
-  TextConsole console;
-  std::string report;
-  EXPECT_EQ(RunCheck(setup, console, report), 1);
-  EXPECT_EQ(report, list + ":1: Hinweis: " + books.vdir +
-                        "/arbeit/anna.vcf:1 nennt das Jahr 1980 statt 1981; die Anzeige nimmt das Jahr des Kontakts\n" +
-                        list + ": 3 Zeilen, keine Probleme, 1 Hinweis\n" + books.vdir +
-                        "/privat/kaputt.vcf:3: Problem: Datum nicht lesbar: BDAY:0000; es erscheint nicht\n" +
-                        books.vdir + ": 6 Kontakte, 1 Problem\n");
+  const CheckRun run = RunCheck(setup);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.message, "");
+  EXPECT_EQ(run.report,
+            list + ":1: Hinweis: " + books.vdir +
+                "/arbeit/anna.vcf:1 nennt das Jahr 1980 statt 1981; die Anzeige nimmt das Jahr des Kontakts\n" + list +
+                ": 3 Zeilen, keine Probleme, 1 Hinweis\n" + books.vdir +
+                "/privat/kaputt.vcf:3: Problem: Datum nicht lesbar: BDAY:0000; es erscheint nicht\n" + books.vdir +
+                ": 6 Kontakte, 1 Problem\n");
 }
 
 // The built program at a login: the listing whole on standard output, the
