@@ -54,7 +54,11 @@ std::string SystemErrorText(int error) {
 
 std::string FailureLine(const std::string& name, const Failure& failure) {
   std::string text = "tagesblick: " + name + ": " + ShownAsUtf8(FailureMessage(failure.number));
-  if (failure.systemError != 0) text += " (" + SystemErrorText(failure.systemError) + ")";
+  if (!failure.reason.empty()) {
+    (text += " (") += std::string(failure.reason) + ")";
+  } else if (failure.systemError != 0) {
+    text += " (" + SystemErrorText(failure.systemError) + ")";
+  }
   return text + " in Modul " + std::string(FailureModule(failure.place)) + " an Adresse " +
          std::string(FailureAddress(failure.place));
 }

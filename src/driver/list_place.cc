@@ -33,8 +33,8 @@ std::string ListFileToWrite(const std::optional<std::string>& fileOption, const 
   return PerUserListPath(environment).value_or(toRead);
 }
 
-ListFile OpenListInput(const std::string& path) {
-  return path == kStandardInputPath ? ListFileFromStandardInput() : OpenListFile(path);
+ListFile OpenListInput(const std::string& path, std::chrono::milliseconds lockWait) {
+  return path == kStandardInputPath ? ListFileFromStandardInput() : OpenListFile(path, lockWait);
 }
 
 }  // namespace tagesblick

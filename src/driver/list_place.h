@@ -3,6 +3,7 @@
 // configuration folder. Every mode that reads the list asks here.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -39,7 +40,8 @@ std::string ListFilePlace(const std::optional<std::string>& fileOption, const Li
 std::string ListFileToWrite(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
                             const std::function<bool(const std::string&)>& isMissing);
 
-// Opens the list at `path` as ListFilePlace gave it: "-" is standard input.
-ListFile OpenListInput(const std::string& path);
+// Opens the list at `path` as ListFilePlace gave it, waiting up to
+// `lockWait` for its lock: "-" is standard input.
+ListFile OpenListInput(const std::string& path, std::chrono::milliseconds lockWait);
 
 }  // namespace tagesblick

@@ -115,7 +115,7 @@ bool WindowCrossesNewYear(const ListingState& state) {
 void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state) {
   state.span = SpanFromText(setup.numberText);
   ConsoleClear(console);
-  state.channel = OpenListInput(setup.listFilePath);
+  state.channel = OpenListInput(setup.listFilePath, setup.lockWait);
   state.day = WindowStart(state, setup.today);
   state.counter = state.span;
   state.yearLength = YearLength(state.year);
@@ -174,7 +174,7 @@ int RunListing(const RunSetup& setup, TextConsole& console) {
 
 int RunCheck(const RunSetup& setup, TextConsole& console, std::string& report) {
   return RunReportingFailures(setup, console, [&](ListingState& state) {
-    state.channel = OpenListInput(setup.listFilePath);
+    state.channel = OpenListInput(setup.listFilePath, setup.lockWait);
     const ListCheck check = CheckListFile(state.channel, setup.today.year);
     CloseListFile(state.channel);
     report = ListCheckReport(check, setup.listFilePath);

@@ -37,6 +37,8 @@ bool RewritesList(FailurePlace place) {
   switch (place) {
     case FailurePlace::kLockListForWrite:
     case FailurePlace::kReadListForWrite:
+    case FailurePlace::kListNotAFile:
+    case FailurePlace::kUntrustedListLink:
     case FailurePlace::kCreateListFolder:
     case FailurePlace::kWriteNewList:
     case FailurePlace::kSyncNewList:
@@ -55,7 +57,16 @@ std::string FailureText(const std::string& name, const Failure& failure) {
   if (failure.place == FailurePlace::kMoveListLines) {
     text += "; die Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders";
   }
-  if (RewritesList(failure.place)) text += "; " + name + " ist unver\u00e4ndert";
+  if (failure.place == FailurePlace::kListChangedMeanwhile) {
+    text += "; " + name + " bleibt, wie das andere Programm die Liste hinterlie\u00df";
+  } else if (failure.place == FailurePlace::kNewListUnsure) {
+    text += "; die sortierte Liste steht schon an ihrem Platz, die alte Fassung liegt in " + name + ".bak";
+  } else if (RewritesList(failure.place)) {
+    text += "; " + name + " ist unver\u00e4ndert";
+  }
+  if (failure.place == FailurePlace::kListNotAFile) {
+    text += "; einen Datenstrom sortiert tagesblick --sortieren --datei - < " + name;
+  }
   return text + "\n";
 }
 
@@ -121,7 +132,7 @@ std::string SortStreams(int inputFd, int outputFd) {
   return Summary(name, plan.MovedLines(), plan.pieces.lines);
 }
 
-std::string SortFile(const std::string& path) {
+std::string SortFile(const std::string& path, std::chrono::milliseconds lockWait) {
   SortPlan plan;
   const ListRewrite rewrite = RewriteListFileInPieces(
       path,
@@ -129,18 +140,20 @@ std::string SortFile(const std::string& path) {
         plan = PlanOf(std::move(oldBytes));
         return !plan.InOrder();
       },
-      [&plan](const std::function<void(std::string_view)>& put) { plan.PutSorted(put); }, false);
+      [&plan](const std::function<void(std::string_view)>& put) { plan.PutSorted(put); },
+      RewriteOptions{.createIfMissing = false, .lockWait = lockWait});
   if (!rewrite.written) return InOrderSummary(path, plan.pieces.lines) + "; nichts geschrieben";
-  return Summary(path, plan.MovedLines(), plan.pieces.lines) + "; die alte Fassung liegt in " + rewrite.backupPath;
+  return Summary(path, plan.MovedLines(), plan.pieces.lines) + "; die alte Fassung liegt in " + rewrite.backupPath +
+         SplitLinkText(rewrite);
 }
 
 }  // namespace
 
-SortRun RunSort(const std::string& path, int inputFd, int outputFd) {
+SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono::milliseconds lockWait) {
   const bool streams = path == kStandardStreams;
   const std::string name = streams ? "Standardeingabe" : path;
   try {
-    return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path)) + "\n"};
+    return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path, lockWait)) + "\n"};
   } catch (const Failure& failure) {
     return {kExitFailure, FailureText(name, failure)};
   } catch (const StreamError& error) {
@@ -156,7 +169,7 @@ int RunSortCommand(const std::string& path) {
   // Past a file size limit a write then fails with EFBIG, which is reported,
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);
-  const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO);
+  const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO, kWriterLockWait);
   std::fputs(run.message.c_str(), stderr);
   std::fflush(stderr);
   return run.exitStatus;
