@@ -104,17 +104,18 @@ ContactSource ReadSource(const std::string& path, const ListIdentity& list) {
   return source;
 }
 
-// "geb.kal: Datenträger voll (kein Platz mehr auf dem Gerät) in Modul ...;
+// "tagesblick: geb.kal: nicht geschrieben (kein Platz mehr auf dem Gerät);
 // die Liste bleibt, wie sie war"
 std::string FailureText(const std::string& name, const Failure& failure) {
   if (failure.place == FailurePlace::kListChangedMeanwhile) {
-    return FailureLine(name, failure) + "; die Liste bleibt, wie das andere Programm sie hinterlie\u00df\n";
+    return KeeperFailureLine(name, failure, "die Liste bleibt, wie das andere Programm sie hinterlie\u00df") + "\n";
   }
   if (failure.place == FailurePlace::kNewListUnsure) {
-    return FailureLine(name, failure) + "; die neue Liste steht schon an ihrem Platz, die alte Fassung liegt in " +
-           name + ".bak\n";
+    return KeeperFailureLine(name, failure,
+                             "die neue Liste steht schon an ihrem Platz, die alte Fassung liegt in " + name + ".bak") +
+           "\n";
   }
-  return FailureLine(name, failure) + "; die Liste bleibt, wie sie war\n";
+  return KeeperFailureLine(name, failure, "die Liste bleibt, wie sie war") + "\n";
 }
 
 bool AnyNotHeld(const ImportPlan& plan) {

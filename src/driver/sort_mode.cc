@@ -50,24 +50,21 @@ bool RewritesList(FailurePlace place) {
   }
 }
 
-// "geb.kal: Datenträger voll (kein Platz mehr auf dem Gerät) in Modul
-// ABLAGE an Adresse 0006:0201; geb.kal ist unverändert"
+// "tagesblick: geb.kal: nicht geschrieben (kein Platz mehr auf dem Gerät);
+// geb.kal ist unverändert"
 std::string FailureText(const std::string& name, const Failure& failure) {
-  std::string text = FailureLine(name, failure);
-  if (failure.place == FailurePlace::kMoveListLines) {
-    text += "; die Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders";
-  }
+  std::string stays;
   if (failure.place == FailurePlace::kListChangedMeanwhile) {
-    text += "; " + name + " bleibt, wie das andere Programm die Liste hinterlie\u00df";
+    stays = name + " bleibt, wie das andere Programm die Liste hinterlie\u00df";
   } else if (failure.place == FailurePlace::kNewListUnsure) {
-    text += "; die sortierte Liste steht schon an ihrem Platz, die alte Fassung liegt in " + name + ".bak";
+    stays = "die sortierte Liste steht schon an ihrem Platz, die alte Fassung liegt in " + name + ".bak";
   } else if (RewritesList(failure.place)) {
-    text += "; " + name + " ist unver\u00e4ndert";
+    stays = name + " ist unver\u00e4ndert";
   }
   if (failure.place == FailurePlace::kListNotAFile) {
-    text += "; einen Datenstrom sortiert tagesblick --sortieren --datei - < " + name;
+    stays += "; einen Datenstrom sortiert tagesblick --sortieren --datei - < " + name;
   }
-  return text + "\n";
+  return KeeperFailureLine(name, failure, stays) + "\n";
 }
 
 std::string Summary(const std::string& name, std::size_t moved, std::size_t lines) {

@@ -208,8 +208,8 @@ TEST(ImportMode, FileSizeLimitGivesTheMessage) {
       {"/bin/sh", "-c", "ulimit -f 16 && exec \"$0\" --vcard=k.vcf --datei geb.kal", TAGESBLICK_BINARY}, folder.path);
   EXPECT_EQ(result.signal, 0);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_NE(result.err.find("tagesblick: geb.kal: Datentr\u00e4ger voll (Datei zu gro\u00df) in Modul ABLAGE an "
-                            "Adresse 0006:0201; die Liste bleibt, wie sie war\n"),
+  EXPECT_NE(result.err.find("tagesblick: geb.kal: nicht geschrieben (Datei zu gro\u00df); die Liste bleibt, wie sie "
+                            "war\n"),
             std::string::npos)
       << result.err;
   EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
@@ -225,8 +225,7 @@ TEST(ImportMode, ListThatIsNoFileOrTheVcardFileIsRefused) {
     const char* err;
   } cases[] = {
       {"fifo.kal",
-       "tagesblick: fifo.kal: Pfad-/Datei-Zugriffsfehler (eine benannte Pipe, keine Datei) in Modul ABLAGE an "
-       "Adresse 0006:0104; die Liste bleibt, wie sie war\n"},
+       "tagesblick: fifo.kal: nicht geschrieben (eine benannte Pipe, keine Datei); die Liste bleibt, wie sie war\n"},
       {"k.vcf",
        "tagesblick: k.vcf: ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen; die Liste bleibt, wie sie "
        "war\n"},

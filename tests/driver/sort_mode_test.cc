@@ -111,8 +111,7 @@ TEST(SortMode, ListWhoseLinesWouldReadOtherwiseIsLeftAlone) {
   const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Unzul\u00e4ssiger Funktionsaufruf in Modul ABLAGE an Adresse 0006:0501; die "
-            "Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders; geb.kal ist "
+            "tagesblick: geb.kal: nicht umgestellt (umgestellt l\u00e4sen sich Zeilen anders); geb.kal ist "
             "unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), list);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
@@ -120,11 +119,11 @@ TEST(SortMode, ListWhoseLinesWouldReadOtherwiseIsLeftAlone) {
 
 TEST(SortMode, MissingListFails) {
   TempFolder folder;
-  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  const ProcessResult result =
+      RunTagesblick({"--sortieren", "--datei=fehlt.kal"}, folder.path, {"HOME=" + folder.path, "XDG_CONFIG_HOME="});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Datei nicht gefunden (nicht vorhanden) in Modul LISTE an Adresse 0003:0101\n");
+  EXPECT_EQ(result.err, "tagesblick: fehlt.kal: nicht zu lesen (nicht vorhanden)\n");
 }
 
 // The lock held through the whole run: the run is handed a short wait.
@@ -137,10 +136,8 @@ TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
   const SortRun run = RunSort(path, -1, -1, std::chrono::milliseconds{100});
   close(holder);
   EXPECT_EQ(run.exitStatus, 1);
-  EXPECT_EQ(run.message, "tagesblick: " + path +
-                             ": Zugriff nicht gestattet (von einem anderen Programm gesperrt) in Modul ABLAGE an "
-                             "Adresse 0006:0101; " +
-                             path + " ist unver\u00e4ndert\n");
+  EXPECT_EQ(run.message, "tagesblick: " + path + ": nicht geschrieben (von einem anderen Programm gesperrt); " + path +
+                             " ist unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), kShuffled);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -166,8 +163,8 @@ TEST(SortMode, WhatIsNoFileIsRefusedAtOnce) {
   const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Pfad-/Datei-Zugriffsfehler (eine benannte Pipe, keine Datei) in Modul ABLAGE an "
-            "Adresse 0006:0104; geb.kal ist unver\u00e4ndert; einen Datenstrom sortiert tagesblick --sortieren "
+            "tagesblick: geb.kal: nicht geschrieben (eine benannte Pipe, keine Datei); geb.kal ist unver\u00e4ndert; "
+            "einen Datenstrom sortiert tagesblick --sortieren "
             "--datei - < geb.kal\n");
 }
 
@@ -193,9 +190,7 @@ TEST(SortMode, FileSizeLimitLeavesTheList) {
   const ProcessResult result = RunCommand(
       {"/bin/sh", "-c", "ulimit -f 16 && trap '' XFSZ && exec \"$0\" --sortieren", TAGESBLICK_BINARY}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Datentr\u00e4ger voll (Datei zu gro\u00df) in Modul ABLAGE an Adresse 0006:0201; "
-            "geb.kal ist unver\u00e4ndert\n");
+  EXPECT_EQ(result.err, "tagesblick: geb.kal: nicht geschrieben (Datei zu gro\u00df); geb.kal ist unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), big);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -218,9 +213,10 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
   const ProcessResult result = RunCommand(command, folder.path);
   chmod(folder.path.c_str(), 0755);
   EXPECT_EQ(result.exitStatus, 1);
+  // The folder refuses the new file, not the list itself.
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Pfad-/Datei-Zugriffsfehler (keine Berechtigung) in Modul ABLAGE an Adresse "
-            "0006:0201; geb.kal ist unver\u00e4ndert\n");
+            "tagesblick: geb.kal: nicht geschrieben (Ordner \u201e.\u201c: keine Berechtigung); geb.kal ist "
+            "unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), kShuffled);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -271,37 +267,32 @@ bool OfANewFile(const Call& call) {
 // and links: the list and the old backup stay as they were.
 TEST(SortModeFaults, FailingSystemCallLeavesTheListAndTheOldBackup) {
   if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
-  const std::string full = "Datentr\u00e4ger voll (kein Platz mehr auf dem Ger\u00e4t) in Modul ABLAGE an Adresse ";
-  const std::string io = "Fehler bei Ger\u00e4te-E/A (Ein-/Ausgabefehler) in Modul ABLAGE an Adresse ";
+  const std::string full = "nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)";
+  const std::string io = "nicht geschrieben (Ein-/Ausgabefehler)";
   std::vector<std::pair<std::string, std::string>> injections;
-  // In the order of the run: the new list, the copy of the old bytes, the
-  // folder after the rename.
-  const std::vector<std::string> writeAddresses{"0006:0201", "0006:0301"};
-  const std::vector<std::string> syncAddresses{"0006:0202", "0006:0301", "0006:0402"};
   std::size_t writes = 0;
   std::size_t syncs = 0;
+  // The new list, the copy of the old bytes; their syncs and the folder's
+  // after the rename.
   for (const Call& call : CallsOfARun("-y -e trace=write,fsync")) {
     if (call.name == "write" && OfANewFile(call)) {
-      ASSERT_LT(writes, writeAddresses.size()) << call.line;
-      injections.emplace_back("write:error=ENOSPC:when=" + std::to_string(call.occurrence),
-                              full + writeAddresses[writes++]);
+      ++writes;
+      injections.emplace_back("write:error=ENOSPC:when=" + std::to_string(call.occurrence), full);
     } else if (call.name == "fsync") {
-      ASSERT_LT(syncs, syncAddresses.size()) << call.line;
-      injections.emplace_back("fsync:error=ENOSPC:when=" + std::to_string(call.occurrence),
-                              full + syncAddresses[syncs++]);
+      ++syncs;
+      injections.emplace_back("fsync:error=ENOSPC:when=" + std::to_string(call.occurrence), full);
     }
   }
-  ASSERT_EQ(writes, writeAddresses.size());
-  ASSERT_EQ(syncs, syncAddresses.size());
+  ASSERT_EQ(writes, 2U);
+  ASSERT_EQ(syncs, 3U);
   const struct {
     std::string injection;
     std::string message;
   } cases[] = {
-      {"write:error=EIO:when=1", io + "0006:0201"},
-      {"linkat:error=EIO:when=1", io + "0006:0301"},       // the copy's name
-      {"linkat:error=ENOSPC:when=2", full + "0006:0401"},  // the new list's name
-      {"renameat2:error=EIO:when=1", io + "0006:0301"},    // the copy in the backup's place
-      {"renameat:error=EIO:when=1", io + "0006:0401"},     // the new list in the list's place
+      {"write:error=EIO:when=1", io},       {"linkat:error=EIO:when=1", io},  // the copy's name
+      {"linkat:error=ENOSPC:when=2", full},                                   // the new list's name
+      {"renameat2:error=EIO:when=1", io},                                     // the copy in the backup's place
+      {"renameat:error=EIO:when=1", io},                                      // the new list in the list's place
   };
   for (const auto& c : cases) injections.emplace_back(c.injection, c.message);
   for (const auto& [injection, message] : injections) {
@@ -329,8 +320,8 @@ TEST(SortModeFaults, FailedUndoIsReportedAsItIs) {
                  folder.path, kTracedEnvironment);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Fehler bei Ger\u00e4te-E/A (Ein-/Ausgabefehler) in Modul ABLAGE an Adresse "
-            "0006:0404; die sortierte Liste steht schon an ihrem Platz, die alte Fassung liegt in geb.kal.bak\n");
+            "tagesblick: geb.kal: geschrieben, ob es so bleibt, ist ungewiss (Ein-/Ausgabefehler); die sortierte Liste "
+            "steht schon an ihrem Platz, die alte Fassung liegt in geb.kal.bak\n");
   EXPECT_EQ(ReadWholeFile(path), kSorted);
   EXPECT_EQ(ReadWholeFile(path + ".bak"), kShuffled);
 }
