@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/list_order_check.h"
+#include "support/outside_tool.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -30,6 +31,7 @@ using testing::ReadWholeFile;
 using testing::RunCommand;
 using testing::RunTagesblick;
 using testing::TempFolder;
+using testing::ToolMissing;
 
 const std::string kShuffled =
     ";Geburtstage\r\n10.05.1960 Bernd\r\n; Blumen\r\n01.03.1970 Anna\r\n30.02. X\r\n29.02.1952 Schalttag\r\n"
@@ -45,11 +47,7 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-bool HasStrace() {
-  if (access("/usr/bin/strace", X_OK) == 0) return true;
-  if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << "strace missing";
-  return false;
-}
+bool HasStrace() { return access("/usr/bin/strace", X_OK) == 0; }
 
 // The leak checker of a sanitized build cannot run under ptrace.
 const std::vector<std::string> kTracedEnvironment{"ASAN_OPTIONS=detect_leaks=0"};
@@ -217,7 +215,7 @@ TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
 TEST(SortMode, WaitsForALockHeldAMoment) {
   TempFolder folder;
   const std::string path = folder.Write("geb.kal", kShuffled);
-  if (access("/usr/bin/flock", X_OK) != 0) FAIL() << "flock (util-linux) missing";
+  if (access("/usr/bin/flock", X_OK) != 0) return ToolMissing("flock (util-linux)");
   const ProcessResult result = RunCommand(
       {"/bin/sh", "-c",
        "/usr/bin/flock -s geb.kal sh -c ': > gehalten; sleep 1' & until [ -e gehalten ]; do sleep 0.01; done; "
@@ -276,8 +274,7 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
     // File modes do not bind root: run as nobody.
     if (access("/usr/bin/setpriv", X_OK) != 0) {
       chmod(folder.path.c_str(), 0755);
-      if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << "setpriv missing";
-      GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
+      return ToolMissing("setpriv (util-linux), to drop root,");
     }
     command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
@@ -337,7 +334,7 @@ bool OfANewFile(const Call& call) {
 // Every write and every sync of the run refused in turn, and the renames
 // and links: the list and the old backup stay as they were.
 TEST(SortModeFaults, FailingSystemCallLeavesTheListAndTheOldBackup) {
-  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   const std::string full = "nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)";
   const std::string io = "nicht geschrieben (Ein-/Ausgabefehler)";
   std::vector<std::pair<std::string, std::string>> injections;
@@ -383,7 +380,7 @@ TEST(SortModeFaults, FailingSystemCallLeavesTheListAndTheOldBackup) {
 // When the folder's sync fails and so does the rename that would undo the
 // replacement, the message says that the new list is in place.
 TEST(SortModeFaults, FailedUndoIsReportedAsItIs) {
-  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   TempFolder folder;
   const std::string path = ListWithBackup(folder);
   const ProcessResult result =
@@ -401,7 +398,7 @@ TEST(SortModeFaults, FailedUndoIsReportedAsItIs) {
 // temporary files made without a name: before, the backup was renamed into
 // place first, under a fixed name.
 TEST(SortModeFaults, WritesThenSyncsThenRenamesThenSyncsTheFolder) {
-  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   std::vector<std::string> order;
   for (const Call& call : CallsOfARun("-y -e trace=openat,write,fsync,linkat,renameat,renameat2,unlinkat")) {
     if (call.name == "openat" && Contains(call.line, "O_TMPFILE")) order.push_back("make");
@@ -421,7 +418,7 @@ TEST(SortModeFaults, WritesThenSyncsThenRenamesThenSyncsTheFolder) {
 // Where the file system has no nameless files, the run writes under random
 // names instead, and leaves none.
 TEST(SortModeFaults, WithoutNamelessFilesUnderRandomNames) {
-  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   std::vector<std::string> injections;
   for (const Call& call : CallsOfARun("-e trace=openat")) {
     if (Contains(call.line, "O_TMPFILE")) {
@@ -446,7 +443,7 @@ TEST(SortModeFaults, WithoutNamelessFilesUnderRandomNames) {
 }
 
 TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
-  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   const std::vector<Call> calls = CallsOfARun("");
   const auto lock = std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.name == "flock"; });
   const auto replace = std::find_if(calls.begin(), calls.end(), [](const Call& c) {

@@ -10,12 +10,12 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "support/lock_holder.h"
+#include "support/outside_tool.h"
 #include "support/process.h"
 #include "text/failure.h"
 
@@ -27,6 +27,7 @@ using testing::LockHolder;
 using testing::ReadWholeFile;
 using testing::RunCommand;
 using testing::TempFolder;
+using testing::ToolMissing;
 
 // A lock held through a whole run is waited for this long, not 10 seconds.
 constexpr std::chrono::milliseconds kShortWait{150};
@@ -431,8 +432,7 @@ TEST(RewriteListFile, FoldersMadeForAFailedListGoAgain) {
 // user's attribute.
 TEST(RewriteListFile, RightsAreKeptOnListAndBackup) {
   if (access("/usr/bin/setfacl", X_OK) != 0 || access("/usr/bin/setfattr", X_OK) != 0) {
-    if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << "acl, attr missing";
-    GTEST_SKIP() << "setfacl and setfattr are needed (apt-get install acl attr)";
+    return ToolMissing("setfacl and setfattr (apt-get install acl attr)");
   }
   TempFolder folder;
   const std::string path = folder.Write("geb.kal", kOld);
