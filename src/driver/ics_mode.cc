@@ -284,7 +284,7 @@ int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
   ListFile file;
   Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
   try {
-    file = OpenListInput(setup.listFilePath);
+    file = OpenListInput(setup.listFilePath, setup.lockWait);
     const int status = ExportList(setup, calendar, file, summary);
     CloseListFile(file);
     return status;
