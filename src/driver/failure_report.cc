@@ -48,6 +48,7 @@ std::string SystemErrorText(int error) {
     case EWOULDBLOCK: return "von einem anderen Programm gesperrt";
     case EBADF: return "nicht ge\u00f6ffnet";
     case EISDIR: return "ein Verzeichnis";
+    case ENOTDIR: return "kein Verzeichnis";
     default: return "Fehler " + std::to_string(error);
   }
 }

@@ -13,6 +13,7 @@
 #include "calendar/day_of_year.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
+#include "driver/ics_folder.h"
 #include "driver/list_place.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
@@ -51,8 +52,8 @@ struct Export {
   std::vector<std::size_t> namedLines;  // the lowest kNamedLines left out, ascending
   std::size_t beyondYearLine = 0;       // a line dated past every year's end, harmless if last
 
-  Export(TextConsole& console, std::string_view stamp, Int16 year)
-      : calendar(console), writer(console.output, stamp, year) {}
+  Export(TextConsole& console, std::string_view stamp, Int16 year, CalendarForm form)
+      : calendar(console), writer(console.output, stamp, year, EventPath::kQuick, form) {}
 
   void LeaveOut(std::size_t line) {
     ++leftOut;
@@ -153,7 +154,7 @@ std::string Summary(const Export& done, const std::string& path) {
       summary += " und " + std::to_string(done.leftOut - kNamedLines) + " weitere";
     summary += ")";
   }
-  return summary + "\n";
+  return summary;
 }
 
 // The list file's last change, so that an unchanged list exports to the
@@ -164,9 +165,16 @@ std::time_t StampTime(const ListFile& file, const IcsSetup& setup) {
   return status.st_mtime;
 }
 
-int ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, std::string& summary) {
+// The calendar's bytes, the events still open to be taken back held in
+// `calendar` until the end; returns the summary, without its line end.
+std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file) {
   file.keepWholeText = true;
-  Export done(calendar, UtcDateTimeText(StampTime(file, setup)), setup.currentYear);
+  const bool stored = !setup.folderPath.empty();
+  // A folder takes only the events that changed, stamped with the time they
+  // did.
+  const std::time_t stamp = stored ? setup.runTime : StampTime(file, setup);
+  Export done(calendar, UtcDateTimeText(stamp), setup.currentYear,
+              stored ? CalendarForm::kStoredItems : CalendarForm::kFile);
   done.writer.Begin();
   LineFates fates;
   ListLine line;
@@ -177,28 +185,56 @@ int ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, std
   }
   done.writer.End();
   ConsoleFlush(calendar);
-  summary = Summary(done, setup.listFilePath);
-  return kExitSuccess;
+  return Summary(done, setup.listFilePath);
+}
+
+std::string Counts(const FolderCounts& counts) {
+  std::string text = std::to_string(counts.added) + " neu, " + std::to_string(counts.changed) + " ge\u00e4ndert, " +
+                     std::to_string(counts.removed) + " entfernt, " + std::to_string(counts.unchanged) +
+                     " unver\u00e4ndert";
+  if (counts.foreign > 0) {
+    text += ", " + Counted(counts.foreign, "fremde Datei", "fremde Dateien") + " belassen";
+  }
+  return text;
 }
 
 }  // namespace
 
 int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, std::string& summary) {
+  const bool toFolder = !setup.folderPath.empty();
+  TextConsole held = ScratchConsole();
+  TextConsole& target = toFolder ? held : calendar;
   ListFile file;
   Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
+  bool exported = false;
   try {
     file = OpenListInput(setup.listFilePath);
-    const int status = ExportList(setup, calendar, file, summary);
-    CloseListFile(file);
-    return status;
+    summary = ExportList(setup, target, file);
+    exported = true;
   } catch (const Failure& raised) {
     failure = raised;
   } catch (const std::bad_alloc&) {
   }
   CloseListFile(file);
-  calendar.output.Clear();  // what is not written yet of a calendar that failed stays back
-  WriteFailureReport(report, failure);
-  ConsoleFinish(report);
+  if (!exported) {
+    target.output.Clear();  // what is not written yet of a calendar that failed stays back
+    WriteFailureReport(report, failure);
+    ConsoleFinish(report);
+    return kExitFailure;
+  }
+  if (!toFolder) {
+    summary += "\n";
+    return kExitSuccess;
+  }
+  try {
+    const FolderCounts counts = WriteCalendarFolder(setup.folderPath, held.output.View());
+    summary += "; " + setup.folderPath + ": " + Counts(counts) + "\n";
+    return kExitSuccess;
+  } catch (const Failure& raised) {
+    failure = raised;
+  } catch (const std::bad_alloc&) {
+  }
+  summary = FailureLine(setup.folderPath, failure) + "\n";
   return kExitFailure;
 }
 

@@ -162,10 +162,14 @@ std::string ListPathToWrite(const Invocation& invocation) {
 // The calendar goes to standard output as bytes; the summary and any
 // failure report go to standard error, never into the calendar.
 int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
+  // Past a file size limit a write into the folder then fails with EFBIG,
+  // which is reported, instead of ending the program midway.
+  signal(SIGXFSZ, SIG_IGN);
   IcsSetup setup;
   setup.listFilePath = listFilePath;
   setup.currentYear = invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
   setup.runTime = std::time(nullptr);
+  setup.folderPath = invocation.icsFolder;
   TextConsole calendar;
   calendar.fd = STDOUT_FILENO;
   TextConsole report;
@@ -174,7 +178,7 @@ int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   std::string summary;
   try {
     const int status = RunIcs(setup, calendar, report, summary);
-    if (status == kExitSuccess) PrintToStream(stderr, summary);
+    PrintToStream(stderr, summary);
     return status;
   } catch (const OutputError& error) {
     PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(error.error) + "\n");

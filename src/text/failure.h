@@ -46,6 +46,15 @@ enum class FailurePlace {
   kReplaceList,
   kSyncListFolder,
   kMoveListLines,
+  // Keeping the calendar in a folder (--ics=ORDNER).
+  kOpenCalendarFolder,
+  kCreateCalendarFolder,
+  kReadCalendarFolder,
+  kWriteCalendarItem,
+  kSyncCalendarItem,
+  kReplaceCalendarItem,
+  kRemoveCalendarItem,
+  kSyncCalendarFolder,
 };
 
 struct Failure {

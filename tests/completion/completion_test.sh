@@ -38,7 +38,7 @@ expect() {
   fi
 }
 
-all=(-h --help --version --datum= --datei= --pruefen --sortieren --vcard= --ics --utf8 --)
+all=(-h --help --version --datum= --datei= --pruefen --sortieren --vcard= --ics --ics= --utf8 --)
 expect '' :: "${all[@]}"
 expect - :: "${all[@]}"
 expect --d :: --datum= --datei=
@@ -47,8 +47,8 @@ expect --s :: --sortieren
 expect --v :: --version --vcard=
 expect --p :: --pruefen
 expect --x ::
-expect -- :: --help --version --datum= --datei= --pruefen --sortieren --vcard= --ics --utf8 --
-expect --datum=24.12.2026 --i :: --ics
+expect -- :: --help --version --datum= --datei= --pruefen --sortieren --vcard= --ics --ics= --utf8 --
+expect --datum=24.12.2026 --i :: --ics --ics=
 # File names after --datei and --vcard, in each way bash may split the word.
 expect --datei '' :: geb.kal kontakte.vcf notizen.txt 'alte Listen'
 expect --datei g :: geb.kal
@@ -59,6 +59,11 @@ expect --vcard = k :: kontakte.vcf
 expect --datei=a :: '--datei=alte Listen'
 expect --vcard=ko :: --vcard=kontakte.vcf
 expect --datei geb.kal --vcard '' :: geb.kal kontakte.vcf notizen.txt 'alte Listen'
+# Folder names after --ics=, and nothing after a bare --ics.
+expect --ics = '' :: 'alte Listen'
+expect --ics = a :: 'alte Listen'
+expect --ics=a :: '--ics=alte Listen'
+expect --ics '' :: "${all[@]}"
 # No options or files where a date or N stands.
 expect --datum '' ::
 expect --datum = ::
