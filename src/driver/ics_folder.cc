@@ -52,30 +52,40 @@ struct Descriptor {
   }
 };
 
+// Makes the folder `name` in `parentFd` (or finds it made meanwhile) and
+// opens it.
+int MakeFolderIn(int parentFd, const std::string& name) {
+  if (mkdirat(parentFd, name.c_str(), kCreatedFolderMode) != 0 && errno != EEXIST) {
+    Fail(FailurePlace::kCreateCalendarFolder, errno);
+  }
+  const int made = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (made < 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
+  if (fsync(parentFd) != 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
+  return made;
+}
+
 std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
 
-// The folder, made where it is missing: its parent is opened once and the
-// folder made and opened relative to it, so that both name the same folder.
+// The folder, made where it is missing, with the folders above it that are
+// missing too: each is made and opened relative to its parent, opened once,
+// so that both name the same folder.
 int OpenFolder(const std::string& given) {
   const int fd = open(given.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd >= 0) return fd;
   if (errno != ENOENT) Fail(FailurePlace::kOpenCalendarFolder, errno);
   const std::string path = WithoutTrailingSlashes(given);
   const std::size_t slash = path.rfind('/');
-  const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  Descriptor parentFolder(open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (parentFolder.fd < 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
-  if (mkdirat(parentFolder.fd, name.c_str(), kCreatedFolderMode) != 0 && errno != EEXIST) {
-    Fail(FailurePlace::kCreateCalendarFolder, errno);
+  if (slash == std::string::npos || slash == 0) {
+    // The parent is the current folder or the root, which are there.
+    Descriptor parentFolder(open(slash == 0 ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (parentFolder.fd < 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
+    return MakeFolderIn(parentFolder.fd, path.substr(slash == 0 ? 1 : 0));
   }
-  const int made = openat(parentFolder.fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (made < 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
-  if (fsync(parentFolder.fd) != 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
-  return made;
+  Descriptor parentFolder(OpenFolder(path.substr(0, slash)));
+  return MakeFolderIn(parentFolder.fd, path.substr(slash + 1));
 }
 
 std::vector<std::string> FolderNames(int folderFd) {

@@ -135,7 +135,7 @@ std::size_t FolderPlan::Count(ItemFate fate) const {
 FolderPlan PlanFolder(const CalendarCut& cut, const std::vector<StoredFile>& stored) {
   std::unordered_map<std::string_view, std::size_t> itemOfUid;
   for (std::size_t i = 0; i < cut.items.size(); ++i) itemOfUid.emplace(cut.items[i].uid, i);
-  constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+  constexpr auto kNone = static_cast<std::size_t>(-1);
   std::vector<std::size_t> fileOfItem(cut.items.size(), kNone);
   std::vector<std::size_t> byName(stored.size());
   for (std::size_t i = 0; i < stored.size(); ++i) byName[i] = i;

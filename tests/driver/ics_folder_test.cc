@@ -114,6 +114,14 @@ TEST(IcsFolder, TheEventsOfTheCalendarOneFileEach) {
   struct stat status {};
   ASSERT_EQ(stat(calendar.c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 07777, 0700U);
+  // With the folders above it, as vdirsyncer's ~/.calendars/NAME/.
+  const std::string deeper = folder.path + "/.calendars/geburtstage/";
+  ASSERT_EQ(Export(list, deeper, kFirstRun).status, 0);
+  for (const std::string& made : {folder.path + "/.calendars", deeper}) {
+    ASSERT_EQ(stat(made.c_str(), &status), 0) << made;
+    EXPECT_EQ(status.st_mode & 07777, 0700U) << made;
+  }
+  EXPECT_EQ(Files(deeper).size(), 3U);
 
   const Exported whole = Export(list, "", kFirstRun);
   std::vector<std::string> fromFiles;
@@ -244,9 +252,9 @@ TEST(IcsFolder, AFolderThatCannotBeWrittenIsNamed) {
   const Case cases[] = {
       {file, "tagesblick: " + file +
                  ": Pfad-/Datei-Zugriffsfehler (kein Verzeichnis) in Modul ORDNER an Adresse 0007:0101\n"},
-      {folder.path + "/fehlt/kalender",
-       "tagesblick: " + folder.path +
-           "/fehlt/kalender: Pfad nicht gefunden (nicht vorhanden) in Modul ORDNER an Adresse 0007:0102\n"},
+      {file + "/kalender", "tagesblick: " + file +
+                               "/kalender: Pfad-/Datei-Zugriffsfehler (kein Verzeichnis) in Modul ORDNER an Adresse "
+                               "0007:0101\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
