@@ -6,14 +6,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <map>
 #include <vector>
 
 #include "ical/calendar_folder.h"
-#include "keeping/blocked_output.h"
-#include "keeping/whole_input.h"
-#include "text/failure.h"
+#include "system/descriptor.h"
+#include "system/read_write.h"
 
 namespace tagesblick {
 namespace {
@@ -28,39 +26,19 @@ constexpr mode_t kPermissionBits = 07777;
 constexpr std::string_view kTempStart = ".";
 constexpr std::string_view kTempEnd = ".tagesblick-neu";
 
-[[noreturn]] void Fail(FailurePlace place, int error) {
-  const ErrorNumber number = error == ENOSPC || error == EDQUOT || error == EFBIG  ? ErrorNumber::kDiskFull
-                             : error == EIO                                        ? ErrorNumber::kDeviceIoError
-                             : error == ENOENT                                     ? ErrorNumber::kPathNotFound
-                             : error == EACCES || error == EPERM || error == EROFS ? ErrorNumber::kPermissionDenied
-                                                                                   : ErrorNumber::kPathFileAccessError;
-  throw Failure{number, place, error};
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder.ends_with('/') ? folder + name : folder + "/" + name;
 }
 
-struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int opened) : fd(opened) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
+// Makes the folder `name` in `parent` (or finds it made meanwhile) and
+// opens it; `path` names it for a message.
+Descriptor MakeFolderIn(const Descriptor& parent, const std::string& name, const std::string& path) {
+  if (mkdirat(parent.Get(), name.c_str(), kCreatedFolderMode) != 0 && errno != EEXIST) {
+    ThrowSystemError(SystemStep::kMakeFolder, path);
   }
-  bool Close() {
-    const int closing = fd;
-    fd = -1;
-    return close(closing) == 0 || errno == EINTR;
-  }
-};
-
-// Makes the folder `name` in `parentFd` (or finds it made meanwhile) and
-// opens it.
-int MakeFolderIn(int parentFd, const std::string& name) {
-  if (mkdirat(parentFd, name.c_str(), kCreatedFolderMode) != 0 && errno != EEXIST) {
-    Fail(FailurePlace::kCreateCalendarFolder, errno);
-  }
-  const int made = openat(parentFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (made < 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
-  if (fsync(parentFd) != 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
+  Descriptor made(openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made) ThrowSystemError(SystemStep::kOpenFolder, path);
+  if (fsync(parent.Get()) != 0) ThrowSystemError(SystemStep::kSyncFolder, path);
   return made;
 }
 
@@ -72,54 +50,51 @@ std::string WithoutTrailingSlashes(std::string path) {
 // The folder, made where it is missing, with the folders above it that are
 // missing too: each is made and opened relative to its parent, opened once,
 // so that both name the same folder.
-int OpenFolder(const std::string& given) {
-  const int fd = open(given.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) return fd;
-  if (errno != ENOENT) Fail(FailurePlace::kOpenCalendarFolder, errno);
+Descriptor OpenFolder(const std::string& given) {
+  Descriptor folder(open(given.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder) return folder;
+  if (errno != ENOENT) ThrowSystemError(SystemStep::kOpenFolder, given);
   const std::string path = WithoutTrailingSlashes(given);
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) {
     // The parent is the current folder or the root, which are there.
-    Descriptor parentFolder(open(slash == 0 ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (parentFolder.fd < 0) Fail(FailurePlace::kCreateCalendarFolder, errno);
-    return MakeFolderIn(parentFolder.fd, path.substr(slash == 0 ? 1 : 0));
+    const Descriptor parent(open(slash == 0 ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!parent) ThrowSystemError(SystemStep::kOpenFolder, path);
+    return MakeFolderIn(parent, path.substr(slash == 0 ? 1 : 0), path);
   }
-  Descriptor parentFolder(OpenFolder(path.substr(0, slash)));
-  return MakeFolderIn(parentFolder.fd, path.substr(slash + 1));
+  const Descriptor parent = OpenFolder(path.substr(0, slash));
+  return MakeFolderIn(parent, path.substr(slash + 1), path);
 }
 
-std::vector<std::string> FolderNames(int folderFd) {
-  const int listed = dup(folderFd);
-  if (listed < 0) Fail(FailurePlace::kReadCalendarFolder, errno);
-  DIR* folder = fdopendir(listed);
-  if (folder == nullptr) {
-    const int error = errno;
-    close(listed);
-    Fail(FailurePlace::kReadCalendarFolder, error);
-  }
-  rewinddir(folder);
+std::vector<std::string> FolderNames(const Descriptor& folder, const std::string& path) {
+  Descriptor listed(dup(folder.Get()));
+  if (!listed) ThrowSystemError(SystemStep::kDuplicate, path);
+  DIR* const entries = fdopendir(listed.Get());
+  if (entries == nullptr) ThrowSystemError(SystemStep::kOpenFolder, path);
+  listed.Release();  // closed with `entries`
+  rewinddir(entries);
   std::vector<std::string> names;
   errno = 0;
-  while (const dirent* entry = readdir(folder)) names.emplace_back(entry->d_name);
+  while (const dirent* entry = readdir(entries)) names.emplace_back(entry->d_name);
   const int error = errno;
-  closedir(folder);
-  if (error != 0) Fail(FailurePlace::kReadCalendarFolder, error);
+  closedir(entries);
+  if (error != 0) ThrowSystemErrorNumber(error, SystemStep::kRead, path);
   return names;
 }
 
-// A regular file's bytes and mode; nothing for anything else (a symbolic
+// A regular file's bytes and mode; false for anything else (a symbolic
 // link, a folder, a device), which is left alone.
-bool ReadRegularFile(int folderFd, const std::string& name, std::string& bytes, mode_t& mode) {
-  Descriptor file(openat(folderFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.fd < 0) {
+bool ReadRegularFile(const Descriptor& folder, const std::string& name, const std::string& path, std::string& bytes,
+                     mode_t& mode) {
+  const Descriptor file(openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file) {
     if (errno == ELOOP || errno == ENXIO || errno == ENOENT) return false;
-    Fail(FailurePlace::kReadCalendarFolder, errno);
+    ThrowSystemError(SystemStep::kOpen, path);
   }
   struct stat status {};
-  if (fstat(file.fd, &status) != 0) Fail(FailurePlace::kReadCalendarFolder, errno);
+  if (fstat(file.Get(), &status) != 0) ThrowSystemError(SystemStep::kStatus, path);
   if (!S_ISREG(status.st_mode)) return false;
-  bytes = WholeInput(file.fd, static_cast<std::size_t>(status.st_size),
-                     [](int error) { Fail(FailurePlace::kReadCalendarFolder, error); });
+  bytes = ReadToEnd(file.Get(), static_cast<std::size_t>(status.st_size), path);
   mode = status.st_mode & kPermissionBits;
   return true;
 }
@@ -127,27 +102,26 @@ bool ReadRegularFile(int folderFd, const std::string& name, std::string& bytes, 
 // Writes `bytes` to a file beside `name`, syncs it and renames it to
 // `name`; a new file never replaces one that appeared meanwhile. On any
 // failure the file beside it is removed.
-void PutFile(int folderFd, const std::string& name, const std::string& bytes, mode_t mode, bool replaces) {
+void PutFile(const Descriptor& folder, const std::string& name, const std::string& path, const std::string& bytes,
+             mode_t mode, bool replaces) {
   const std::string temp = std::string(kTempStart) + name + std::string(kTempEnd);
-  unlinkat(folderFd, temp.c_str(), 0);
-  Descriptor out(openat(folderFd, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (out.fd < 0) Fail(FailurePlace::kWriteCalendarItem, errno);
+  unlinkat(folder.Get(), temp.c_str(), 0);
+  Descriptor out(openat(folder.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
+  if (!out) ThrowSystemError(SystemStep::kCreate, path);
   try {
-    if (replaces && fchmod(out.fd, mode) != 0) Fail(FailurePlace::kWriteCalendarItem, errno);
-    BlockedOutput file(out.fd, [](int error) { Fail(FailurePlace::kWriteCalendarItem, error); });
-    file.Put(bytes);
-    file.Flush();
-    if (fsync(out.fd) != 0) Fail(FailurePlace::kSyncCalendarItem, errno);
-    if (!out.Close()) Fail(FailurePlace::kSyncCalendarItem, errno);
-    int renamed = replaces ? renameat(folderFd, temp.c_str(), folderFd, name.c_str())
-                           : renameat2(folderFd, temp.c_str(), folderFd, name.c_str(), RENAME_NOREPLACE);
+    if (replaces && fchmod(out.Get(), mode) != 0) ThrowSystemError(SystemStep::kOwner, path);
+    WriteAll(out.Get(), bytes, path);
+    if (fsync(out.Get()) != 0) ThrowSystemError(SystemStep::kSync, path);
+    out.Close(path);
+    int renamed = replaces ? renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str())
+                           : renameat2(folder.Get(), temp.c_str(), folder.Get(), name.c_str(), RENAME_NOREPLACE);
     // A file system that cannot refuse to replace.
     if (renamed != 0 && errno == EINVAL && !replaces) {
-      renamed = renameat(folderFd, temp.c_str(), folderFd, name.c_str());
+      renamed = renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str());
     }
-    if (renamed != 0) Fail(FailurePlace::kReplaceCalendarItem, errno);
+    if (renamed != 0) ThrowSystemError(SystemStep::kRename, path);
   } catch (...) {
-    unlinkat(folderFd, temp.c_str(), 0);
+    unlinkat(folder.Get(), temp.c_str(), 0);
     throw;
   }
 }
@@ -159,19 +133,19 @@ bool IsTempName(std::string_view name) {
 }  // namespace
 
 FolderCounts WriteCalendarFolder(const std::string& path, std::string_view calendar) {
-  Descriptor folder(OpenFolder(path));
+  const Descriptor folder = OpenFolder(path);
   std::vector<StoredFile> stored;
   std::map<std::string, mode_t> modes;
   std::size_t unreadable = 0;
-  for (std::string& name : FolderNames(folder.fd)) {
+  for (std::string& name : FolderNames(folder, path)) {
     if (IsTempName(name)) {
-      unlinkat(folder.fd, name.c_str(), 0);
+      unlinkat(folder.Get(), name.c_str(), 0);
       continue;
     }
     if (!std::string_view(name).ends_with(kItemFileEnd)) continue;
     StoredFile file{std::move(name), {}};
     mode_t mode = 0;
-    if (!ReadRegularFile(folder.fd, file.name, file.bytes, mode)) {
+    if (!ReadRegularFile(folder, file.name, InFolder(path, file.name), file.bytes, mode)) {
       ++unreadable;
       continue;
     }
@@ -184,14 +158,34 @@ FolderCounts WriteCalendarFolder(const std::string& path, std::string_view calen
     const ItemPlace& place = plan.places[i];
     if (place.fate == ItemFate::kUnchanged) continue;
     const bool replaces = place.fate == ItemFate::kChanged;
-    PutFile(folder.fd, place.name, ItemFile(cut, cut.items[i]), replaces ? modes[place.name] : kNewFileMode, replaces);
+    PutFile(folder, place.name, InFolder(path, place.name), ItemFile(cut, cut.items[i]),
+            replaces ? modes[place.name] : kNewFileMode, replaces);
   }
   for (const std::string& name : plan.removed) {
-    if (unlinkat(folder.fd, name.c_str(), 0) != 0 && errno != ENOENT) Fail(FailurePlace::kRemoveCalendarItem, errno);
+    if (unlinkat(folder.Get(), name.c_str(), 0) != 0 && errno != ENOENT) {
+      ThrowSystemError(SystemStep::kUnlink, InFolder(path, name));
+    }
   }
-  if (fsync(folder.fd) != 0) Fail(FailurePlace::kSyncCalendarFolder, errno);
+  if (fsync(folder.Get()) != 0) ThrowSystemError(SystemStep::kSyncFolder, path);
   return {plan.Count(ItemFate::kNew), plan.Count(ItemFate::kChanged), plan.removed.size(),
           plan.Count(ItemFate::kUnchanged), plan.foreign + unreadable};
+}
+
+std::string CalendarFolderFailureLine(const SystemError& error) {
+  std::string line = "tagesblick: " + error.path + ": Fehler beim " + std::string(SystemStepText(error.step)) + " (" +
+                     SystemErrorReason(error) + ")";
+  switch (error.step) {
+    case SystemStep::kCreate:
+    case SystemStep::kOwner:
+    case SystemStep::kWrite:
+    case SystemStep::kSync:
+    case SystemStep::kClose:
+    case SystemStep::kRename:
+    case SystemStep::kUnlink:
+    case SystemStep::kSyncFolder:
+      return line + "; jede Datei des Ordners h\u00e4lt ihren alten oder ihren neuen Termin";
+    default: return line + "; nichts geschrieben";
+  }
 }
 
 }  // namespace tagesblick

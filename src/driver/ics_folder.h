@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "system/system_error.h"
+
 namespace tagesblick {
 
 struct FolderCounts {
@@ -22,7 +24,12 @@ struct FolderCounts {
 // event is written to a file beside its own, synced and renamed into place,
 // our files of events no longer there are removed, and the folder is synced
 // once at the end; a file whose event is unchanged is not touched. All of it
-// relative to the folder opened once. Throws Failure.
+// relative to the folder opened once. Throws SystemError.
 FolderCounts WriteCalendarFolder(const std::string& path, std::string_view calendar);
+
+// The line for standard error, without a line end, when the folder could
+// not be brought to the calendar: "tagesblick: PATH: Fehler beim Schreiben
+// (Datei zu groß); ...".
+std::string CalendarFolderFailureLine(const SystemError& error);
 
 }  // namespace tagesblick

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <deque>
@@ -19,6 +20,7 @@
 #include "entries/line_fate.h"
 #include "entries/list_file.h"
 #include "ical/calendar_writer.h"
+#include "system/errno_text.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -192,15 +194,13 @@ std::string Counts(const FolderCounts& counts) {
   std::string text = std::to_string(counts.added) + " neu, " + std::to_string(counts.changed) + " ge\u00e4ndert, " +
                      std::to_string(counts.removed) + " entfernt, " + std::to_string(counts.unchanged) +
                      " unver\u00e4ndert";
-  if (counts.foreign > 0) {
-    text += ", " + Counted(counts.foreign, "fremde Datei", "fremde Dateien") + " belassen";
-  }
+  if (counts.foreign > 0) text += ", " + Counted(counts.foreign, "fremde Datei", "fremde Dateien") + " belassen";
   return text;
 }
 
 }  // namespace
 
-int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, std::string& summary) {
+int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
   const bool toFolder = !setup.folderPath.empty();
   TextConsole held = ScratchConsole();
   TextConsole& target = toFolder ? held : calendar;
@@ -218,8 +218,7 @@ int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, st
   CloseListFile(file);
   if (!exported) {
     target.output.Clear();  // what is not written yet of a calendar that failed stays back
-    WriteFailureReport(report, failure);
-    ConsoleFinish(report);
+    summary = KeeperFailureLine(ListName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n";
     return kExitFailure;
   }
   if (!toFolder) {
@@ -230,11 +229,11 @@ int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, st
     const FolderCounts counts = WriteCalendarFolder(setup.folderPath, held.output.View());
     summary += "; " + setup.folderPath + ": " + Counts(counts) + "\n";
     return kExitSuccess;
-  } catch (const Failure& raised) {
-    failure = raised;
+  } catch (const SystemError& error) {
+    summary = CalendarFolderFailureLine(error) + "\n";
   } catch (const std::bad_alloc&) {
+    summary = "tagesblick: " + setup.folderPath + ": nicht geschrieben (" + ErrnoText(ENOMEM) + ")\n";
   }
-  summary = FailureLine(setup.folderPath, failure) + "\n";
   return kExitFailure;
 }
 

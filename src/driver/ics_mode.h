@@ -22,9 +22,9 @@ struct IcsSetup {
 
 // Writes the calendar to `calendar` (a plain console: its bytes go out as
 // they are), or to the folder, and leaves the summary line (UTF-8) in
-// `summary`. A list that cannot be opened or read gives the failure report
-// on `report` instead; a folder that cannot be written, a line on it in
-// `summary`. Returns the exit status.
-int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, std::string& summary);
+// `summary`; a list that cannot be opened or read, or a folder that cannot
+// be written, leaves the line of its failure there instead.
+// Returns the exit status.
+int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary);
 
 }  // namespace tagesblick

@@ -30,6 +30,7 @@ enum class Verdict {
   kEscape,               // read as a colour sequence
   kStrayByte,            // a byte that is not UTF-8 in a UTF-8 file
   kWindows1252,          // hint: umlauts of Windows-1252 shown in code page 437
+  kContactYear,          // hint: a contact gives the entry another year, which the listing shows
 };
 
 struct ListProblem {

@@ -29,8 +29,7 @@ struct PlaceCode {
 };
 
 // Addresses: subsystem (0001 driver, 0002 calendar, 0003 list file,
-// 0004 console, 0005 text helpers, 0006 rewriting the list, 0007 the
-// calendar folder) ":" operation (high byte) and step.
+// 0004 console, 0005 text helpers, 0006 rewriting the list) ":" operation (high byte) and step.
 PlaceCode CodeOf(FailurePlace place) {
   switch (place) {
     case FailurePlace::kArgumentRounding: return {"TREIBER", "0001:0101"};
@@ -54,14 +53,6 @@ PlaceCode CodeOf(FailurePlace place) {
     case FailurePlace::kReplaceList: return {"ABLAGE", "0006:0401"};
     case FailurePlace::kSyncListFolder: return {"ABLAGE", "0006:0402"};
     case FailurePlace::kMoveListLines: return {"ABLAGE", "0006:0501"};
-    case FailurePlace::kOpenCalendarFolder: return {"ORDNER", "0007:0101"};
-    case FailurePlace::kCreateCalendarFolder: return {"ORDNER", "0007:0102"};
-    case FailurePlace::kReadCalendarFolder: return {"ORDNER", "0007:0103"};
-    case FailurePlace::kWriteCalendarItem: return {"ORDNER", "0007:0201"};
-    case FailurePlace::kSyncCalendarItem: return {"ORDNER", "0007:0202"};
-    case FailurePlace::kReplaceCalendarItem: return {"ORDNER", "0007:0203"};
-    case FailurePlace::kRemoveCalendarItem: return {"ORDNER", "0007:0301"};
-    case FailurePlace::kSyncCalendarFolder: return {"ORDNER", "0007:0401"};
   }
   return {"?", "0000:0000"};
 }

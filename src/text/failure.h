@@ -46,15 +46,6 @@ enum class FailurePlace {
   kReplaceList,
   kSyncListFolder,
   kMoveListLines,
-  // Keeping the calendar in a folder (--ics=ORDNER).
-  kOpenCalendarFolder,
-  kCreateCalendarFolder,
-  kReadCalendarFolder,
-  kWriteCalendarItem,
-  kSyncCalendarItem,
-  kReplaceCalendarItem,
-  kRemoveCalendarItem,
-  kSyncCalendarFolder,
 };
 
 struct Failure {

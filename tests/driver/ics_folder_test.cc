@@ -32,7 +32,6 @@ constexpr std::time_t kOldTime = 1'000'000'000;
 struct Exported {
   int status = 0;
   std::string calendar;  // standard output
-  std::string report;
   std::string summary;
 };
 
@@ -43,11 +42,9 @@ Exported Export(const std::string& list, const std::string& folder, std::time_t 
   setup.runTime = runTime;
   setup.folderPath = folder;
   TextConsole calendar;
-  TextConsole report;
   Exported result;
-  result.status = RunIcs(setup, calendar, report, result.summary);
+  result.status = RunIcs(setup, calendar, result.summary);
   result.calendar = std::string(calendar.output.View());
-  result.report = std::string(report.output.View());
   return result;
 }
 
@@ -251,10 +248,11 @@ TEST(IcsFolder, AFolderThatCannotBeWrittenIsNamed) {
   };
   const Case cases[] = {
       {file, "tagesblick: " + file +
-                 ": Pfad-/Datei-Zugriffsfehler (kein Verzeichnis) in Modul ORDNER an Adresse 0007:0101\n"},
+                 ": Fehler beim \u00d6ffnen des Verzeichnisses (ein Teil des Pfades ist kein Verzeichnis); "
+                 "nichts geschrieben\n"},
       {file + "/kalender", "tagesblick: " + file +
-                               "/kalender: Pfad-/Datei-Zugriffsfehler (kein Verzeichnis) in Modul ORDNER an Adresse "
-                               "0007:0101\n"},
+                               "/kalender: Fehler beim \u00d6ffnen des Verzeichnisses (ein Teil des Pfades ist kein "
+                               "Verzeichnis); nichts geschrieben\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -282,8 +280,12 @@ TEST(IcsFolder, AFailedWriteLeavesTheFilesAsTheyWere) {
       {"/bin/sh", "-c", "ulimit -f 1 && exec \"$0\" --ics=kalender --datum=01.01.2026", TAGESBLICK_BINARY},
       folder.path);
   EXPECT_EQ(limited.exitStatus, 1);
+  const std::string anna = before.begin()->first;  // the first event to write, Anna's
+  ASSERT_TRUE(anna.starts_with("003-"));
   EXPECT_EQ(limited.err,
-            "tagesblick: kalender: Datentr\u00e4ger voll (Datei zu gro\u00df) in Modul ORDNER an Adresse 0007:0201\n");
+            "tagesblick: kalender/" + anna +
+                ": Fehler beim Schreiben (Datei zu gro\u00df); jede Datei des Ordners h\u00e4lt ihren alten "
+                "oder ihren neuen Termin\n");
   EXPECT_EQ(Files(folder.path + "/kalender"), before);
 }
 

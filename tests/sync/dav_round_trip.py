@@ -246,7 +246,7 @@ def server_pieces(server, year):
     pieces = {}
     for event in recurring_ical_events.of(calendar).between(datetime.date(year, 1, 1), datetime.date(year + 1, 1, 1)):
         summary = str(event["SUMMARY"])
-        born = re.search(r" \(\*(\d+)\)$", summary)
+        born = re.search(r" \((?:\*|seit )(\d+)\)$", summary)
         if born:
             summary = summary[: born.start()] + " %d" % (year - int(born.group(1)))
         pieces.setdefault(event["DTSTART"].dt.isoformat(), []).append(summary)
