@@ -1,17 +1,21 @@
 #include "driver/ics_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <map>
 #include <vector>
 
 #include "ical/calendar_folder.h"
 #include "system/descriptor.h"
+#include "system/file_lock.h"
+#include "system/folder.h"
 #include "system/read_write.h"
+#include "system/temp_file.h"
 
 namespace tagesblick {
 namespace {
@@ -19,12 +23,11 @@ namespace {
 constexpr mode_t kCreatedFolderMode = 0700;
 constexpr mode_t kNewFileMode = 0666;  // less the umask
 constexpr mode_t kPermissionBits = 07777;
-// A new file is written under this name beside its place. The name does
-// not end in ".ics", so that a sync client that reads the folder meanwhile
-// does not take it for an event; a run killed midway leaves one, which the
-// next run removes.
-constexpr std::string_view kTempStart = ".";
-constexpr std::string_view kTempEnd = ".tagesblick-neu";
+// A new file is made nameless beside its place, or where the file system
+// cannot, under this prefix and random characters: no name ending in
+// ".ics", which a sync client reading the folder meanwhile would take for
+// an event. What a run killed midway leaves, the next run removes.
+constexpr char kTempPrefix[] = ".tagesblick-";
 
 std::string InFolder(const std::string& folder, const std::string& name) {
   return folder.ends_with('/') ? folder + name : folder + "/" + name;
@@ -32,13 +35,13 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 
 // Makes the folder `name` in `parent` (or finds it made meanwhile) and
 // opens it; `path` names it for a message.
-Descriptor MakeFolderIn(const Descriptor& parent, const std::string& name, const std::string& path) {
-  if (mkdirat(parent.Get(), name.c_str(), kCreatedFolderMode) != 0 && errno != EEXIST) {
-    ThrowSystemError(SystemStep::kMakeFolder, path);
+Descriptor MakeFolderAndOpen(const Descriptor& parent, const std::string& name, const std::string& path) {
+  if (const int error = MakeFolderIn(parent.Get(), name, kCreatedFolderMode); error != 0 && error != EEXIST) {
+    ThrowSystemErrorNumber(error, SystemStep::kMakeFolder, path);
   }
-  Descriptor made(openat(parent.Get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  Descriptor made(OpenIn(parent.Get(), name, O_RDONLY | O_DIRECTORY));
   if (!made) ThrowSystemError(SystemStep::kOpenFolder, path);
-  if (fsync(parent.Get()) != 0) ThrowSystemError(SystemStep::kSyncFolder, path);
+  if (const int error = SyncFile(parent.Get())) ThrowSystemErrorNumber(error, SystemStep::kSyncFolder, path);
   return made;
 }
 
@@ -51,42 +54,26 @@ std::string WithoutTrailingSlashes(std::string path) {
 // missing too: each is made and opened relative to its parent, opened once,
 // so that both name the same folder.
 Descriptor OpenFolder(const std::string& given) {
-  Descriptor folder(open(given.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  Descriptor folder(OpenFolderAt(AT_FDCWD, given));
   if (folder) return folder;
   if (errno != ENOENT) ThrowSystemError(SystemStep::kOpenFolder, given);
   const std::string path = WithoutTrailingSlashes(given);
   const std::size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash == 0) {
     // The parent is the current folder or the root, which are there.
-    const Descriptor parent(open(slash == 0 ? "/" : ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const Descriptor parent(OpenFolderAt(AT_FDCWD, slash == 0 ? "/" : "."));
     if (!parent) ThrowSystemError(SystemStep::kOpenFolder, path);
-    return MakeFolderIn(parent, path.substr(slash == 0 ? 1 : 0), path);
+    return MakeFolderAndOpen(parent, path.substr(slash == 0 ? 1 : 0), path);
   }
   const Descriptor parent = OpenFolder(path.substr(0, slash));
-  return MakeFolderIn(parent, path.substr(slash + 1), path);
-}
-
-std::vector<std::string> FolderNames(const Descriptor& folder, const std::string& path) {
-  Descriptor listed(dup(folder.Get()));
-  if (!listed) ThrowSystemError(SystemStep::kDuplicate, path);
-  DIR* const entries = fdopendir(listed.Get());
-  if (entries == nullptr) ThrowSystemError(SystemStep::kOpenFolder, path);
-  listed.Release();  // closed with `entries`
-  rewinddir(entries);
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* entry = readdir(entries)) names.emplace_back(entry->d_name);
-  const int error = errno;
-  closedir(entries);
-  if (error != 0) ThrowSystemErrorNumber(error, SystemStep::kRead, path);
-  return names;
+  return MakeFolderAndOpen(parent, path.substr(slash + 1), path);
 }
 
 // A regular file's bytes and mode; false for anything else (a symbolic
 // link, a folder, a device), which is left alone.
 bool ReadRegularFile(const Descriptor& folder, const std::string& name, const std::string& path, std::string& bytes,
                      mode_t& mode) {
-  const Descriptor file(openat(folder.Get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  const Descriptor file(OpenIn(folder.Get(), name, O_RDONLY | O_NONBLOCK | O_NOCTTY));
   if (!file) {
     if (errno == ELOOP || errno == ENXIO || errno == ENOENT) return false;
     ThrowSystemError(SystemStep::kOpen, path);
@@ -99,47 +86,61 @@ bool ReadRegularFile(const Descriptor& folder, const std::string& name, const st
   return true;
 }
 
-// Writes `bytes` to a file beside `name`, syncs it and renames it to
-// `name`; a new file never replaces one that appeared meanwhile. On any
-// failure the file beside it is removed.
+// Writes `bytes` to a file beside `name`, syncs it and puts it in place of
+// `name`: over the old file, or, for a new one, never over a file that
+// appeared meanwhile. On any failure the file beside it goes.
 void PutFile(const Descriptor& folder, const std::string& name, const std::string& path, const std::string& bytes,
              mode_t mode, bool replaces) {
-  const std::string temp = std::string(kTempStart) + name + std::string(kTempEnd);
-  unlinkat(folder.Get(), temp.c_str(), 0);
-  Descriptor out(openat(folder.Get(), temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
-  if (!out) ThrowSystemError(SystemStep::kCreate, path);
+  TempFile file;
+  if (const int error = CreateTempFile(folder.Get(), kTempPrefix, mode, file)) {
+    ThrowSystemErrorNumber(error, SystemStep::kCreate, path);
+  }
   try {
-    if (replaces && fchmod(out.Get(), mode) != 0) ThrowSystemError(SystemStep::kOwner, path);
-    WriteAll(out.Get(), bytes, path);
-    if (fsync(out.Get()) != 0) ThrowSystemError(SystemStep::kSync, path);
-    out.Close(path);
-    int renamed = replaces ? renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str())
-                           : renameat2(folder.Get(), temp.c_str(), folder.Get(), name.c_str(), RENAME_NOREPLACE);
-    // A file system that cannot refuse to replace.
-    if (renamed != 0 && errno == EINVAL && !replaces) {
-      renamed = renameat(folder.Get(), temp.c_str(), folder.Get(), name.c_str());
+    if (replaces && fchmod(file.Get(), mode) != 0) ThrowSystemError(SystemStep::kOwner, path);
+    WriteAll(file.Get(), bytes, path);
+    if (const int error = SyncFile(file.Get())) ThrowSystemErrorNumber(error, SystemStep::kSync, path);
+    if (replaces) {
+      if (const int error = NameTempFile(folder.Get(), kTempPrefix, file)) {
+        ThrowSystemErrorNumber(error, SystemStep::kLink, path);
+      }
+      if (const int error = RenameIn(folder.Get(), file.name, name)) {
+        ThrowSystemErrorNumber(error, SystemStep::kRename, path);
+      }
+      file.name.clear();
+    } else if (const int error = PublishTempFile(folder.Get(), name, file)) {
+      ThrowSystemErrorNumber(error, SystemStep::kLink, path);
     }
-    if (renamed != 0) ThrowSystemError(SystemStep::kRename, path);
+    file.file.Close(path);
   } catch (...) {
-    unlinkat(folder.Get(), temp.c_str(), 0);
+    DiscardTempFile(folder.Get(), file);
     throw;
   }
 }
 
-bool IsTempName(std::string_view name) {
-  return name.size() > kTempStart.size() + kTempEnd.size() && name.starts_with(kTempStart) && name.ends_with(kTempEnd);
+// A temporary name of an earlier run, which no live run can be writing
+// while this one holds the folder's lock.
+bool IsLeftover(std::string_view name) {
+  if (!name.starts_with(kTempPrefix)) return false;
+  const std::string_view rest = name.substr(std::string_view(kTempPrefix).size());
+  return rest.size() == kTempNameRandomCharacters &&
+         std::all_of(rest.begin(), rest.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
 }
 
 }  // namespace
 
 FolderCounts WriteCalendarFolder(const std::string& path, std::string_view calendar) {
   const Descriptor folder = OpenFolder(path);
+  // Two exports into one folder at once would take each other's new files
+  // for files of events gone.
+  if (const int error = LockFile(folder.Get(), LockKind::kExclusive, kWriterLockWait, false)) {
+    ThrowSystemErrorNumber(error, SystemStep::kLock, path);
+  }
   std::vector<StoredFile> stored;
   std::map<std::string, mode_t> modes;
   std::size_t unreadable = 0;
-  for (std::string& name : FolderNames(folder, path)) {
-    if (IsTempName(name)) {
-      unlinkat(folder.Get(), name.c_str(), 0);
+  for (std::string& name : NamesIn(folder.Get(), "")) {
+    if (IsLeftover(name)) {
+      RemoveIn(folder.Get(), name);
       continue;
     }
     if (!std::string_view(name).ends_with(kItemFileEnd)) continue;
@@ -162,11 +163,11 @@ FolderCounts WriteCalendarFolder(const std::string& path, std::string_view calen
             replaces ? modes[place.name] : kNewFileMode, replaces);
   }
   for (const std::string& name : plan.removed) {
-    if (unlinkat(folder.Get(), name.c_str(), 0) != 0 && errno != ENOENT) {
-      ThrowSystemError(SystemStep::kUnlink, InFolder(path, name));
+    if (const int error = RemoveIn(folder.Get(), name); error != 0 && error != ENOENT) {
+      ThrowSystemErrorNumber(error, SystemStep::kUnlink, InFolder(path, name));
     }
   }
-  if (fsync(folder.Get()) != 0) ThrowSystemError(SystemStep::kSyncFolder, path);
+  if (const int error = SyncFile(folder.Get())) ThrowSystemErrorNumber(error, SystemStep::kSyncFolder, path);
   return {plan.Count(ItemFate::kNew), plan.Count(ItemFate::kChanged), plan.removed.size(),
           plan.Count(ItemFate::kUnchanged), plan.foreign + unreadable};
 }
@@ -180,6 +181,7 @@ std::string CalendarFolderFailureLine(const SystemError& error) {
     case SystemStep::kWrite:
     case SystemStep::kSync:
     case SystemStep::kClose:
+    case SystemStep::kLink:
     case SystemStep::kRename:
     case SystemStep::kUnlink:
     case SystemStep::kSyncFolder:

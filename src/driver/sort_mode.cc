@@ -6,16 +6,15 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "console/code_page_437.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
+#include "entries/list_check.h"
 #include "keeping/blocked_output.h"
+#include "keeping/line_ends.h"
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
@@ -37,6 +36,8 @@ bool RewritesList(FailurePlace place) {
   switch (place) {
     case FailurePlace::kLockListForWrite:
     case FailurePlace::kReadListForWrite:
+    case FailurePlace::kListNotAFile:
+    case FailurePlace::kUntrustedListLink:
     case FailurePlace::kCreateListFolder:
     case FailurePlace::kWriteNewList:
     case FailurePlace::kSyncNewList:
@@ -51,18 +52,21 @@ bool RewritesList(FailurePlace place) {
 // "tagesblick: geb.kal: nicht geschrieben (kein Platz mehr auf dem Gerät);
 // geb.kal ist unverändert"
 std::string FailureText(const std::string& name, const Failure& failure) {
-  return KeeperFailureLine(name, failure, RewritesList(failure.place) ? name + " ist unver\u00e4ndert" : "") + "\n";
+  std::string stays;
+  if (failure.place == FailurePlace::kListChangedMeanwhile) {
+    stays = name + " bleibt, wie das andere Programm die Liste hinterlie\u00df";
+  } else if (failure.place == FailurePlace::kNewListUnsure) {
+    stays = "die sortierte Liste steht schon an ihrem Platz, die alte Fassung liegt in " + name + ".bak";
+  } else if (RewritesList(failure.place)) {
+    stays = name + " ist unver\u00e4ndert";
+  }
+  if (failure.place == FailurePlace::kListNotAFile) {
+    stays += "; einen Datenstrom sortiert tagesblick --sortieren --datei - < " + name;
+  }
+  return KeeperFailureLine(name, failure, stays) + "\n";
 }
 
-std::string Summary(const std::string& name, std::size_t moved, std::size_t lines) {
-  return name + ": " + std::to_string(moved) + " von " + std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen") +
-         " umgestellt";
-}
-
-std::string InOrderSummary(const std::string& name, std::size_t lines) {
-  return name + ": alle " + std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen") +
-         " stehen schon in der Reihenfolge der Anzeige";
-}
+std::string LinesText(std::size_t lines) { return std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen"); }
 
 std::string ReadStream(int fd) {
   struct stat status {};
@@ -71,27 +75,52 @@ std::string ReadStream(int fd) {
   return WholeInput(fd, hint, [](int error) { throw StreamError{true, error}; });
 }
 
-// A list cut and put in order, ready to be written piece by piece.
+// A list with its line ends mended, cut and put in order, ready to be
+// written piece by piece.
 struct SortPlan {
   std::string bytes;
+  std::size_t mendedLineEnds = 0;
+  LineEnds lineEnds = LineEnds::kUndecided;
   ListPieces pieces;
   std::vector<std::uint32_t> order;
   std::string checked;  // the sorted bytes of a list with odd line ends, read back already
 
   bool InOrder() const { return InFileOrder(order); }
 
-  std::size_t MovedLines() const { return tagesblick::MovedLines(pieces, order); }
+  // Whether the list is written: a list in order with one kind of line end
+  // stays as it is.
+  bool Changes() const { return mendedLineEnds > 0 || !InOrder(); }
 
   template <typename Put>
   void PutSorted(Put&& put) const {
+    if (InOrder()) return put(std::string_view(bytes));
     if (!pieces.regular) return put(std::string_view(checked));
     PutInOrder(bytes, pieces, order, [&put](std::string_view piece, bool) { put(piece); });
+  }
+
+  // "geb.kal: 2 Zeilenenden zu CR LF berichtigt, 1 von 5 Zeilen umgestellt",
+  // the lines counted as an editor counts them.
+  std::string Summary(const std::string& name) const {
+    const std::size_t lines = EditorLineCount(bytes);
+    std::string summary = name + ": ";
+    if (mendedLineEnds > 0) {
+      summary += std::to_string(mendedLineEnds) + (mendedLineEnds == 1 ? " Zeilenende" : " Zeilenenden") + " zu " +
+                 (lineEnds == LineEnds::kDos ? "CR LF" : "LF") + " berichtigt, ";
+    }
+    if (!InOrder())
+      return summary + std::to_string(MovedLines(pieces, order)) + " von " + LinesText(lines) + " umgestellt";
+    if (lines == 0) return summary + "keine Zeile";
+    if (lines == 1) return summary + "die 1 Zeile steht schon in der Reihenfolge der Anzeige";
+    return summary + "alle " + LinesText(lines) + " stehen schon in der Reihenfolge der Anzeige";
   }
 };
 
 SortPlan PlanOf(std::string bytes) {
-  ListFile file = ListFileFromBytes(std::move(bytes));
+  MendedLineEnds mended = MendLineEnds(std::move(bytes));
+  ListFile file = ListFileFromBytes(std::move(mended.bytes));
   SortPlan plan;
+  plan.mendedLineEnds = mended.mended;
+  plan.lineEnds = mended.lineEnds;
   plan.pieces = CutList(file);
   plan.bytes = std::move(file.buffer);
   plan.order = ShownOrder(plan.pieces);
@@ -104,38 +133,33 @@ SortPlan PlanOf(std::string bytes) {
 // to standard output, even when it was in order.
 std::string SortStreams(int inputFd, int outputFd) {
   const SortPlan plan = PlanOf(ReadStream(inputFd));
-  const std::string name = "Standardeingabe";
   BlockedOutput out(outputFd, [](int error) { throw StreamError{false, error}; });
-  if (plan.InOrder()) {
-    out.Put(plan.bytes);
-    out.Flush();
-    return InOrderSummary(name, plan.pieces.lines);
-  }
   plan.PutSorted([&out](std::string_view piece) { out.Put(piece); });
   out.Flush();
-  return Summary(name, plan.MovedLines(), plan.pieces.lines);
+  return plan.Summary("Standardeingabe");
 }
 
-std::string SortFile(const std::string& path) {
+std::string SortFile(const std::string& path, std::chrono::milliseconds lockWait) {
   SortPlan plan;
   const ListRewrite rewrite = RewriteListFileInPieces(
       path,
       [&plan](std::string oldBytes) {
         plan = PlanOf(std::move(oldBytes));
-        return !plan.InOrder();
+        return plan.Changes();
       },
-      [&plan](const std::function<void(std::string_view)>& put) { plan.PutSorted(put); }, false);
-  if (!rewrite.written) return InOrderSummary(path, plan.pieces.lines) + "; nichts geschrieben";
-  return Summary(path, plan.MovedLines(), plan.pieces.lines) + "; die alte Fassung liegt in " + rewrite.backupPath;
+      [&plan](const std::function<void(std::string_view)>& put) { plan.PutSorted(put); },
+      RewriteOptions{.createIfMissing = false, .lockWait = lockWait});
+  if (!rewrite.written) return plan.Summary(path) + "; nichts geschrieben";
+  return plan.Summary(path) + "; die alte Fassung liegt in " + rewrite.backupPath + SplitLinkText(rewrite);
 }
 
 }  // namespace
 
-SortRun RunSort(const std::string& path, int inputFd, int outputFd) {
+SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono::milliseconds lockWait) {
   const bool streams = path == kStandardStreams;
   const std::string name = streams ? "Standardeingabe" : path;
   try {
-    return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path)) + "\n"};
+    return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path, lockWait)) + "\n"};
   } catch (const Failure& failure) {
     return {kExitFailure, FailureText(name, failure)};
   } catch (const StreamError& error) {
@@ -151,7 +175,7 @@ int RunSortCommand(const std::string& path) {
   // Past a file size limit a write then fails with EFBIG, which is reported,
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);
-  const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO);
+  const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO, kWriterLockWait);
   std::fputs(run.message.c_str(), stderr);
   std::fflush(stderr);
   return run.exitStatus;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entries/list_file.h"
@@ -51,6 +52,10 @@ struct ListCheck {
 // and names what listings of a common and of a leap year do with each line.
 // Ages are reckoned in `year`.
 ListCheck CheckListFile(ListFile& file, Int16 year);
+
+// The lines of `bytes` as an editor counts them: by LF, a last line without
+// one included.
+std::size_t EditorLineCount(std::string_view bytes);
 
 // The check's report: "PATH:N: Problem: ..." or "PATH:N: Hinweis: ..." for
 // each, as editors read them, then a summary line naming `path`.

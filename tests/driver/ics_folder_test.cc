@@ -218,7 +218,7 @@ TEST(IcsFolder, OtherFilesAreLeftAlone) {
   ASSERT_EQ(symlink((other.path + "/fehlt.ics").c_str(), (calendar + "/verweis.ics").c_str()), 0);
   std::ofstream(calendar + "/alt.ics", std::ios::binary)
       << event("-//tagesblick//tagesblick 0.9.0//DE", "003-0123456789abcdef@tagesblick");
-  std::ofstream(calendar + "/.alt.ics.tagesblick-neu", std::ios::binary) << "halb";
+  std::ofstream(calendar + "/.tagesblick-Ab3xQ9", std::ios::binary) << "halb";
   SetOld(calendar);
 
   const Exported result = Export(list, calendar, kFirstRun);
