@@ -74,12 +74,12 @@ void ReadNamed(const std::string& name, Read read) {
 
 std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
 
-ContactSource ReadSource(const std::string& path) {
+ContactSource ReadSource(const std::string& path, int currentYear) {
   const std::string name = SourceName(path);
   const int fd = OpenForReading(path);
   ContactSource source;
   try {
-    ReadNamed(name, [&] { source = ContactsOfFile(fd); });
+    ReadNamed(name, [&] { source = ContactsOfFile(fd, currentYear); });
   } catch (...) {
     if (fd != STDIN_FILENO) close(fd);
     throw;
@@ -179,12 +179,12 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
 
 }  // namespace
 
-int RunImportMode(const Invocation& invocation, const std::string& listFilePath) {
+int RunImportMode(const Invocation& invocation, const std::string& listFilePath, int currentYear) {
   const bool toStandardOutput = listFilePath == kStandardStream;
   const std::string listPath = toStandardOutput ? "Standardeingabe" : listFilePath;
   try {
     std::vector<ContactSource> sources;
-    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path));
+    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, currentYear));
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
     Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");

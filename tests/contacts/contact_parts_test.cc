@@ -18,10 +18,14 @@ namespace {
 
 using testing::ContactSourceText;
 
+constexpr int kYear = 2025;
+
+VcardForm FormOf(std::string_view bytes) { return VcardFormOf(bytes, true).value_or(VcardForm{}); }
+
 std::string Card(const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n"; }
 
 std::string ReadWhole(std::string_view bytes) {
-  ContactReading reading = ReadingFromStart();
+  ContactReading reading = ReadingFromStart(kYear);
   FeedContactBytes(reading, bytes);
   FinishContactReading(reading);
   return ContactSourceText(reading.source);
@@ -31,10 +35,10 @@ std::string ReadWhole(std::string_view bytes) {
 std::vector<std::size_t> PlacesIn(std::string_view bytes) {
   std::vector<std::size_t> places;
   for (std::size_t from = 0;;) {
-    const std::size_t found = CardStartIn(bytes.substr(from));
+    const std::size_t found = CardStartIn(bytes.substr(from), FormOf(bytes));
     if (found == std::string_view::npos) return places;
     places.push_back(from + found);
-    from += found + 1;
+    from += found;
   }
 }
 
@@ -47,7 +51,7 @@ std::string ReadInParts(std::string_view bytes, const std::vector<std::size_t>& 
   for (std::size_t i = 0; i <= places.size(); ++i) {
     const std::size_t from = i == 0 ? 0 : places[i - 1];
     const std::size_t to = i < places.size() ? places[i] : bytes.size();
-    parts.push_back(i == 0 ? ReadingFromStart() : ReadingFromCardStart());
+    parts.push_back(i == 0 ? ReadingFromStart(kYear) : ReadingFromCardStart(FormOf(bytes), kYear));
     FeedContactBytes(parts.back(), bytes.substr(from, to - from));
     if (i < places.size()) {
       ends.push_back(EndsBetweenCards(parts.back()));

@@ -20,6 +20,7 @@ using testing::ContactSourceText;
 using testing::TempFolder;
 
 constexpr std::int64_t kNeverParted = std::numeric_limits<std::int64_t>::max();
+constexpr int kYear = 2025;
 
 // Cards with photos, dates that do not read and cards without a name, so
 // that every kind of thing a summary counts falls into every part.
@@ -43,7 +44,7 @@ std::string AddressBook(int cards) {
 std::string ReadFile(const std::string& path, std::int64_t partedFrom, std::size_t parts) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return "cannot open " + path;
-  const std::string text = ContactSourceText(ContactsOfFile(fd, partedFrom, parts));
+  const std::string text = ContactSourceText(ContactsOfFile(fd, kYear, partedFrom, parts));
   close(fd);
   return text;
 }
@@ -59,7 +60,7 @@ std::string ReadPipe(const std::string& bytes) {
     }
     close(in);
   });
-  const std::string text = ContactSourceText(ContactsOfFile(ends[0], 1, 4));
+  const std::string text = ContactSourceText(ContactsOfFile(ends[0], kYear, 1, 4));
   writer.join();
   close(ends[0]);
   return text;
@@ -97,7 +98,7 @@ TEST(ContactsOfFile, FromWhereTheFileStands) {
   ASSERT_GE(fd, 0);
   const auto skipped = static_cast<off_t>(before.size());
   ASSERT_EQ(lseek(fd, skipped, SEEK_SET), skipped);
-  EXPECT_EQ(ContactSourceText(ContactsOfFile(fd, 1, 3)), ReadPipe(book));
+  EXPECT_EQ(ContactSourceText(ContactsOfFile(fd, kYear, 1, 3)), ReadPipe(book));
   close(fd);
 }
 
