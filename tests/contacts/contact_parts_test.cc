@@ -12,11 +12,14 @@
 #include <vector>
 
 #include "support/contact_source_text.h"
+#include "support/recoded_text.h"
 
 namespace tagesblick {
 namespace {
 
 using testing::ContactSourceText;
+using testing::Utf16WithMark;
+using testing::WithCrLineEnds;
 
 constexpr int kYear = 2025;
 
@@ -108,6 +111,18 @@ const Case kCases[] = {
      "BEGIN:VCARD\r\r\nFN:Paul\r\r\nBDAY:1976-09-10\r\r\nEND:VCARD\r\r\nBEGIN:VCARD\r\r\nFN:Rita\r\r\nEND:VCARD\r\r\n",
      {true}},
     {"more unread dates than are named", ManyUnreadDates(14), std::vector<bool>(13, true)},
+    // Card starts are found in the file's own form.
+    {"UTF-16 LE",
+     Utf16WithMark(Card("FN:Zo\xC3\xAB\r\nBDAY:1975-08-09\r\n") + ManyUnreadDates(3), true),
+     {true, true, true}},
+    {"UTF-16 BE, a soft line break into a BEGIN line",
+     Utf16WithMark(Card("FN:Gerd\r\nBDAY:1989-12-31\r\n") + "NOTE;ENCODING=QUOTED-PRINTABLE:eins=\r\n" +
+                       Card("FN:Hanna\r\nBDAY:1990-01-02\r\n"),
+                   false),
+     {false}},
+    {"CR line ends",
+     WithCrLineEnds(ManyUnreadDates(3) + Card("FN:Paul\r\nX-ABDATE:1976-09-10\r\n")),
+     {true, true, true}},
 };
 
 TEST(ContactParts, TwoPartsReadWhatOneReadingReads) {
