@@ -17,8 +17,9 @@ namespace {
 // Years before this one are no ages the listing shows right.
 constexpr int kFirstListedYear = 1000;
 
-void AddProblem(NamedProblems& problems, std::size_t line, std::string shown) {
-  if (problems.named.size() < kNamedProblems) problems.named.push_back(NamedProblem{line, std::move(shown)});
+void AddProblem(NamedProblems& problems, std::size_t line, std::string shown, bool nameEvery = false) {
+  if (nameEvery || problems.named.size() < kNamedProblems)
+    problems.named.push_back(NamedProblem{line, std::move(shown)});
   ++problems.count;
 }
 
@@ -29,7 +30,7 @@ ContactEntry EntryOf(ContactSource& source, const ContactDate& date, std::size_t
   entry.month = static_cast<std::uint8_t>(date.month);
   std::string why;
   entry.year = static_cast<std::int16_t>(YearForList(date.year, currentYear, why));
-  if (!why.empty()) AddProblem(source.yearsLeftOut, dateLine, std::move(why));
+  if (!why.empty()) AddProblem(source.yearsLeftOut, dateLine, std::move(why), source.nameEveryProblem);
   entry.line = static_cast<std::uint32_t>(line);
   entry.text = std::move(text);
   return entry;
@@ -223,14 +224,20 @@ int YearForList(int year, int currentYear, std::string& why) {
 void AddContact(ContactSource& source, Contact&& contact, int currentYear) {
   ++source.contacts;
   const bool noDateWritten = contact.unreadDates.empty();
-  for (UnreadDate& unread : contact.unreadDates) AddProblem(source.unreadDates, unread.line, std::move(unread.shown));
-  for (UnreadDate& passed : contact.passedOver) AddProblem(source.passedOver, passed.line, std::move(passed.shown));
+  if (!noDateWritten) ++source.unreadCards;
+  for (UnreadDate& unread : contact.unreadDates) {
+    AddProblem(source.unreadDates, unread.line, std::move(unread.shown), source.nameEveryProblem);
+  }
+  for (UnreadDate& passed : contact.passedOver) {
+    AddProblem(source.passedOver, passed.line, std::move(passed.shown), source.nameEveryProblem);
+  }
   if (!contact.birthday && contact.events.empty()) {
     if (noDateWritten) ++source.undated;
     return;
   }
   if (contact.name.empty()) {
-    AddProblem(source.unnamed, contact.line, "");
+    if (noDateWritten) ++source.unreadCards;
+    AddProblem(source.unnamed, contact.line, "", source.nameEveryProblem);
     return;
   }
   if (contact.birthday) {

@@ -44,9 +44,11 @@ struct ContactSource {
   std::size_t undated = 0;            // cards without any date
   std::vector<ContactEntry> entries;  // in file order
   NamedProblems unreadDates;
-  NamedProblems passedOver;    // dates read but not taken, and why
-  NamedProblems yearsLeftOut;  // dates taken without their year, and why
-  NamedProblems unnamed;       // cards with a date and no name
+  NamedProblems passedOver;       // dates read but not taken, and why
+  NamedProblems yearsLeftOut;     // dates taken without their year, and why
+  NamedProblems unnamed;          // cards with a date and no name
+  std::size_t unreadCards = 0;    // cards with a date that cannot be read, or without a name
+  bool nameEveryProblem = false;  // the check names them all, not the first kNamedProblems
 };
 
 // The year a list line may carry for a date of `year` (0: none): the

@@ -85,6 +85,7 @@ void JoinLaterPart(ContactReading& earlier, ContactReading&& later) {
   JoinProblems(to.passedOver, std::move(from.passedOver), linesBefore);
   JoinProblems(to.yearsLeftOut, std::move(from.yearsLeftOut), linesBefore);
   JoinProblems(to.unnamed, std::move(from.unnamed), linesBefore);
+  to.unreadCards += from.unreadCards;
   earlier.lines.fileLine += later.lines.fileLine;
 }
 

@@ -48,15 +48,68 @@ std::string SystemErrorText(int error) {
     case EWOULDBLOCK: return "von einem anderen Programm gesperrt";
     case EBADF: return "nicht ge\u00f6ffnet";
     case EISDIR: return "ein Verzeichnis";
+    case ENOMEM: return "nicht genug Arbeitsspeicher";
     default: return "Fehler " + std::to_string(error);
   }
 }
 
-std::string FailureLine(const std::string& name, const Failure& failure) {
-  std::string text = "tagesblick: " + name + ": " + ShownAsUtf8(FailureMessage(failure.number));
-  if (failure.systemError != 0) text += " (" + SystemErrorText(failure.systemError) + ")";
-  return text + " in Modul " + std::string(FailureModule(failure.place)) + " an Adresse " +
-         std::string(FailureAddress(failure.place));
+namespace {
+
+// What the mode could not do, by the step that failed.
+std::string WhatFailed(FailurePlace place) {
+  switch (place) {
+    case FailurePlace::kCreateListFolder: return "Ordner nicht angelegt";
+    case FailurePlace::kLockListForWrite:
+    case FailurePlace::kWriteNewList:
+    case FailurePlace::kSyncNewList:
+    case FailurePlace::kReplaceList:
+    case FailurePlace::kSyncListFolder:
+    case FailurePlace::kKeepBackup: return "nicht geschrieben";
+    case FailurePlace::kMoveListLines: return "nicht umgestellt";
+    case FailurePlace::kOutOfMemory: return "nicht bearbeitet";
+    default: return "nicht zu lesen";
+  }
+}
+
+// Where the new list is made beside the old one, the folder refuses.
+bool FolderRefuses(const Failure& failure) {
+  const int error = failure.systemError;
+  switch (failure.place) {
+    case FailurePlace::kCreateListFolder: return true;
+    case FailurePlace::kWriteNewList:
+    case FailurePlace::kKeepBackup:
+    case FailurePlace::kReplaceList:
+    case FailurePlace::kSyncListFolder: return error == EACCES || error == EPERM || error == EROFS;
+    default: return failure.number == ErrorNumber::kPathNotFound;
+  }
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Why, where no refused system call tells.
+std::string ReasonOf(ErrorNumber number) {
+  switch (number) {
+    case ErrorNumber::kIllegalFunctionCall: return "umgestellt l\u00e4sen sich Zeilen anders";
+    case ErrorNumber::kOutOfStringSpace: return SystemErrorText(ENOMEM);
+    case ErrorNumber::kFileNotFound:
+    case ErrorNumber::kPathNotFound: return SystemErrorText(ENOENT);
+    case ErrorNumber::kPermissionDenied: return SystemErrorText(EWOULDBLOCK);
+    case ErrorNumber::kPathFileAccessError: return SystemErrorText(EACCES);
+    default: return ShownAsUtf8(FailureMessage(number));
+  }
+}
+
+}  // namespace
+
+std::string KeeperFailureLine(const std::string& path, const Failure& failure, const std::string& stays) {
+  std::string why = failure.systemError != 0 ? SystemErrorText(failure.systemError) : ReasonOf(failure.number);
+  if (FolderRefuses(failure)) why = "Ordner \u201e" + FolderOf(path) + "\u201c: " + why;
+  std::string line = "tagesblick: " + path + ": " + WhatFailed(failure.place) + " (" + why + ")";
+  return stays.empty() ? line : line + "; " + stays;
 }
 
 }  // namespace tagesblick

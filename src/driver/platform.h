@@ -20,10 +20,9 @@ bool IsInteractive();
 
 // After a short pause, discards waiting key presses and waits for one key,
 // unechoed, and reads the rest of that key (an escape sequence, a UTF-8
-// character) so that none of it reaches the shell; a lone Esc ends the wait
-// after a short pause. The terminal's mode is restored afterwards, also when
-// SIGINT, SIGTERM or SIGHUP ends the wait (the program then ends the line
-// and exits with status 1).
+// character) and discards whatever else came with it, so that none of it
+// reaches the shell; a lone Esc ends the wait after a short pause. The terminal's mode is restored afterwards, also
+// when SIGINT, SIGTERM or SIGHUP ends the wait (the program then ends the line and exits with status 1).
 void WaitForKey(bool restoreColours);
 
 // The entry point: reads the arguments, runs, returns the exit status.

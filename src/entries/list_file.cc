@@ -31,16 +31,16 @@ bool FolderExists(const std::string& path) {
   return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-[[noreturn]] void Refuse(int fd, ErrorNumber number, FailurePlace place) {
+[[noreturn]] void Refuse(int fd, ErrorNumber number, FailurePlace place, int error) {
   close(fd);
-  throw Failure{number, place};
+  throw Failure{number, place, error};
 }
 
 std::size_t ReadSome(int fd, char* into, std::size_t count) {
   for (;;) {
     const ssize_t got = read(fd, into, count);
     if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile};
+    if (errno != EINTR) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile, errno};
   }
 }
 
@@ -284,16 +284,17 @@ ListFile OpenListFile(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
-    throw Failure{ListFileOpenError(error, FolderExists(path)), FailurePlace::kOpenListFile};
+    throw Failure{ListFileOpenError(error, FolderExists(path)), FailurePlace::kOpenListFile, error};
   }
   struct stat status {};
   if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    Refuse(fd, ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile);
+    Refuse(fd, ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile,
+           S_ISDIR(status.st_mode) ? EISDIR : errno);
   }
   // Only another program's exclusive lock refuses; a file system without
   // locks still lets the file be read.
   if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    Refuse(fd, ErrorNumber::kPermissionDenied, FailurePlace::kLockListFile);
+    Refuse(fd, ErrorNumber::kPermissionDenied, FailurePlace::kLockListFile, EWOULDBLOCK);
   }
   return ListFileFromDescriptor(fd);
 }
@@ -315,7 +316,7 @@ ListFile ListFileFromStandardInput() {
   // A copy of its own, so that closing the list leaves standard input to
   // the key wait.
   const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile};
+  if (fd < 0) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, errno};
   return ListFileFromDescriptor(fd);
 }
 

@@ -178,5 +178,40 @@ TEST(HelpText, UsageLineIsTheManPageSynopsis) {
   EXPECT_EQ(help.front(), "Aufruf: " + PlainRoff(synopsis.front()));
 }
 
+// The command lines of the examples: the lines between ".EX" and ".EE".
+std::vector<std::string> ExampleCommands(const std::string& page) {
+  std::vector<std::string> commands;
+  bool inside = false;
+  for (const std::string& line : ManSection(page, "BEISPIELE")) {
+    if (line == ".EX" || line == ".EE") {
+      inside = line == ".EX";
+    } else if (inside) {
+      commands.push_back(PlainRoff(line));
+    }
+  }
+  return commands;
+}
+
+// Without --utf8 a pipe gets code page 437 umlauts, which a pager shows as
+// "<81>"; and --sortieren on standard input writes a list, not a page.
+TEST(ManPageExamples, PagerGetsUtf8AndSortedListGoesToAFile) {
+  const std::vector<std::string> commands = ExampleCommands(ManPage());
+  ASSERT_FALSE(commands.empty());
+  bool sortsStandardInput = false;
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const bool toPager = command.find("| less") != std::string::npos || command.find("| more") != std::string::npos;
+    if (toPager) {
+      EXPECT_NE(command.find("--utf8"), std::string::npos);
+    }
+    if (command.find("--sortieren --datei -") != std::string::npos) {
+      sortsStandardInput = true;
+      EXPECT_FALSE(toPager);
+      EXPECT_NE(command.find("> "), std::string::npos);
+    }
+  }
+  EXPECT_TRUE(sortsStandardInput);
+}
+
 }  // namespace
 }  // namespace tagesblick

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,6 @@ using testing::TempFolder;
 struct Exported {
   int status = 0;
   std::string calendar;
-  std::string report;
   std::string summary;
 };
 
@@ -30,11 +30,9 @@ Exported Export(const std::string& path, Int16 year = 2026) {
   setup.currentYear = year;
   setup.runTime = 1'800'000'000;
   TextConsole calendar;
-  TextConsole report;
   Exported result;
-  result.status = RunIcs(setup, calendar, report, result.summary);
+  result.status = RunIcs(setup, calendar, result.summary);
   result.calendar = std::string(calendar.output.View());
-  result.report = std::string(report.output.View());
   return result;
 }
 
@@ -72,7 +70,6 @@ TEST(RunIcs, CalendarFrameAndOneEvent) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   const Exported result = Export(path);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.report, "");
   EXPECT_EQ(result.calendar,
             "BEGIN:VCALENDAR\r\n"
             "VERSION:2.0\r\n"
@@ -85,13 +82,78 @@ TEST(RunIcs, CalendarFrameAndOneEvent) {
             "BEGIN:VEVENT\r\n"
             "UID:003-e1d61245c9d630ee@tagesblick\r\n"
             "DTSTAMP:20231114T221320Z\r\n"
+            "SEQUENCE:1\r\n"
             "DTSTART;VALUE=DATE:19580103\r\n"
+            "DTEND;VALUE=DATE:19580104\r\n"
             "RRULE:FREQ=YEARLY\r\n"
             "SUMMARY:Onkel J\u00fcrgen (*1958)\r\n"
             "TRANSP:TRANSPARENT\r\n"
             "END:VEVENT\r\n"
             "END:VCALENDAR\r\n");
   EXPECT_EQ(result.summary, path + ": 1 Eintrag als Kalender\n");
+}
+
+// The event of each rule form whole, as a calendar reads it; a leap year
+// start of a day-of-year rule adds that year's own day.
+TEST(RunIcs, RuleFormsWhole) {
+  const Exported result = ExportBytes(
+      "00.03.1970 Ende Februar\r\n"
+      "29.02.2024 Schaltkind\r\n"
+      "31.02. Einunddreissig\r\n"
+      "32.02.1990 Vierter\r\n"
+      "31.12.1990 Silvester\r\n"
+      "99.12.\r\n");
+  const std::vector<std::string> events = Events(result.calendar);
+  ASSERT_EQ(events.size(), 5U);
+  const auto withoutUidAndStamp = [](const std::string& event) {
+    const std::size_t from = event.find("\r\nSEQUENCE:");
+    return event.substr(from + 2);
+  };
+  EXPECT_EQ(withoutUidAndStamp(events[0]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:19700228\r\nDTEND;VALUE=DATE:19700301\r\n"
+            "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\r\nSUMMARY:Ende Februar (*1970)\r\nTRANSP:TRANSPARENT\r\n");
+  EXPECT_EQ(withoutUidAndStamp(events[1]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:20250301\r\nDTEND;VALUE=DATE:20250302\r\n"
+            "RRULE:FREQ=YEARLY;BYYEARDAY=60\r\nRDATE;VALUE=DATE:20240229\r\nSUMMARY:Schaltkind (*2024)\r\n"
+            "TRANSP:TRANSPARENT\r\n");
+  EXPECT_EQ(withoutUidAndStamp(events[2]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:20010303\r\nDTEND;VALUE=DATE:20010304\r\n"
+            "RRULE:FREQ=YEARLY;BYYEARDAY=62\r\nRDATE;VALUE=DATE:20000302\r\nSUMMARY:Einunddreissig\r\n"
+            "TRANSP:TRANSPARENT\r\n");
+  EXPECT_EQ(withoutUidAndStamp(events[3]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:19900304\r\nDTEND;VALUE=DATE:19900305\r\n"
+            "RRULE:FREQ=YEARLY;BYYEARDAY=63\r\nSUMMARY:Vierter (*1990)\r\nTRANSP:TRANSPARENT\r\n");
+  EXPECT_EQ(withoutUidAndStamp(events[4]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:19901231\r\nDTEND;VALUE=DATE:19910101\r\n"
+            "RRULE:FREQ=YEARLY\r\nSUMMARY:Silvester (*1990)\r\nTRANSP:TRANSPARENT\r\n");
+}
+
+// The UIDs of the sample list as every earlier export gave them: new rules
+// and summaries change none, so a subscribed calendar updates its events
+// instead of doubling them.
+TEST(RunIcs, SampleListKeepsItsUids) {
+  const std::vector<std::string> pinned = {
+      "003-e1d61245c9d630ee@tagesblick", "017-e117598b5a5b51b4@tagesblick", "029-289aa1afdc9c2bfa@tagesblick",
+      "045-0b6a3d14fb781486@tagesblick", "060-42a7a51a9f8a321d@tagesblick", "080-bfbe96b7857093eb@tagesblick",
+      "098-ec222f6a54d84269@tagesblick", "113-891243ae5236226f@tagesblick", "132-1bd6dc78ff12df64@tagesblick",
+      "181-710a69543475ffe9@tagesblick", "196-4da0d16caad4c9a1@tagesblick", "214-6f078bd0c4518371@tagesblick",
+      "262-228063a453ca54bc@tagesblick", "276-5d480d79d7095be9@tagesblick", "300-9e7ba9672ea4ea1e@tagesblick",
+      "315-75ca578a07313957@tagesblick", "329-ff5b168b585decd7@tagesblick", "340-51a4641e393aa3d2@tagesblick",
+      "358-e249d29d0142ab39@tagesblick", "362-9183d28322676fdf@tagesblick", "365-63628f2ed06de29e@tagesblick",
+  };
+  const Exported result = Export(TAGESBLICK_SOURCE_DIR "/examples/geb.kal");
+  std::vector<std::string> uids;
+  std::vector<std::string> summaries;
+  for (const std::string& event : Events(result.calendar)) {
+    uids.push_back(Property(event, "UID"));
+    summaries.push_back(Property(event, "SUMMARY"));
+  }
+  EXPECT_EQ(uids, pinned);
+  // Two of them now read as anniversaries.
+  ASSERT_EQ(summaries.size(), pinned.size());
+  EXPECT_EQ(summaries[3], "Hochzeitstag (seit 1996)");
+  EXPECT_EQ(summaries[13], "Tag der Deutschen Einheit (seit 1990)");
+  EXPECT_EQ(summaries[4], "Gro\u00dfvater Heinrich (*1952)");
 }
 
 TEST(RunIcs, TextsWholeWithNotesAndWithoutColours) {
@@ -139,28 +201,36 @@ TEST(RunIcs, EveryLineShortValidUtf8AndEndedByCrLf) {
   EXPECT_GT(lines, 28U * 9);
 }
 
-// The left-out lines: never shown, or shown in one kind of year only. An
-// end mark as the last line is none of them.
-TEST(RunIcs, SummaryNamesTheLeftOutLines) {
+// The left-out lines, each named with its reason as --pruefen gives it:
+// never shown, or shown in one kind of year only. Comments, notes, empty
+// lines and the end mark hold no entry and are never named.
+TEST(RunIcs, SummaryNamesTheLeftOutLinesWithTheirReasons) {
   struct Case {
     const char* name;
     std::string list;
     std::size_t events;
-    const char* summary;
+    const char* summary;  // "@" for the path
   };
   std::string many = "01.06. Juni\r\n";
   for (int i = 0; i < 23; ++i) many += "01.05. Mai\r\n";
   const Case cases[] = {
-      {"none", ";Kopf\r\n01.01. A\r\n99.12.\r\n", 1, "1 Eintrag als Kalender"},
+      {"none", ";Kopf\r\n01.01. A\r\n; Notiz\r\n99.12.\r\n", 1, "@: 1 Eintrag als Kalender\n"},
+      {"comments, notes, empty lines and the end mark",
+       ";Kopf\r\n\r\n   \r\n01.01. A\r\n\r\n;\r\n; Notiz\r\n99.12.\r\n\r\n", 1, "@: 1 Eintrag als Kalender\n"},
       {"29.02. after 01.03.: never in a leap year", "01.03.1970 A\r\n29.02.1980 B\r\n; Notiz\r\n99.12.\r\n", 1,
-       "1 Eintrag als Kalender, 1 Zeile ausgelassen (Zeile 2)"},
-      {"out of order and empty", "10.05. A\r\n01.03. B\r\n\r\n11.05. C\r\n", 2,
-       "2 Eintr\u00e4ge als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 3)"},
-      {"an end mark that is not last", "01.01. A\r\n99.12.\r\n02.01. B\r\n", 1,
-       "1 Eintrag als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 3)"},
-      {"more than ten", many, 1,
-       "1 Eintrag als Kalender, 23 Zeilen ausgelassen (Zeile 2, Zeile 3, Zeile 4, Zeile 5, Zeile 6, Zeile 7, "
-       "Zeile 8, Zeile 9, Zeile 10, Zeile 11 und 13 weitere)"},
+       "@:2: in Schaltjahren erscheint der Eintrag nie: 29.02. steht nach 01.03. aus Zeile 1\n"
+       "@: 1 Eintrag als Kalender, 1 Zeile ausgelassen (Zeile 2)\n"},
+      {"00.03. after 29.02.: never in a common year", "29.02. A\r\n00.03. B\r\n", 1,
+       "@:2: in Nicht-Schaltjahren erscheint der Eintrag nie: 00.03. steht nach 29.02. aus Zeile 1\n"
+       "@: 1 Eintrag als Kalender, 1 Zeile ausgelassen (Zeile 2)\n"},
+      {"out of order, no day at all, and empty", "10.05. A\r\n01.03. B\r\n\r\n00.00. C\r\n11.05. D\r\n", 2,
+       "@:2: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
+       "@:4: 00.00. gibt es nicht; der Eintrag erscheint nie\n"
+       "@: 2 Eintr\u00e4ge als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 4)\n"},
+      {"a line after the end mark", "01.01. A\r\n99.12.\r\n02.01. B\r\n99.12.\r\n", 1,
+       "@:3: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie\n"
+       "@:4: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie\n"
+       "@: 1 Eintrag als Kalender, 2 Zeilen ausgelassen (Zeile 3, Zeile 4)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -169,8 +239,47 @@ TEST(RunIcs, SummaryNamesTheLeftOutLines) {
     const Exported result = Export(path);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(Events(result.calendar).size(), c.events);
-    EXPECT_EQ(result.summary, path + ": " + c.summary + "\n");
+    std::string summary = c.summary;
+    for (std::size_t at = summary.find('@'); at != std::string::npos; at = summary.find('@', at)) {
+      summary.replace(at, 1, path);
+    }
+    EXPECT_EQ(result.summary, summary);
   }
+  // More than ten: the lowest ten are named.
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", many);
+  const Exported result = Export(path);
+  EXPECT_EQ(Events(result.calendar).size(), 1U);
+  std::string expected;
+  for (int line = 2; line <= 11; ++line) {
+    expected +=
+        path + ":" + std::to_string(line) + ": 01.05. steht nach 01.06. aus Zeile 1; der Eintrag erscheint nie\n";
+  }
+  expected += path +
+              ": 1 Eintrag als Kalender, 23 Zeilen ausgelassen (Zeile 2, Zeile 3, Zeile 4, Zeile 5, Zeile 6, Zeile 7, "
+              "Zeile 8, Zeile 9, Zeile 10, Zeile 11 und 13 weitere)\n";
+  EXPECT_EQ(result.summary, expected);
+}
+
+// The reasons are --pruefen's own words for the same lines.
+TEST(RunIcs, ReasonsAsThePruefenReportGivesThem) {
+  const std::string list =
+      "10.05. A\r\n01.03. B\r\n00.00. C\r\n29.02. D\r\n; Notiz\r\n00.05. E\r\n99.12.\r\n01.01. F\r\n";
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", list);
+  const Exported result = Export(path);
+  const auto check = testing::RunTagesblick({"--pruefen", "--datum=01.01.2026"}, folder.path);
+  std::istringstream summary(result.summary);
+  std::size_t named = 0;
+  for (std::string line; std::getline(summary, line);) {
+    if (line.starts_with(path + ": ")) continue;  // the counts
+    const std::size_t colon = line.find(": ", path.size() + 1);
+    const std::string number = line.substr(path.size() + 1, colon - path.size() - 1);
+    const std::string problem = "geb.kal:" + number + ": Problem: " + line.substr(colon + 2) + "\n";
+    EXPECT_NE(check.out.find(problem), std::string::npos) << problem << check.out;
+    ++named;
+  }
+  EXPECT_EQ(named, 5U);
 }
 
 // A date the number rules refuse ends the listing with a failure report on
@@ -193,6 +302,15 @@ TEST(RunIcs, UnreadableDateTakesItsDaysEntriesWithIt) {
   EXPECT_NE(result.summary.find("1 Eintrag als Kalender, 4 Zeilen ausgelassen (Zeile 2, Zeile 4, Zeile 5, Zeile 6)"),
             std::string::npos)
       << result.summary << result.calendar;
+  for (const char* reason :
+       {":2: die Anzeige bricht an seinem Tag in Zeile 5 ab; der Eintrag erscheint nie\n",
+        ":4: die Anzeige bricht an seinem Tag in Zeile 5 ab; der Eintrag erscheint nie\n",
+        ":5: Datumsspalten \u201e06.03.1E10\u201c ergeben eine Zahl au\u00dferhalb von -32768 bis 32767; die Anzeige "
+        "bricht am 5.3. mit Fehler 6 (\u00dcberlauf) ab, von da an erscheint kein Eintrag\n",
+        ":6: steht hinter Zeile 5, an der die Anzeige abbricht; der Eintrag erscheint nie\n"}) {
+    EXPECT_NE(result.summary.find(reason), std::string::npos) << reason << result.summary;
+  }
+  EXPECT_EQ(result.summary.find(":7:"), std::string::npos);  // the end mark
 }
 
 TEST(RunIcs, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {
@@ -215,13 +333,13 @@ TEST(RunIcs, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {
   EXPECT_NE(Property(old[1], "UID"), Property(old[2], "UID"));
 }
 
-TEST(RunIcs, MissingListGivesTheFailureReportAndNoCalendar) {
+TEST(RunIcs, MissingListGivesOneLineAndNoCalendar) {
   TempFolder folder;
   const Exported result = Export(folder.path + "/fehlt.kal");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.calendar, "");
-  EXPECT_EQ(result.report, "\r\nDatei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
-  EXPECT_EQ(result.summary, "");
+  EXPECT_EQ(result.summary,
+            "tagesblick: " + folder.path + "/fehlt.kal: nicht zu lesen (nicht vorhanden); kein Kalender geschrieben\n");
 }
 
 }  // namespace

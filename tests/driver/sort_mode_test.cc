@@ -102,28 +102,98 @@ TEST(SortMode, StandardInputGoesSortedToStandardOutput) {
   }
 }
 
-TEST(SortMode, ListWhoseLinesWouldReadOtherwiseIsLeftAlone) {
-  TempFolder folder;
-  // B's lone CR would take the LF that begins A's line.
-  const std::string list = "03.01. B\r01.01. Z\r\n\n5.01. A\r\n";
-  const std::string path = folder.Write("geb.kal", list);
-  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Unzul\u00e4ssiger Funktionsaufruf in Modul ABLAGE an Adresse 0006:0501; die "
-            "Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders; geb.kal ist "
-            "unver\u00e4ndert\n");
-  EXPECT_EQ(ReadWholeFile(path), list);
-  EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
+// The entries of a listing of the whole year of 2026 over the list at
+// `folder`, each as its text on its day, "15. 8 Neu Eins 36".
+std::string ShownEntries(const TempFolder& folder) {
+  const ProcessResult result = RunTagesblick({"--utf8", "--datum=02.07.2026", "182"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 0) << result.out;
+  std::istringstream lines(result.out);
+  std::string shown;
+  for (std::string line; std::getline(lines, line);) {
+    // "   Samstag 15. 8.2026 Neu Eins 36": the entries after the date.
+    const std::size_t year = line.find(".2026");
+    if (year == std::string::npos || year + 6 >= line.size()) continue;
+    std::string entries = line.substr(year + 6);
+    if (entries.starts_with("KW")) entries.erase(0, std::min(entries.find(' '), entries.size() - 1) + 1);
+    if (!entries.empty()) shown += line.substr(year - 5, 5) + " " + entries + "\n";
+  }
+  return shown;
+}
+
+// Lines added to a DOS list with `echo >>` end in LF alone and run into the
+// line above; behind the end mark they are never shown.
+TEST(SortMode, LinesAddedWithEchoBecomeEntriesOfTheirOwn) {
+  const std::string added = "15.08.1990 Neu Eins\n20.09.1991 Neu Zwei\n";
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string shownBefore;
+    std::string err;
+    std::string mended;
+  };
+  const Case cases[] = {
+      {"after the last entry", "10.05.1960 Bernd\r\n" + added,
+       "10. 5 Bernd 66\n15. 8 Neu Eins\u25d920.09.1991 Neu Zwei\u25d9 36\n",
+       "geb.kal: 2 Zeilenenden zu CR LF berichtigt, alle 3 Zeilen stehen schon in der Reihenfolge der Anzeige; die "
+       "alte "
+       "Fassung liegt in geb.kal.bak\n",
+       "10.05.1960 Bernd\r\n15.08.1990 Neu Eins\r\n20.09.1991 Neu Zwei\r\n"},
+      {"after the end mark", "10.05.1960 Bernd\r\n99.12.\r\n" + added, "10. 5 Bernd 66\n",
+       "geb.kal: 2 Zeilenenden zu CR LF berichtigt, 1 von 4 Zeilen umgestellt; die alte Fassung liegt in "
+       "geb.kal.bak\n",
+       "10.05.1960 Bernd\r\n15.08.1990 Neu Eins\r\n20.09.1991 Neu Zwei\r\n99.12.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.Write("geb.kal", c.list);
+    EXPECT_EQ(ShownEntries(folder), c.shownBefore);
+    const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(ReadWholeFile(path), c.mended);
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), c.list);
+    EXPECT_EQ(ShownEntries(folder), "10. 5 Bernd 66\n15. 8 Neu Eins 36\n20. 9 Neu Zwei 35\n");
+    const ProcessResult check = RunTagesblick({"--pruefen", "--datum=02.07.2026"}, folder.path);
+    EXPECT_EQ(check.exitStatus, 0) << check.out;
+  }
+}
+
+// The summary counts lines as an editor does, and an empty list says so.
+TEST(SortMode, SummaryCountsTheLinesAnEditorShows) {
+  struct Case {
+    std::string list;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"", "geb.kal: keine Zeile; nichts geschrieben\n"},
+      {"01.01. A\n", "geb.kal: die 1 Zeile steht schon in der Reihenfolge der Anzeige; nichts geschrieben\n"},
+      {"01.01. A\nB\rC\n02.01. D\n",
+       "geb.kal: alle 3 Zeilen stehen schon in der Reihenfolge der Anzeige; nichts geschrieben\n"},
+      {"01.01. A\r\n02.01. B\r\n\x1a"
+       "03.01. C\r\n",
+       "geb.kal: alle 3 Zeilen stehen schon in der Reihenfolge der Anzeige; nichts geschrieben\n"},
+      {"02.01. B\n01.01. A\r\n",
+       "geb.kal: 1 Zeilenende zu LF berichtigt, 1 von 2 Zeilen umgestellt; die alte Fassung "
+       "liegt in geb.kal.bak\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    TempFolder folder;
+    folder.Write("geb.kal", c.list);
+    const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 TEST(SortMode, MissingListFails) {
   TempFolder folder;
-  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  const ProcessResult result =
+      RunTagesblick({"--sortieren", "--datei=fehlt.kal"}, folder.path, {"HOME=" + folder.path, "XDG_CONFIG_HOME="});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Datei nicht gefunden (nicht vorhanden) in Modul LISTE an Adresse 0003:0101\n");
+  EXPECT_EQ(result.err, "tagesblick: fehlt.kal: nicht zu lesen (nicht vorhanden)\n");
 }
 
 TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
@@ -136,8 +206,8 @@ TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
   close(holder);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Zugriff nicht gestattet (von einem anderen Programm gesperrt) in Modul ABLAGE an "
-            "Adresse 0006:0101; geb.kal ist unver\u00e4ndert\n");
+            "tagesblick: geb.kal: nicht geschrieben (von einem anderen Programm gesperrt); geb.kal ist "
+            "unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), kShuffled);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -151,9 +221,7 @@ TEST(SortMode, FileSizeLimitLeavesTheList) {
   const ProcessResult result = RunCommand(
       {"/bin/sh", "-c", "ulimit -f 16 && trap '' XFSZ && exec \"$0\" --sortieren", TAGESBLICK_BINARY}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Datentr\u00e4ger voll (Datei zu gro\u00df) in Modul ABLAGE an Adresse 0006:0301; "
-            "geb.kal ist unver\u00e4ndert\n");
+  EXPECT_EQ(result.err, "tagesblick: geb.kal: nicht geschrieben (Datei zu gro\u00df); geb.kal ist unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), big);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -176,9 +244,10 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
   const ProcessResult result = RunCommand(command, folder.path);
   chmod(folder.path.c_str(), 0755);
   EXPECT_EQ(result.exitStatus, 1);
+  // The folder refuses the new file, not the list itself.
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Pfad-/Datei-Zugriffsfehler (keine Berechtigung) in Modul ABLAGE an Adresse "
-            "0006:0301; geb.kal ist unver\u00e4ndert\n");
+            "tagesblick: geb.kal: nicht geschrieben (Ordner \u201e.\u201c: keine Berechtigung); geb.kal ist "
+            "unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), kShuffled);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -212,20 +281,17 @@ std::vector<Call> CallsOfARun(const std::string& options) {
 
 TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
   if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
-  const std::string full = "Datentr\u00e4ger voll (kein Platz mehr auf dem Ger\u00e4t) in Modul ABLAGE an Adresse ";
-  const std::string io = "Fehler bei Ger\u00e4te-E/A (Ein-/Ausgabefehler) in Modul ABLAGE an Adresse ";
+  const std::string full = "nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)";
+  const std::string io = "nicht geschrieben (Ein-/Ausgabefehler)";
   const struct {
     std::string injection;
     std::string message;
   } cases[] = {
-      {"write:error=ENOSPC:when=1", full + "0006:0301"},  // the backup's bytes
-      {"write:error=EIO:when=2", io + "0006:0201"},       // the new list's bytes
-      {"write:error=ENOSPC:when=2", full + "0006:0201"},
-      {"fsync:error=EIO:when=1", io + "0006:0301"},
-      {"fsync:error=ENOSPC:when=2", full + "0006:0202"},
-      {"fsync:error=EIO:when=3", io + "0006:0402"},  // the folder, after the rename
-      {"rename:error=EIO:when=1", io + "0006:0301"},
-      {"rename:error=ENOSPC:when=2", full + "0006:0401"},
+      {"write:error=ENOSPC:when=1", full},  // the backup's bytes
+      {"write:error=EIO:when=2", io},       // the new list's bytes
+      {"write:error=ENOSPC:when=2", full}, {"fsync:error=EIO:when=1", io},
+      {"fsync:error=ENOSPC:when=2", full}, {"fsync:error=EIO:when=3", io},  // the folder, after the rename
+      {"rename:error=EIO:when=1", io},     {"rename:error=ENOSPC:when=2", full},
   };
   std::vector<std::pair<std::string, std::string>> injections;
   for (const auto& c : cases) injections.emplace_back(c.injection, c.message);
@@ -233,7 +299,7 @@ TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
   // before it are counted, since a dynamically linked build makes more.
   for (const Call& call : CallsOfARun("-y -e trace=close")) {
     if (call.line.find("tagesblick-neu") == std::string::npos) continue;
-    injections.emplace_back("close:error=EIO:when=" + std::to_string(call.occurrence), io + "0006:0202");
+    injections.emplace_back("close:error=EIO:when=" + std::to_string(call.occurrence), io);
   }
   ASSERT_EQ(injections.size(), std::size(cases) + 1);
   for (const auto& [injection, message] : injections) {
