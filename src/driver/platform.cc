@@ -176,6 +176,11 @@ std::string ListPathToWrite(const Invocation& invocation) {
   return ListFileToWrite(invocation.listFilePath, ListEnvironment(), PathIsMissing);
 }
 
+// The year of --datum, else of the clock.
+Int16 CurrentYear(const Invocation& invocation) {
+  return invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
+}
+
 // The calendar goes to standard output as bytes; the summary and any
 // failure go to standard error, never into the calendar.
 int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
@@ -184,7 +189,7 @@ int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   signal(SIGXFSZ, SIG_IGN);
   IcsSetup setup;
   setup.listFilePath = listFilePath;
-  setup.currentYear = invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
+  setup.currentYear = CurrentYear(invocation);
   setup.runTime = std::time(nullptr);
   setup.folderPath = invocation.icsFolder;
   TextConsole calendar;
@@ -265,7 +270,7 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kIcs:
       return WithHintWhereListIsMissing(invocation, RunIcsMode(invocation, ListPathToRead(invocation)));
     case Action::kSort: return WithHintWhereListIsMissing(invocation, RunSortCommand(ListPathToRead(invocation)));
-    case Action::kImport: return RunImportMode(invocation, ListPathToWrite(invocation));
+    case Action::kImport: return RunImportMode(invocation, ListPathToWrite(invocation), CurrentYear(invocation));
     case Action::kList:
     case Action::kCheck: break;
   }
