@@ -2,11 +2,9 @@
 
 #include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -18,6 +16,9 @@
 
 #include "contacts/contact_parts.h"
 #include "driver/block_reading.h"
+#include "system/open_file.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
 
 namespace tagesblick {
 namespace {
@@ -37,14 +38,10 @@ void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std:
   for (off_t at = from; to == kToTheEnd || at < to;) {
     if (stop.load(std::memory_order_relaxed)) return;
     const std::size_t wanted = to == kToTheEnd ? kBlock : std::min(kBlock, static_cast<std::size_t>(to - at));
-    const ssize_t got = pread(fd, buffer.get(), wanted, at);
+    const std::size_t got = ReadSomeAt(fd, buffer.get(), wanted, at);
     if (got == 0) return;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw BlockReadError{errno};
-    }
-    FeedContactBytes(reading, std::string_view(buffer.get(), static_cast<std::size_t>(got)));
-    at += got;
+    FeedContactBytes(reading, std::string_view(buffer.get(), got));
+    at += static_cast<off_t>(got);
   }
 }
 
@@ -52,9 +49,14 @@ void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std:
 // kToTheEnd when there is none in the block there.
 off_t CardStartNear(int fd, off_t near) {
   const auto window = std::make_unique_for_overwrite<char[]>(kBlock);
-  const ssize_t got = pread(fd, window.get(), kBlock, near);
-  if (got <= 0) return kToTheEnd;
-  const std::size_t found = CardStartIn(std::string_view(window.get(), static_cast<std::size_t>(got)));
+  std::size_t got = 0;
+  try {
+    got = ReadSomeAt(fd, window.get(), kBlock, near);
+  } catch (const SystemError&) {
+    return kToTheEnd;  // the part is read with the one before, whose read tells
+  }
+  if (got == 0) return kToTheEnd;
+  const std::size_t found = CardStartIn(std::string_view(window.get(), got));
   return found == std::string_view::npos ? kToTheEnd : near + static_cast<off_t>(found);
 }
 
@@ -176,8 +178,8 @@ std::size_t PartsForThisMachine() {
 }
 
 ContactSource ContactsOfFile(int fd, std::int64_t partedFrom, std::size_t parts) {
-  struct stat status {};
-  const off_t start = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? lseek(fd, 0, SEEK_CUR) : kToTheEnd;
+  const struct stat status = StatusOf(fd);
+  const off_t start = S_ISREG(status.st_mode) ? static_cast<off_t>(PositionOf(fd)) : kToTheEnd;
   if (start == kToTheEnd) {
     // A pipe or a terminal: read in turn, as it comes.
     ContactReading reading = ReadingFromStart();

@@ -21,7 +21,7 @@ inline constexpr std::size_t kMostParts = 4;
 std::size_t PartsForThisMachine();
 
 // The contacts of the file open at `fd`, from where it stands to its end;
-// the same however many parts it is read in. Throws BlockReadError.
+// the same however many parts it is read in. Throws SystemError.
 ContactSource ContactsOfFile(int fd, std::int64_t partedFrom = kPartedFileSize,
                              std::size_t parts = PartsForThisMachine());
 

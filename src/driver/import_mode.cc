@@ -1,15 +1,11 @@
 #include "driver/import_mode.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -24,6 +20,10 @@
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
+#include "system/descriptor.h"
+#include "system/open_file.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -32,59 +32,38 @@ namespace {
 constexpr std::string_view kStandardStream = "-";
 constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
 
-void Say(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), text.size()); }
+void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
 
-std::string ReadErrorText(int error) {
-  switch (error) {
-    case ENOENT: return "Datei nicht gefunden";
-    case EACCES:
-    case EPERM: return "Zugriff verweigert";
-    case EISDIR: return "ist ein Verzeichnis";
-    case EIO: return "Ein-/Ausgabefehler";
-    default: return "Lesefehler " + std::to_string(error);
-  }
-}
-
-// A vCard file that cannot be read or holds no card ends the run before the
-// list is touched.
+// A vCard file that holds no card ends the run before the list is touched.
 struct SourceError {
   std::string message;  // German, UTF-8, without the program's name
 };
 
-int OpenForReading(const std::string& path) {
-  if (path == kStandardStream) return STDIN_FILENO;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw SourceError{path + ": " + ReadErrorText(errno)};
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    close(fd);
-    throw SourceError{path + ": " + ReadErrorText(EISDIR)};
-  }
-  return fd;
-}
+std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
 
+// A refused read of a vCard file or of the list on standard input, named
+// for its message; the file is named as the user gave it.
 template <typename Read>
 void ReadNamed(const std::string& name, Read read) {
   try {
     read();
-  } catch (const BlockReadError& failure) {
-    throw SourceError{name + ": " + ReadErrorText(failure.error)};
+  } catch (SystemError& failure) {
+    if (failure.path.empty()) failure.path = name;
+    throw;
   }
 }
 
-std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
-
 ContactSource ReadSource(const std::string& path) {
   const std::string name = SourceName(path);
-  const int fd = OpenForReading(path);
   ContactSource source;
-  try {
-    ReadNamed(name, [&] { source = ContactsOfFile(fd); });
-  } catch (...) {
-    if (fd != STDIN_FILENO) close(fd);
-    throw;
-  }
-  if (fd != STDIN_FILENO) close(fd);
+  ReadNamed(name, [&] {
+    if (path == kStandardStream) {
+      source = ContactsOfFile(STDIN_FILENO);
+    } else {
+      const Descriptor file = OpenFileForReading(path);
+      source = ContactsOfFile(file.Get());
+    }
+  });
   source.name = name;
   if (source.contacts == 0) throw SourceError{name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
   // The entries are held while the list is made: without the room they grew into.
@@ -116,16 +95,6 @@ std::string EntriesText(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " Eintrag" : " Eintr\u00e4ge");
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // The merge is told the place of each new line: its date is known.
 std::string MergedList(std::string_view list, const ImportPlan& plan) {
   std::vector<OrderKey> keys;
@@ -150,8 +119,10 @@ int MergeStandardStreams(std::vector<ContactSource>& sources) {
   for (ContactSource& source : sources) std::vector<ContactEntry>().swap(source.entries);
   const std::string merged = plan.newLines.empty() ? list : MergedList(list, plan);
   SaySummaries(sources, plan, "Standardeingabe");
-  if (!WriteAll(STDOUT_FILENO, merged)) {
-    Say("tagesblick: Ausgabe fehlgeschlagen: " + std::string(std::strerror(errno)) + "\n");
+  try {
+    WriteAll(STDOUT_FILENO, merged);
+  } catch (const SystemError& failure) {
+    Say("tagesblick: Ausgabe fehlgeschlagen: " + SystemErrorReason(failure) + "\n");
     return kExitFailure;
   }
   return kExitSuccess;
@@ -188,6 +159,8 @@ int RunImportMode(const Invocation& invocation, const std::string& listFilePath)
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
     Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");
+  } catch (const SystemError& failure) {
+    Say("tagesblick: " + failure.path + ": " + SystemErrorReason(failure) + "; die Liste bleibt, wie sie war\n");
   } catch (const Failure& failure) {
     Say(FailureText(listPath, failure));
   } catch (const std::bad_alloc&) {

@@ -16,6 +16,7 @@ namespace {
 using testing::ReadWholeFile;
 using testing::RunCommand;
 using testing::RunTagesblick;
+using testing::RunTagesblickWritingTo;
 using testing::TempFolder;
 
 // A phone's export: 2.1 and 3.0 cards, folded, quoted-printable, a photo.
@@ -167,7 +168,15 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
       {"missing file",
        {"--vcard=fehlt.vcf", "--datei=geb.kal"},
        1,
-       "tagesblick: fehlt.vcf: Datei nicht gefunden; die Liste bleibt, wie sie war\n"},
+       "tagesblick: fehlt.vcf: nicht vorhanden; die Liste bleibt, wie sie war\n"},
+      {"missing folder",
+       {"--vcard=weg/fehlt.vcf", "--datei=geb.kal"},
+       1,
+       "tagesblick: weg/fehlt.vcf: Verzeichnis weg nicht vorhanden; die Liste bleibt, wie sie war\n"},
+      {"a file for a folder",
+       {"--vcard=k.vcf/fehlt.vcf", "--datei=geb.kal"},
+       1,
+       "tagesblick: k.vcf/fehlt.vcf: ein Teil des Pfades ist kein Verzeichnis; die Liste bleibt, wie sie war\n"},
       {"no card",
        {"--vcard=leer.vcf", "--datei=geb.kal"},
        1,
@@ -193,6 +202,18 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
   }
+}
+
+// The merged list for standard output meets a full device with the German
+// message; it once came in English from the C library.
+TEST(ImportMode, FullOutputDeviceFailsInGerman) {
+  TempFolder folder;
+  folder.Write("k.vcf", kExport);
+  const auto result = RunTagesblickWritingTo({"--vcard=k.vcf", "--datei", "-"}, folder.path, "/dev/full");
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string message = "tagesblick: Ausgabe fehlgeschlagen: kein Platz mehr auf dem Ger\u00e4t\n";
+  ASSERT_GE(result.err.size(), message.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - message.size()), message) << result.err;
 }
 
 }  // namespace
