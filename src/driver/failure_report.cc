@@ -1,9 +1,9 @@
 #include "driver/failure_report.h"
 
-#include <cerrno>
 #include <string_view>
 
 #include "console/code_page_437.h"
+#include "system/system_error.h"
 
 namespace tagesblick {
 namespace {
@@ -35,26 +35,14 @@ void WriteKeyPrompt(TextConsole& console) {
             "cken");  // code page 437 "ü"
 }
 
-std::string SystemErrorText(int error) {
-  switch (error) {
-    case ENOSPC: return "kein Platz mehr auf dem Ger\u00e4t";
-    case EDQUOT: return "Kontingent \u00fcberschritten";
-    case EFBIG: return "Datei zu gro\u00df";
-    case EIO: return "Ein-/Ausgabefehler";
-    case EACCES: return "keine Berechtigung";
-    case EPERM: return "nicht erlaubt";
-    case EROFS: return "Dateisystem nur lesbar";
-    case ENOENT: return "nicht vorhanden";
-    case EWOULDBLOCK: return "von einem anderen Programm gesperrt";
-    case EBADF: return "nicht ge\u00f6ffnet";
-    case EISDIR: return "ein Verzeichnis";
-    default: return "Fehler " + std::to_string(error);
-  }
+std::string SystemErrorText(const Failure& failure) {
+  const bool locking = failure.place == FailurePlace::kLockListFile || failure.place == FailurePlace::kLockListForWrite;
+  return SystemErrorReason(SystemError{failure.systemError, locking ? SystemStep::kLock : SystemStep::kOpen, {}, {}});
 }
 
 std::string FailureLine(const std::string& name, const Failure& failure) {
   std::string text = "tagesblick: " + name + ": " + ShownAsUtf8(FailureMessage(failure.number));
-  if (failure.systemError != 0) text += " (" + SystemErrorText(failure.systemError) + ")";
+  if (failure.systemError != 0) text += " (" + SystemErrorText(failure) + ")";
   return text + " in Modul " + std::string(FailureModule(failure.place)) + " an Adresse " +
          std::string(FailureAddress(failure.place));
 }

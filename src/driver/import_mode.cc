@@ -43,10 +43,10 @@ std::string SourceName(const std::string& path) { return path == kStandardStream
 
 // A refused read of a vCard file or of the list on standard input, named
 // for its message; the file is named as the user gave it.
-template <typename Read>
-void ReadNamed(const std::string& name, Read read) {
+template <typename Reading>
+void ReadNamed(const std::string& name, Reading reading) {
   try {
-    read();
+    reading();
   } catch (SystemError& failure) {
     if (failure.path.empty()) failure.path = name;
     throw;
