@@ -1,10 +1,11 @@
 # Wraps CMake: `make run` builds the program alone (no GoogleTest needed) and
 # runs it on the sample list file, `make test` builds and runs every test,
 # `make install` installs the stripped program, `make package` builds the
-# Debian package in a build folder of its own, `make test-asan` runs them again
-# under AddressSanitizer and UndefinedBehaviorSanitizer, `make lint` checks
-# the layout and runs clang-tidy, `make fuzz` runs each fuzz target for
-# FUZZ_SECONDS, `make bench` builds and runs the micro-benchmarks.
+# Debian package with dpkg-buildpackage in a build folder of its own, `make
+# test-asan` runs the tests again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, `make lint` checks the layout and runs
+# clang-tidy, `make fuzz` runs each fuzz target for FUZZ_SECONDS, `make
+# bench` builds and runs the micro-benchmarks.
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 LINT_BUILD ?= build-lint
@@ -14,8 +15,6 @@ PACKAGE_BUILD ?= build-package
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
-# The package's maintainer field, "Name <address>"; empty keeps the default.
-MAINTAINER ?=
 # CI builds with warnings as errors.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
 FUZZ_TARGETS := fuzz_number_from_text fuzz_list_reader fuzz_print_coloured fuzz_run_listing fuzz_ics_writer fuzz_list_order fuzz_vcard_reader
@@ -42,19 +41,15 @@ test: build
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX) --strip
 
-# The package links the shared C library (cmake/Package.cmake says why), so
-# it is built apart from the statically linked $(BUILD), with the hardening
-# flags that Debian's own packages are built with; the .deb lands in
-# $(PACKAGE_BUILD).
-DEB_FLAGS = DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get
-$(PACKAGE_BUILD)/CMakeCache.txt:
-	CXXFLAGS="$$($(DEB_FLAGS) CPPFLAGS) $$($(DEB_FLAGS) CXXFLAGS)" LDFLAGS="$$($(DEB_FLAGS) LDFLAGS)" \
-	  cmake -S . -B $(PACKAGE_BUILD) -DTAGESBLICK_WERROR=$(WERROR) -DTAGESBLICK_STATIC=OFF -DTAGESBLICK_TESTS=OFF \
-	  $(if $(MAINTAINER),"-DTAGESBLICK_MAINTAINER=$(MAINTAINER)")
-
-package: $(PACKAGE_BUILD)/CMakeCache.txt
-	cmake --build $(PACKAGE_BUILD) -j $(JOBS)
-	cd $(PACKAGE_BUILD) && cpack -G DEB
+# The Debian package of debian/, built by dpkg-buildpackage in a copy of the
+# tree inside $(PACKAGE_BUILD) (the build folders left out), so that the
+# tree stays as it was and the .deb, its -dbgsym, the .buildinfo and the
+# .changes land in $(PACKAGE_BUILD), the copy's parent folder.
+package:
+	rm -rf $(PACKAGE_BUILD)/source
+	mkdir -p $(PACKAGE_BUILD)/source
+	tar -c --exclude-vcs --anchored --exclude='./build*' . | tar -x -C $(PACKAGE_BUILD)/source
+	cd $(PACKAGE_BUILD)/source && TAGESBLICK_WERROR=$(WERROR) dpkg-buildpackage -b -us -uc -J$(JOBS)
 
 # Redraws docs/tagesblick.svg from a run in tmux; not part of the tests.
 picture: build

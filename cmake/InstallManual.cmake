@@ -1,7 +1,6 @@
 # Runs at install time (included by Install.cmake's install code): writes the
 # manual page with the sample list file's path under the prefix of this
-# install, compressed with `gzip -9n` (no name, no time: the same bytes at
-# every install).
+# install.
 foreach(dir IN ITEMS mandir docdir)
   if(IS_ABSOLUTE "${tagesblick_${dir}}")
     set(${dir} "${tagesblick_${dir}}")
@@ -17,13 +16,8 @@ if(definition STREQUAL "")
   message(FATAL_ERROR "${tagesblick_page_source}: no \".ds Beispielliste\" line")
 endif()
 string(REPLACE "${definition}" "\n.ds Beispielliste ${docdir}/geb.kal\n" page "${page}")
-file(WRITE "${tagesblick_page_work}" "${page}")
 
-set(target "$ENV{DESTDIR}${mandir}/man1/tagesblick.1.gz")
+set(target "$ENV{DESTDIR}${mandir}/man1/tagesblick.1")
 message(STATUS "Installing: ${target}")
-file(MAKE_DIRECTORY "$ENV{DESTDIR}${mandir}/man1")
-execute_process(COMMAND gzip -9n -c "${tagesblick_page_work}" OUTPUT_FILE "${target}" RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "gzip ${tagesblick_page_work}: ${status}")
-endif()
+file(WRITE "${target}" "${page}")
 list(APPEND CMAKE_INSTALL_MANIFEST_FILES "${target}")

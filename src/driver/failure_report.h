@@ -19,9 +19,11 @@ void WriteKeyPrompt(TextConsole& console);
 // one errno table: "kein Platz mehr auf dem Gerät" for ENOSPC.
 std::string SystemErrorText(const Failure& failure);
 
-// A failure as one line for standard error, for the modes that write the
-// list: "tagesblick: geb.kal: Datenträger voll (kein Platz mehr auf dem
-// Gerät) in Modul ABLAGE an Adresse 0006:0201", without a line end.
-std::string FailureLine(const std::string& name, const Failure& failure);
+// A failure of a keeper's mode (--pruefen, --sortieren, --vcard, --ics) as
+// one line for standard error, without a line end: "tagesblick: PATH: what
+// happened (why); what stays", such as "tagesblick: geb.kal: nicht
+// geschrieben (kein Platz mehr auf dem Gerät); geb.kal ist unverändert".
+// `stays` empty: the line ends after the reason.
+std::string KeeperFailureLine(const std::string& path, const Failure& failure, const std::string& stays = {});
 
 }  // namespace tagesblick

@@ -188,7 +188,7 @@ int ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, std
 
 }  // namespace
 
-int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, std::string& summary) {
+int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
   ListFile file;
   Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
   try {
@@ -202,8 +202,7 @@ int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, st
   }
   CloseListFile(file);
   calendar.output.Clear();  // what is not written yet of a calendar that failed stays back
-  WriteFailureReport(report, failure);
-  ConsoleFinish(report);
+  summary = KeeperFailureLine(ListName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n";
   return kExitFailure;
 }
 

@@ -18,9 +18,9 @@ struct IcsSetup {
 };
 
 // Writes the calendar to `calendar` (a plain console: its bytes go out as
-// they are) and leaves the summary line (UTF-8) in `summary`. A list that
-// cannot be opened or read gives the failure report on `report` instead.
+// they are) and leaves the summary line (UTF-8) in `summary`; a list that
+// cannot be opened or read leaves the line of its failure there instead.
 // Returns the exit status.
-int RunIcs(const IcsSetup& setup, TextConsole& calendar, TextConsole& report, std::string& summary);
+int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary);
 
 }  // namespace tagesblick

@@ -71,10 +71,10 @@ ContactSource ReadSource(const std::string& path) {
   return source;
 }
 
-// "geb.kal: Datenträger voll (kein Platz mehr auf dem Gerät) in Modul ...;
+// "tagesblick: geb.kal: nicht geschrieben (kein Platz mehr auf dem Gerät);
 // die Liste bleibt, wie sie war"
 std::string FailureText(const std::string& name, const Failure& failure) {
-  return FailureLine(name, failure) + "; die Liste bleibt, wie sie war\n";
+  return KeeperFailureLine(name, failure, "die Liste bleibt, wie sie war") + "\n";
 }
 
 bool AnyNotHeld(const ImportPlan& plan) {

@@ -33,6 +33,21 @@ std::string ListFileToWrite(const std::optional<std::string>& fileOption, const 
   return PerUserListPath(environment).value_or(toRead);
 }
 
+std::vector<std::string> MissingListHint(const ListPlaceEnvironment& environment) {
+  const std::string here = std::string("./") + kListFileName;
+  std::optional<std::string> perUser = PerUserListPath(environment);
+  // Shown as a shell would take it.
+  if (perUser && IsAbsolute(environment.home) && perUser->starts_with(*environment.home + "/")) {
+    perUser = "~" + perUser->substr(environment.home->size());
+  }
+  return {
+      "keine Liste in " + here + (perUser ? " oder " + *perUser : std::string()),
+      "anlegen mit einem Editor oder mit tagesblick --vcard=KONTAKTE.vcf; mehr in man tagesblick",
+  };
+}
+
+std::string ListName(const std::string& path) { return path == kStandardInputPath ? "Standardeingabe" : path; }
+
 ListFile OpenListInput(const std::string& path) {
   return path == kStandardInputPath ? ListFileFromStandardInput() : OpenListFile(path);
 }

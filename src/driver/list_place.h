@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "entries/list_file.h"
 
@@ -38,6 +39,13 @@ std::string ListFilePlace(const std::optional<std::string>& fileOption, const Li
 // `fileOption` when given and else the user's own list.
 std::string ListFileToWrite(const std::optional<std::string>& fileOption, const ListPlaceEnvironment& environment,
                             const std::function<bool(const std::string&)>& isMissing);
+
+// The lines for standard error (without "tagesblick: ") that tell a user
+// with no list anywhere where one was looked for and how to start it.
+std::vector<std::string> MissingListHint(const ListPlaceEnvironment& environment);
+
+// How messages name the list at `path`: "Standardeingabe" for "-".
+std::string ListName(const std::string& path);
 
 // Opens the list at `path` as ListFilePlace gave it: "-" is standard input.
 ListFile OpenListInput(const std::string& path);

@@ -141,6 +141,13 @@ void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state
 int ReportFailure(const RunSetup& setup, TextConsole& console, ListingState& state, const Failure& failure) {
   WriteFailureReport(console, failure);
   CloseListFile(state.channel);
+  // Written after the report, so that it stands on the screen below it
+  // while the key is awaited.
+  if (failure.place == FailurePlace::kOpenListFile && failure.number == ErrorNumber::kFileNotFound && setup.notice &&
+      !setup.missingListHint.empty()) {
+    ConsoleFlush(console);
+    for (const std::string& line : setup.missingListHint) setup.notice(line);
+  }
   if (setup.waitForKey) {
     WriteKeyPrompt(console);
     ConsoleFlush(console);
@@ -172,14 +179,29 @@ int RunListing(const RunSetup& setup, TextConsole& console) {
   });
 }
 
-int RunCheck(const RunSetup& setup, TextConsole& console, std::string& report) {
-  return RunReportingFailures(setup, console, [&](ListingState& state) {
-    state.channel = OpenListInput(setup.listFilePath);
-    const ListCheck check = CheckListFile(state.channel, setup.today.year);
-    CloseListFile(state.channel);
-    report = ListCheckReport(check, setup.listFilePath);
-    return check.faults == 0 ? kExitSuccess : kExitFailure;
-  });
+CheckRun RunCheck(const RunSetup& setup) {
+  CheckRun run;
+  ListFile file;
+  try {
+    file = OpenListInput(setup.listFilePath);
+    const ListCheck check = CheckListFile(file, setup.today.year);
+    CloseListFile(file);
+    run.report = ListCheckReport(check, setup.listFilePath);
+    run.exitStatus = check.faults == 0 ? kExitSuccess : kExitFailure;
+    return run;
+  } catch (const Failure& failure) {
+    run.message = KeeperFailureLine(ListName(setup.listFilePath), failure) + "\n";
+    if (failure.place == FailurePlace::kOpenListFile && failure.number == ErrorNumber::kFileNotFound) {
+      for (const std::string& line : setup.missingListHint) run.message += "tagesblick: " + line + "\n";
+    }
+  } catch (const std::bad_alloc&) {
+    run.message = KeeperFailureLine(ListName(setup.listFilePath),
+                                    Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory}) +
+                  "\n";
+  }
+  CloseListFile(file);
+  run.exitStatus = kExitFailure;
+  return run;
 }
 
 }  // namespace tagesblick

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/text_console.h"
 #include "driver/window_start.h"
@@ -19,6 +20,9 @@ struct RunSetup {
   // Takes a German line for standard error, such as that a stream was too
   // long to be read again at New Year; empty: such lines are dropped.
   std::function<void(const std::string&)> notice;
+  // Lines for `notice` when the list is not found at any of the places that
+  // are tried without --datei; empty when --datei named it.
+  std::vector<std::string> missingListHint;
 };
 
 // The notice that a list from a stream was too long to be kept for New Year.
@@ -28,9 +32,16 @@ inline constexpr char kStreamTooLongNotice[] =
 // Lists the window on `console`; returns the exit status.
 int RunListing(const RunSetup& setup, TextConsole& console);
 
-// Checks the list file instead and leaves the check's report (UTF-8) in
-// `report`; a file that cannot be opened gives the failure report on
-// `console`. Returns the exit status: 1 when the file has a problem.
-int RunCheck(const RunSetup& setup, TextConsole& console, std::string& report);
+// What --pruefen gives: the report (UTF-8) for standard output, or, for a
+// list that cannot be read, `message` for standard error: the line in the
+// keeper's form, then `missingListHint`'s, each ended by a line end.
+struct CheckRun {
+  int exitStatus = 0;  // 1 when the file has a problem or cannot be read
+  std::string report;
+  std::string message;
+};
+
+// Checks the list file instead of listing it; never waits for a key.
+CheckRun RunCheck(const RunSetup& setup);
 
 }  // namespace tagesblick

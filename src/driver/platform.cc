@@ -150,13 +150,31 @@ std::string ListPathToRead(const Invocation& invocation) {
   return ListFilePlace(invocation.listFilePath, ListEnvironment(), PathIsMissing);
 }
 
+// The hint for a user without a list, where neither place holds one; empty
+// when --datei names the list.
+std::vector<std::string> HintWhereListIsMissing(const Invocation& invocation) {
+  if (invocation.listFilePath || !PathIsMissing(kListFileName)) return {};
+  const ListPlaceEnvironment environment = ListEnvironment();
+  const std::optional<std::string> perUser = PerUserListPath(environment);
+  if (perUser && !PathIsMissing(*perUser)) return {};
+  return MissingListHint(environment);
+}
+
+// After a keeper's mode failed: where no list is found at all, the way to
+// start one.
+int WithHintWhereListIsMissing(const Invocation& invocation, int status) {
+  if (status == kExitSuccess) return status;
+  for (const std::string& line : HintWhereListIsMissing(invocation)) Say("tagesblick: " + line + "\n");
+  return status;
+}
+
 // The list that --vcard writes, made where none exists yet.
 std::string ListPathToWrite(const Invocation& invocation) {
   return ListFileToWrite(invocation.listFilePath, ListEnvironment(), PathIsMissing);
 }
 
 // The calendar goes to standard output as bytes; the summary and any
-// failure report go to standard error, never into the calendar.
+// failure go to standard error, never into the calendar.
 int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   IcsSetup setup;
   setup.listFilePath = listFilePath;
@@ -164,13 +182,10 @@ int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   setup.runTime = std::time(nullptr);
   TextConsole calendar;
   calendar.fd = STDOUT_FILENO;
-  TextConsole report;
-  report.mode = ChooseConsoleMode(isatty(STDERR_FILENO) == 1, std::getenv("TERM"), std::getenv("NO_COLOR"));
-  report.fd = STDERR_FILENO;
   std::string summary;
   try {
-    const int status = RunIcs(setup, calendar, report, summary);
-    if (status == kExitSuccess) Say(summary);
+    const int status = RunIcs(setup, calendar, summary);
+    Say(summary);
     return status;
   } catch (const SystemError& failure) {
     SayOutputFailed(failure);
@@ -237,8 +252,9 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kUsageError:
       Say("tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
-    case Action::kIcs: return RunIcsMode(invocation, ListPathToRead(invocation));
-    case Action::kSort: return RunSortCommand(ListPathToRead(invocation));
+    case Action::kIcs:
+      return WithHintWhereListIsMissing(invocation, RunIcsMode(invocation, ListPathToRead(invocation)));
+    case Action::kSort: return WithHintWhereListIsMissing(invocation, RunSortCommand(ListPathToRead(invocation)));
     case Action::kImport: return RunImportMode(invocation, ListPathToWrite(invocation));
     case Action::kList:
     case Action::kCheck: break;
@@ -249,16 +265,21 @@ int TagesblickMain(int argc, char** argv) {
   setup.numberText = invocation.numberText;
   setup.today = invocation.today ? *invocation.today : TodayFromClockText(ClockDateText());
   setup.listFilePath = ListPathToRead(invocation);
-  if (IsInteractive()) setup.waitForKey = [&console] { WaitForKey(console.coloured); };
+  setup.missingListHint = HintWhereListIsMissing(invocation);
   setup.notice = [](const std::string& line) { Say("tagesblick: " + line + "\n"); };
-  try {
-    if (invocation.action == Action::kCheck) {
-      std::string report;
-      const int status = RunCheck(setup, console, report);
-      ConsoleFinish(console);
-      WriteAll(STDOUT_FILENO, report);
-      return status;
+  if (invocation.action == Action::kCheck) {
+    const CheckRun run = RunCheck(setup);
+    Say(run.message);
+    try {
+      WriteAll(STDOUT_FILENO, run.report);
+    } catch (const SystemError& failure) {
+      SayOutputFailed(failure);
+      return kExitFailure;
     }
+    return run.exitStatus;
+  }
+  if (IsInteractive()) setup.waitForKey = [&console] { WaitForKey(console.coloured); };
+  try {
     const int status = RunListing(setup, console);
     ConsoleFinish(console);
     return status;

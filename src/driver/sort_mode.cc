@@ -43,15 +43,10 @@ bool RewritesList(FailurePlace place) {
   }
 }
 
-// "geb.kal: Datenträger voll (kein Platz mehr auf dem Gerät) in Modul
-// ABLAGE an Adresse 0006:0201; geb.kal ist unverändert"
+// "tagesblick: geb.kal: nicht geschrieben (kein Platz mehr auf dem Gerät);
+// geb.kal ist unverändert"
 std::string FailureText(const std::string& name, const Failure& failure) {
-  std::string text = FailureLine(name, failure);
-  if (failure.place == FailurePlace::kMoveListLines) {
-    text += "; die Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders";
-  }
-  if (RewritesList(failure.place)) text += "; " + name + " ist unver\u00e4ndert";
-  return text + "\n";
+  return KeeperFailureLine(name, failure, RewritesList(failure.place) ? name + " ist unver\u00e4ndert" : "") + "\n";
 }
 
 std::string Summary(const std::string& name, std::size_t moved, std::size_t lines) {

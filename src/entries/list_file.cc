@@ -31,8 +31,8 @@ constexpr std::size_t kWholeTextBytes = 4 * kWholeTextCharacters;
 std::size_t ReadSome(int fd, char* into, std::size_t count) {
   try {
     return tagesblick::ReadSome(fd, into, count);
-  } catch (const SystemError&) {
-    throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile};
+  } catch (const SystemError& refused) {
+    throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile, refused.error};
   }
 }
 
@@ -280,12 +280,12 @@ ListFile OpenListFile(const std::string& path) {
     const bool opening = refused.step == SystemStep::kOpen;
     throw Failure{
         opening ? ListFileOpenError(refused.error, refused.folder.empty()) : ErrorNumber::kPathFileAccessError,
-        FailurePlace::kOpenListFile};
+        FailurePlace::kOpenListFile, refused.error};
   }
   // Only another program's exclusive lock refuses; a file system without
   // locks still lets the file be read.
   if (flock(list.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-    throw Failure{ErrorNumber::kPermissionDenied, FailurePlace::kLockListFile};
+    throw Failure{ErrorNumber::kPermissionDenied, FailurePlace::kLockListFile, EWOULDBLOCK};
   }
   return ListFileFromDescriptor(list.Release());
 }
@@ -312,8 +312,8 @@ ListFile ListFileFromStandardInput() {
   // the key wait.
   try {
     return ListFileFromDescriptor(Duplicate(STDIN_FILENO).Release());
-  } catch (const SystemError&) {
-    throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile};
+  } catch (const SystemError& refused) {
+    throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, refused.error};
   }
 }
 

@@ -6,20 +6,12 @@
 
 #include "calendar/day_of_year.h"
 #include "ical/shown_text.h"
+#include "ical/year_mark.h"
 #include "ical/yearly_rule.h"
 #include "text/number_text.h"
 
 namespace tagesblick {
 namespace {
-
-// Four digits of a year from 1000 to 9999 and two each of month and day, as
-// in "20240229".
-void AppendDate(std::string& out, Int16 year, Int16 month, Int16 day) {
-  const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
-  const std::array<char, 8> digits = {digit(year / 1000), digit(year / 100), digit(year / 10), digit(year),
-                                      digit(month / 10),  digit(month),      digit(day / 10),  digit(day)};
-  out.append(digits.data(), digits.size());
-}
 
 // A year of four digits as they stand, any other the general way.
 void AppendYear(std::string& out, Int16 year) {
@@ -29,21 +21,40 @@ void AppendYear(std::string& out, Int16 year) {
   out.append(digits.data(), digits.size());
 }
 
+// The year and two digits each of month and day, as in "20240229".
+void AppendDate(std::string& out, const RuleDate& date) {
+  AppendYear(out, date.year);
+  const auto digit = [](int value) { return static_cast<char>('0' + value % 10); };
+  const std::array<char, 4> digits = {digit(date.month / 10), digit(date.month), digit(date.day / 10), digit(date.day)};
+  out.append(digits.data(), digits.size());
+}
+
 constexpr std::string_view kEventHead = "BEGIN:VEVENT\r\nUID:";
+constexpr std::string_view kEndHead = "\r\nDTEND;VALUE=DATE:";
+constexpr std::string_view kExtraHead = "RDATE;VALUE=DATE:";
 constexpr std::string_view kSummaryHead = "SUMMARY:";
 constexpr std::string_view kTransparent = "TRANSP:TRANSPARENT\r\n";
 
-// The lines after the start date: "\r\nRRULE:...\r\n".
+// The rule's line after the line end before it: "\r\nRRULE:...\r\n".
 std::string RuleLines(const YearlyRule& rule) {
-  std::string lines;
-  if (rule.byYearDay == 0) {
-    lines = "\r\nRRULE:FREQ=YEARLY\r\n";
-  } else {
-    lines = "\r\nRRULE:FREQ=YEARLY;BYYEARDAY=";
-    AppendNumberTextWithoutBlank(lines, rule.byYearDay);
-    lines += "\r\n";
+  std::string lines = "\r\nRRULE:FREQ=YEARLY";
+  if (rule.form == RuleForm::kEndOfFebruary) {
+    lines += ";BYMONTH=2;BYMONTHDAY=";
+    AppendNumberTextWithoutBlank(lines, rule.value);
+  } else if (rule.form == RuleForm::kDayOfYear) {
+    lines += ";BYYEARDAY=";
+    AppendNumberTextWithoutBlank(lines, rule.value);
   }
+  lines += "\r\n";
   return lines;
+}
+
+// The same rule for a start year of the same kind, `shift` years on.
+YearlyRule Shifted(YearlyRule rule, Int16 shift) {
+  for (RuleDate* date : {&rule.start, &rule.end, &rule.extra}) {
+    if (date->year != 0) date->year = Wrap16(date->year + shift);
+  }
+  return rule;
 }
 
 char* Put(char* at, std::string_view bytes) {
@@ -77,8 +88,11 @@ char* PutInPieces(char* at, std::string_view text) {
   return at + text.size();
 }
 
-char* PutDigits(char* at, int value, int count) {
-  for (int i = count; i-- > 0; value /= 10) at[i] = static_cast<char>('0' + value % 10);
+// A year from 1 to 9999 without leading zeros.
+char* PutYearDigits(char* at, int year) {
+  if (year >= 1000) return PutFourDigits(at, year);
+  const int count = year >= 100 ? 3 : year >= 10 ? 2 : 1;
+  for (int i = count; i-- > 0; year /= 10) at[i] = static_cast<char>('0' + year % 10);
   return at + count;
 }
 
@@ -100,7 +114,9 @@ CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int1
       scratch(ScratchConsole()),
       eventPath(path) {
   stampToStart += stamp;
-  stampToStart += "\r\nDTSTART;VALUE=DATE:";
+  // Every event is in its second form: clients that kept the first take
+  // the new rules and summaries.
+  stampToStart += "\r\nSEQUENCE:1\r\nDTSTART;VALUE=DATE:";
   if (stampToStart.size() <= stampRoom.size()) {
     stampRoomSize = stampToStart.size();
     std::memcpy(stampRoom.data(), stampToStart.data(), stampRoomSize);
@@ -126,13 +142,14 @@ void CalendarWriter::End() {
 }
 
 // The rule of the last days and kind of start year asked for, and its
-// lines: the entries of a day come one after another.
+// line: the entries of a day come one after another.
 const CalendarWriter::RuleMemo& CalendarWriter::MemoOf(const CalendarEntry& entry, Int16 startYear) {
   const Int16 leap = IsLeapYear(startYear);
   RuleMemo& memo = memos[static_cast<std::size_t>(leap)];
   if (memo.commonDay != entry.commonDay || memo.leapDay != entry.leapDay || !memo.rule) {
     memo.commonDay = entry.commonDay;
     memo.leapDay = entry.leapDay;
+    memo.startYear = startYear;
     memo.rule = YearlyRuleOf(entry.commonDay, entry.leapDay, startYear);
     if (memo.rule) {
       const std::string text = RuleLines(*memo.rule);
@@ -148,8 +165,7 @@ bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
   const Int16 startYear = StartYearOf(entry.birthYear, year);
   const RuleMemo& memo = MemoOf(entry, startYear);
   if (!memo.rule) return false;
-  YearlyRule rule = *memo.rule;
-  rule.startYear = startYear;
+  const YearlyRule rule = Shifted(*memo.rule, Wrap16(startYear - memo.startYear));
   if (eventPath != EventPath::kQuick || !PutQuickEvent(entry, rule, memo)) {
     PutPlainEvent(entry, rule);
   }
@@ -158,47 +174,75 @@ bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
   return true;
 }
 
-// The event of a text of at most kQuickTextBytes without ESC and a start
-// year of four digits, put together in place; false, with nothing written
-// and nothing counted, for any other.
+namespace {
+
+bool IsFourDigitDate(const RuleDate& date) {
+  return date.year >= 1000 && date.year <= 9999 && date.month >= 0 && date.month <= 99 && date.day >= 0 &&
+         date.day <= 99;
+}
+
+char* PutDate(char* at, const RuleDate& date) {
+  return PutTwoDigits(PutTwoDigits(PutFourDigits(at, date.year), date.month), date.day);
+}
+
+}  // namespace
+
+// The event of a text of at most kQuickTextBytes without ESC and dates of
+// four-digit years, put together in place; false, with nothing written and
+// nothing counted, for any other.
 bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const RuleMemo& memo) {
-  if (entry.text.size() > kQuickTextBytes || stampRoomSize == 0 || rule.startYear < 1000 || rule.startYear > 9999 ||
-      rule.startMonth < 0 || rule.startMonth > 99 || rule.startDay < 0 || rule.startDay > 99) {
+  const bool extra = rule.extra.year != 0;
+  if (entry.text.size() > kQuickTextBytes || stampRoomSize == 0 || !IsFourDigitDate(rule.start) ||
+      !IsFourDigitDate(rule.end) || (extra && !IsFourDigitDate(rule.extra))) {
     return false;
   }
   bool mayEscape = false;
   char* end = PutShownText(shown.data(), entry.text, mayEscape);
   if (end == nullptr) return false;
+  char* const textEnd = end;
   if (entry.birthYear > 0) {
     if (entry.birthYear > 9999) return false;
-    end = Put(end, " (*");
-    end = entry.birthYear >= 1000 ? PutFourDigits(end, entry.birthYear)
-                                  : PutDigits(end, entry.birthYear,
-                                              entry.birthYear >= 100  ? 3
-                                              : entry.birthYear >= 10 ? 2
-                                                                      : 1);
+    end = Put(end, kBirthMark);
+    end = PutYearDigits(end, entry.birthYear);
+    *end++ = ')';
+  }
+  // The UID's key is made of the summary with the year of birth, as every
+  // exported calendar's UIDs were before anniversaries had theirs.
+  const std::uint64_t key =
+      EntryKey(entry.day, entry.month, std::string_view(shown.data(), static_cast<std::size_t>(end - shown.data())));
+  if (entry.birthYear > 0 &&
+      IsAnniversary(std::string_view(shown.data(), static_cast<std::size_t>(textEnd - shown.data())))) {
+    end = Put(textEnd, kSinceMark);
+    end = PutYearDigits(end, entry.birthYear);
     *end++ = ')';
   }
   const std::string_view summaryText(shown.data(), static_cast<std::size_t>(end - shown.data()));
-  const std::uint64_t key = EntryKey(entry.day, entry.month, summaryText);
   // Most summaries fit on their line and need no escape: then the whole
   // event goes in at once.
   const bool wholeSummary = !mayEscape && kSummaryHead.size() + summaryText.size() <= kContentLineOctets;
   const std::size_t before = out.Size();
   // The stamp and rule lines are copied whole, the summary in pieces of
   // sixteen.
-  const std::size_t most = kEventHead.size() + EventUids::kMostBytes + kStampRoom + 8 + kRuleLinesRoom +
+  constexpr std::size_t kDates = 8 + kEndHead.size() + 8;
+  constexpr std::size_t kExtraLine = kExtraHead.size() + 8 + kContentLineEnd.size();
+  const std::size_t most = kEventHead.size() + EventUids::kMostBytes + kStampRoom + kDates + kRuleLinesRoom +
+                           kExtraLine +
                            (wholeSummary ? kSummaryHead.size() + summaryText.size() + 16 + kTransparent.size() : 0);
   char* const begin = out.Extend(most);
   char* at = Put(begin, kEventHead);
   at = uids.Put(at, entry.commonDay, key);
   std::memcpy(at, stampRoom.data(), kStampRoom);
   at += stampRoomSize;
-  at = PutFourDigits(at, rule.startYear);
-  at = PutTwoDigits(at, rule.startMonth);
-  at = PutTwoDigits(at, rule.startDay);
+  at = PutDate(at, rule.start);
+  at = Put(at, kEndHead);
+  at = PutDate(at, rule.end);
   std::memcpy(at, memo.ruleLines.data(), kRuleLinesRoom);
   at += memo.ruleLinesSize;
+  if (extra) {
+    at = Put(at, kExtraHead);
+    at = PutDate(at, rule.extra);
+    at = Put(at, kContentLineEnd);
+  }
   if (wholeSummary) {
     at = Put(at, kSummaryHead);
     at = PutInPieces(at, summaryText);
@@ -216,23 +260,31 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
 void CalendarWriter::PutPlainEvent(const CalendarEntry& entry, const YearlyRule& rule) {
   summary.clear();
   AppendShownText(summary, entry.text, scratch);
-  // An age changes from year to year; one recurring event shows the year of
-  // birth instead.
+  const std::size_t textSize = summary.size();
+  // An age changes from year to year; one recurring event shows the year
+  // instead.
   if (entry.birthYear > 0) {
-    summary += " (*";
+    summary += kBirthMark;
     AppendYear(summary, entry.birthYear);
     summary += ')';
   }
   uid.assign(kEventHead);
   uids.Append(uid, entry.commonDay, EntryKey(entry.day, entry.month, summary));
+  if (entry.birthYear > 0 && IsAnniversary(std::string_view(summary).substr(0, textSize))) {
+    summary.resize(textSize);
+    summary += kSinceMark;
+    AppendYear(summary, entry.birthYear);
+    summary += ')';
+  }
   uid += stampToStart;
-  AppendDate(uid, rule.startYear, rule.startMonth, rule.startDay);
-  if (rule.byYearDay == 0) {
-    uid += "\r\nRRULE:FREQ=YEARLY\r\n";
-  } else {
-    uid += "\r\nRRULE:FREQ=YEARLY;BYYEARDAY=";
-    AppendNumberTextWithoutBlank(uid, rule.byYearDay);
-    uid += "\r\n";
+  AppendDate(uid, rule.start);
+  uid += kEndHead;
+  AppendDate(uid, rule.end);
+  uid += RuleLines(rule);
+  if (rule.extra.year != 0) {
+    uid += kExtraHead;
+    AppendDate(uid, rule.extra);
+    uid += kContentLineEnd;
   }
   out.Append(uid);
   lines.TextLine(kSummaryHead, summary);

@@ -70,9 +70,10 @@ class CalendarWriter {
   struct RuleMemo {
     Int16 commonDay = 0;
     Int16 leapDay = 0;
-    std::optional<YearlyRule> rule;
-    // From the line end after DTSTART to that after RRULE, in room that is
-    // copied whole.
+    std::optional<YearlyRule> rule;  // for a start year of this memo's kind
+    Int16 startYear = 0;             // the one it was made for
+    // The RRULE line after the line end before it, in room that is copied
+    // whole.
     std::array<char, kRuleLinesRoom> ruleLines{};
     std::size_t ruleLinesSize = 0;
   };
@@ -97,7 +98,7 @@ class CalendarWriter {
   std::string note;               // and a line's pieces
   EventPath eventPath;
   // The summary of a quick event, with room to be read on in pieces of sixteen.
-  std::array<char, ShownTextRoom(kQuickTextBytes) + 16> shown{};
+  std::array<char, ShownTextRoom(kQuickTextBytes) + 32> shown{};
   bool eventOpen = false;
   bool describing = false;  // the DESCRIPTION line has begun
 };

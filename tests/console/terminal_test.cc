@@ -276,18 +276,33 @@ struct FailureCase {
   const char* listFile;  // null: no geb.kal
   std::vector<std::string> arguments;
   const char* message;
+  std::vector<std::string> hint;  // on standard error, below the report
 };
 
+// With HOME set to the test's folder, which holds no list of the user's own.
 const FailureCase kFailures[] = {
     {"missing list file",
      nullptr,
      {"--datum=10.04.2024"},
-     "Datei nicht gefunden in Modul LISTE    an Adresse 0003:0101"},
+     "Datei nicht gefunden in Modul LISTE    an Adresse 0003:0101",
+     {"tagesblick: keine Liste in ./geb.kal oder ~/.config/tagesblick/geb.kal",
+      "tagesblick: anlegen mit einem Editor oder mit tagesblick --vcard=KONTAKTE.vcf; mehr in man tagesblick"}},
     {"argument out of range",
      "99.12. Ende\r\n",
      {"--datum=10.04.2024", "40000"},
-     "\u00DCberlauf in Modul TREIBER  an Adresse 0001:0101"},
+     "\u00DCberlauf in Modul TREIBER  an Adresse 0001:0101",
+     {}},
 };
+
+constexpr std::size_t kPaneColumns = 80;
+
+// The rows that `line` (ASCII) takes in the pane.
+std::vector<ExpectedRow> WrappedRows(const std::string& line) {
+  std::vector<ExpectedRow> rows;
+  for (std::size_t at = 0; at < line.size(); at += kPaneColumns)
+    rows.push_back({{{line.substr(at, kPaneColumns), '7'}}});
+  return rows;
+}
 
 constexpr const char* kKeyPrompt = "Beliebige Taste zum Fortsetzen dr\u00fccken";
 
@@ -296,13 +311,15 @@ TEST_F(TagesblickOnTerminal, FailureReportWaitsForOneKey) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
     if (c.listFile != nullptr) folder.Write("geb.kal", c.listFile);
-    TmuxPane pane(folder.path, ProgramScript(c.arguments));
-    const std::vector<ExpectedRow> report = {
-        {{{"", '7'}}},
-        {{{c.message, '7'}}},
-        {{{"", '7'}}},
-        {{{kKeyPrompt, '7'}}},
-    };
+    TmuxPane pane(folder.path, "HOME=" + ShellQuoted(folder.path) + " XDG_CONFIG_HOME= " + ProgramScript(c.arguments));
+    // The hint stands between the report and the prompt, so that it stays
+    // on the screen during the key wait.
+    std::vector<ExpectedRow> report = {{{{"", '7'}}}, {{{c.message, '7'}}}};
+    for (const std::string& line : c.hint) {
+      const std::vector<ExpectedRow> rows = WrappedRows(line);
+      report.insert(report.end(), rows.begin(), rows.end());
+    }
+    report.insert(report.end(), {{{{"", '7'}}}, {{{kKeyPrompt, '7'}}}});
     ExpectRows(pane.WaitForText(kKeyPrompt), report);
     const pid_t pid = ProgramPid(folder);
     ASSERT_GT(pid, 0);
@@ -325,9 +342,26 @@ TEST_F(TagesblickOnTerminal, FailureReportWaitsForOneKey) {
     }
     // The key is not echoed: the prompt's row is unchanged.
     ExpectRows(screen, report);
-    EXPECT_EQ(screen.Text(4), "status=1");
+    EXPECT_EQ(screen.Text(report.size()), "status=1");
     ExpectStatusRow(screen, "1");
     ExpectCanonicalModeWithEcho(screen);
+  }
+}
+
+// At a terminal too, the keeper's modes say in their own lines that there is
+// no list and end without a key.
+TEST_F(TagesblickOnTerminal, KeeperModesWithoutListNeverWait) {
+  const std::vector<std::string> modes = {"--pruefen", "--sortieren", "--ics"};
+  for (const std::string& mode : modes) {
+    SCOPED_TRACE(mode);
+    TempFolder folder;
+    TmuxPane pane(folder.path, "HOME=" + ShellQuoted(folder.path) +
+                                   " XDG_CONFIG_HOME= " + ProgramScript({mode, "--datum=10.04.2024"}));
+    const PaneScreen screen = pane.WaitForText("fertig");
+    EXPECT_EQ(screen.Text(0).rfind("tagesblick: geb.kal: nicht zu lesen (nicht vorhanden)", 0), 0U) << screen.AllText();
+    EXPECT_EQ(screen.Text(1), "tagesblick: keine Liste in ./geb.kal oder ~/.config/tagesblick/geb.kal");
+    EXPECT_EQ(RowHolding(screen, kKeyPrompt), screen.rows.size()) << screen.AllText();
+    ExpectStatusRow(screen, "1");
   }
 }
 
@@ -356,10 +390,11 @@ TEST_F(TagesblickOnTerminal, KeyWaitLeavesNothingOfTheKeyForTheShell) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempFolder folder;
+    folder.Write("geb.kal", "99.12. Ende\r\n");
     const std::string script =
         "trap : INT; LANG=C.UTF-8; export LANG; sh -c 'echo $$ > tagesblick.pid; exec \"$0\" \"$@\"' " +
         ShellQuoted(TAGESBLICK_BINARY) +
-        " --datum=10.04.2024; echo \"status=$?\"; PS1='bereit> ' exec bash --norc --noprofile -i";
+        " --datum=10.04.2024 40000; echo \"status=$?\"; PS1='bereit> ' exec bash --norc --noprofile -i";
     TmuxPane pane(folder.path, script);
     pane.WaitForText(kKeyPrompt);
     const pid_t pid = ProgramPid(folder);

@@ -46,10 +46,10 @@ TEST(IcsBinary, ListFromStandardInput) {
 
 TEST(IcsBinary, MissingListReportsOnErrorAndFails) {
   TempFolder folder;
-  const auto result = RunTagesblick({"--ics"}, folder.path);
+  const auto result = RunTagesblick({"--ics", "--datei=fehlt.kal"}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "\r\nDatei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
+  EXPECT_EQ(result.err, "tagesblick: fehlt.kal: nicht zu lesen (nicht vorhanden); kein Kalender geschrieben\n");
 }
 
 TEST(IcsBinary, WordOrSecondModeIsAUsageError) {

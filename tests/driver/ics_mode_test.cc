@@ -20,7 +20,6 @@ using testing::TempFolder;
 struct Exported {
   int status = 0;
   std::string calendar;
-  std::string report;
   std::string summary;
 };
 
@@ -30,11 +29,9 @@ Exported Export(const std::string& path, Int16 year = 2026) {
   setup.currentYear = year;
   setup.runTime = 1'800'000'000;
   TextConsole calendar;
-  TextConsole report;
   Exported result;
-  result.status = RunIcs(setup, calendar, report, result.summary);
+  result.status = RunIcs(setup, calendar, result.summary);
   result.calendar = std::string(calendar.output.View());
-  result.report = std::string(report.output.View());
   return result;
 }
 
@@ -72,7 +69,6 @@ TEST(RunIcs, CalendarFrameAndOneEvent) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
   const Exported result = Export(path);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.report, "");
   EXPECT_EQ(result.calendar,
             "BEGIN:VCALENDAR\r\n"
             "VERSION:2.0\r\n"
@@ -85,13 +81,78 @@ TEST(RunIcs, CalendarFrameAndOneEvent) {
             "BEGIN:VEVENT\r\n"
             "UID:003-e1d61245c9d630ee@tagesblick\r\n"
             "DTSTAMP:20231114T221320Z\r\n"
+            "SEQUENCE:1\r\n"
             "DTSTART;VALUE=DATE:19580103\r\n"
+            "DTEND;VALUE=DATE:19580104\r\n"
             "RRULE:FREQ=YEARLY\r\n"
             "SUMMARY:Onkel J\u00fcrgen (*1958)\r\n"
             "TRANSP:TRANSPARENT\r\n"
             "END:VEVENT\r\n"
             "END:VCALENDAR\r\n");
   EXPECT_EQ(result.summary, path + ": 1 Eintrag als Kalender\n");
+}
+
+// The event of each rule form whole, as a calendar reads it; a leap year
+// start of a day-of-year rule adds that year's own day.
+TEST(RunIcs, RuleFormsWhole) {
+  const Exported result = ExportBytes(
+      "00.03.1970 Ende Februar\r\n"
+      "29.02.2024 Schaltkind\r\n"
+      "31.02. Einunddreissig\r\n"
+      "32.02.1990 Vierter\r\n"
+      "31.12.1990 Silvester\r\n"
+      "99.12.\r\n");
+  const std::vector<std::string> events = Events(result.calendar);
+  ASSERT_EQ(events.size(), 5U);
+  const auto withoutUidAndStamp = [](const std::string& event) {
+    const std::size_t from = event.find("\r\nSEQUENCE:");
+    return event.substr(from + 2);
+  };
+  EXPECT_EQ(withoutUidAndStamp(events[0]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:19700228\r\nDTEND;VALUE=DATE:19700301\r\n"
+            "RRULE:FREQ=YEARLY;BYMONTH=2;BYMONTHDAY=-1\r\nSUMMARY:Ende Februar (*1970)\r\nTRANSP:TRANSPARENT\r\n");
+  EXPECT_EQ(withoutUidAndStamp(events[1]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:20250301\r\nDTEND;VALUE=DATE:20250302\r\n"
+            "RRULE:FREQ=YEARLY;BYYEARDAY=60\r\nRDATE;VALUE=DATE:20240229\r\nSUMMARY:Schaltkind (*2024)\r\n"
+            "TRANSP:TRANSPARENT\r\n");
+  EXPECT_EQ(withoutUidAndStamp(events[2]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:20010303\r\nDTEND;VALUE=DATE:20010304\r\n"
+            "RRULE:FREQ=YEARLY;BYYEARDAY=62\r\nRDATE;VALUE=DATE:20000302\r\nSUMMARY:Einunddreissig\r\n"
+            "TRANSP:TRANSPARENT\r\n");
+  EXPECT_EQ(withoutUidAndStamp(events[3]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:19900304\r\nDTEND;VALUE=DATE:19900305\r\n"
+            "RRULE:FREQ=YEARLY;BYYEARDAY=63\r\nSUMMARY:Vierter (*1990)\r\nTRANSP:TRANSPARENT\r\n");
+  EXPECT_EQ(withoutUidAndStamp(events[4]),
+            "SEQUENCE:1\r\nDTSTART;VALUE=DATE:19901231\r\nDTEND;VALUE=DATE:19910101\r\n"
+            "RRULE:FREQ=YEARLY\r\nSUMMARY:Silvester (*1990)\r\nTRANSP:TRANSPARENT\r\n");
+}
+
+// The UIDs of the sample list as every earlier export gave them: new rules
+// and summaries change none, so a subscribed calendar updates its events
+// instead of doubling them.
+TEST(RunIcs, SampleListKeepsItsUids) {
+  const std::vector<std::string> pinned = {
+      "003-e1d61245c9d630ee@tagesblick", "017-e117598b5a5b51b4@tagesblick", "029-289aa1afdc9c2bfa@tagesblick",
+      "045-0b6a3d14fb781486@tagesblick", "060-42a7a51a9f8a321d@tagesblick", "080-bfbe96b7857093eb@tagesblick",
+      "098-ec222f6a54d84269@tagesblick", "113-891243ae5236226f@tagesblick", "132-1bd6dc78ff12df64@tagesblick",
+      "181-710a69543475ffe9@tagesblick", "196-4da0d16caad4c9a1@tagesblick", "214-6f078bd0c4518371@tagesblick",
+      "262-228063a453ca54bc@tagesblick", "276-5d480d79d7095be9@tagesblick", "300-9e7ba9672ea4ea1e@tagesblick",
+      "315-75ca578a07313957@tagesblick", "329-ff5b168b585decd7@tagesblick", "340-51a4641e393aa3d2@tagesblick",
+      "358-e249d29d0142ab39@tagesblick", "362-9183d28322676fdf@tagesblick", "365-63628f2ed06de29e@tagesblick",
+  };
+  const Exported result = Export(TAGESBLICK_SOURCE_DIR "/examples/geb.kal");
+  std::vector<std::string> uids;
+  std::vector<std::string> summaries;
+  for (const std::string& event : Events(result.calendar)) {
+    uids.push_back(Property(event, "UID"));
+    summaries.push_back(Property(event, "SUMMARY"));
+  }
+  EXPECT_EQ(uids, pinned);
+  // Two of them now read as anniversaries.
+  ASSERT_EQ(summaries.size(), pinned.size());
+  EXPECT_EQ(summaries[3], "Hochzeitstag (seit 1996)");
+  EXPECT_EQ(summaries[13], "Tag der Deutschen Einheit (seit 1990)");
+  EXPECT_EQ(summaries[4], "Gro\u00dfvater Heinrich (*1952)");
 }
 
 TEST(RunIcs, TextsWholeWithNotesAndWithoutColours) {
@@ -215,13 +276,13 @@ TEST(RunIcs, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {
   EXPECT_NE(Property(old[1], "UID"), Property(old[2], "UID"));
 }
 
-TEST(RunIcs, MissingListGivesTheFailureReportAndNoCalendar) {
+TEST(RunIcs, MissingListGivesOneLineAndNoCalendar) {
   TempFolder folder;
   const Exported result = Export(folder.path + "/fehlt.kal");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.calendar, "");
-  EXPECT_EQ(result.report, "\r\nDatei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
-  EXPECT_EQ(result.summary, "");
+  EXPECT_EQ(result.summary,
+            "tagesblick: " + folder.path + "/fehlt.kal: nicht zu lesen (nicht vorhanden); kein Kalender geschrieben\n");
 }
 
 }  // namespace

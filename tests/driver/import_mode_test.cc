@@ -188,7 +188,7 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
       {"a folder",
        {"--vcard=.", "--datei=geb.kal"},
        1,
-       "tagesblick: .: ist ein Verzeichnis; die Liste bleibt, wie sie war\n"},
+       "tagesblick: .: ein Verzeichnis; die Liste bleibt, wie sie war\n"},
   };
   TempFolder folder;
   folder.Write("k.vcf", kExport);

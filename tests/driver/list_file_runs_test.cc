@@ -212,7 +212,8 @@ TEST(CheckMode, NamesMistakesByLine) {
             "geb.kal: 3 Zeilen, 3 Probleme\n");
   const ProcessResult missing = RunTagesblick({"--pruefen", "--datei=fehlt.kal"}, folder.path);
   EXPECT_EQ(missing.exitStatus, 1);
-  EXPECT_EQ(missing.out, kReportPrefix + "Datei nicht gefunden in Modul LISTE    an Adresse 0003:0101\r\n");
+  EXPECT_EQ(missing.out, "");
+  EXPECT_EQ(missing.err, "tagesblick: fehlt.kal: nicht zu lesen (nicht vorhanden)\n");
 }
 
 }  // namespace

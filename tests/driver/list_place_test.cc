@@ -107,11 +107,28 @@ TEST(ListFilePlace, BareCallFindsTheUsersOwnList) {
   const std::vector<std::string> plainHome = {"HOME=" + home.path, "XDG_CONFIG_HOME="};
   const std::vector<std::string> withXdg = {"HOME=" + home.path, "XDG_CONFIG_HOME=" + home.path + "/xdg"};
 
+  const std::string startHint =
+      "tagesblick: anlegen mit einem Editor oder mit tagesblick --vcard=KONTAKTE.vcf; mehr in man tagesblick\n";
   {
-    SCOPED_TRACE("no list anywhere: the report as ever");
+    SCOPED_TRACE("no list anywhere: the report as ever, and the way to start one");
     const ProcessResult result = RunTagesblick({day, "-1"}, elsewhere.path, plainHome);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, missing);
+    EXPECT_EQ(result.err, "tagesblick: keine Liste in ./geb.kal oder ~/.config/tagesblick/geb.kal\n" + startHint);
+  }
+  {
+    SCOPED_TRACE("no HOME to look in");
+    const ProcessResult result = RunTagesblick({day, "-1"}, elsewhere.path, {"HOME=", "XDG_CONFIG_HOME="});
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, missing);
+    EXPECT_EQ(result.err, "tagesblick: keine Liste in ./geb.kal\n" + startHint);
+  }
+  {
+    SCOPED_TRACE("a list named by --datei: no hint");
+    const ProcessResult result = RunTagesblick({day, "-1", "--datei=geb.kal"}, elsewhere.path, plainHome);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.out, missing);
+    EXPECT_EQ(result.err, "");
   }
   home.Write(".config/tagesblick/geb.kal", ownList);
   {
@@ -125,6 +142,7 @@ TEST(ListFilePlace, BareCallFindsTheUsersOwnList) {
     const ProcessResult result = RunTagesblick({day, "-1"}, elsewhere.path, withXdg);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.out, missing);
+    EXPECT_EQ(result.err, "tagesblick: keine Liste in ./geb.kal oder ~/xdg/tagesblick/geb.kal\n" + startHint);
   }
   home.Write("xdg/tagesblick/geb.kal", "10.04.1954 XDG-Liste\r\n");
   {

@@ -110,8 +110,7 @@ TEST(SortMode, ListWhoseLinesWouldReadOtherwiseIsLeftAlone) {
   const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Unzul\u00e4ssiger Funktionsaufruf in Modul ABLAGE an Adresse 0006:0501; die "
-            "Zeilenenden der Liste sind gemischt, umgestellt l\u00e4sen sich Zeilen anders; geb.kal ist "
+            "tagesblick: geb.kal: nicht umgestellt (umgestellt l\u00e4sen sich Zeilen anders); geb.kal ist "
             "unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), list);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
@@ -119,11 +118,11 @@ TEST(SortMode, ListWhoseLinesWouldReadOtherwiseIsLeftAlone) {
 
 TEST(SortMode, MissingListFails) {
   TempFolder folder;
-  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  const ProcessResult result =
+      RunTagesblick({"--sortieren", "--datei=fehlt.kal"}, folder.path, {"HOME=" + folder.path, "XDG_CONFIG_HOME="});
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Datei nicht gefunden (nicht vorhanden) in Modul LISTE an Adresse 0003:0101\n");
+  EXPECT_EQ(result.err, "tagesblick: fehlt.kal: nicht zu lesen (nicht vorhanden)\n");
 }
 
 TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
@@ -136,8 +135,8 @@ TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
   close(holder);
   EXPECT_EQ(result.exitStatus, 1);
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Zugriff nicht gestattet (von einem anderen Programm gesperrt) in Modul ABLAGE an "
-            "Adresse 0006:0101; geb.kal ist unver\u00e4ndert\n");
+            "tagesblick: geb.kal: nicht geschrieben (von einem anderen Programm gesperrt); geb.kal ist "
+            "unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), kShuffled);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -151,9 +150,7 @@ TEST(SortMode, FileSizeLimitLeavesTheList) {
   const ProcessResult result = RunCommand(
       {"/bin/sh", "-c", "ulimit -f 16 && trap '' XFSZ && exec \"$0\" --sortieren", TAGESBLICK_BINARY}, folder.path);
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Datentr\u00e4ger voll (Datei zu gro\u00df) in Modul ABLAGE an Adresse 0006:0301; "
-            "geb.kal ist unver\u00e4ndert\n");
+  EXPECT_EQ(result.err, "tagesblick: geb.kal: nicht geschrieben (Datei zu gro\u00df); geb.kal ist unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), big);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -176,9 +173,10 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
   const ProcessResult result = RunCommand(command, folder.path);
   chmod(folder.path.c_str(), 0755);
   EXPECT_EQ(result.exitStatus, 1);
+  // The folder refuses the new file, not the list itself.
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: Pfad-/Datei-Zugriffsfehler (keine Berechtigung) in Modul ABLAGE an Adresse "
-            "0006:0301; geb.kal ist unver\u00e4ndert\n");
+            "tagesblick: geb.kal: nicht geschrieben (Ordner \u201e.\u201c: keine Berechtigung); geb.kal ist "
+            "unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), kShuffled);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
@@ -212,20 +210,17 @@ std::vector<Call> CallsOfARun(const std::string& options) {
 
 TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
   if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
-  const std::string full = "Datentr\u00e4ger voll (kein Platz mehr auf dem Ger\u00e4t) in Modul ABLAGE an Adresse ";
-  const std::string io = "Fehler bei Ger\u00e4te-E/A (Ein-/Ausgabefehler) in Modul ABLAGE an Adresse ";
+  const std::string full = "nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)";
+  const std::string io = "nicht geschrieben (Ein-/Ausgabefehler)";
   const struct {
     std::string injection;
     std::string message;
   } cases[] = {
-      {"write:error=ENOSPC:when=1", full + "0006:0301"},  // the backup's bytes
-      {"write:error=EIO:when=2", io + "0006:0201"},       // the new list's bytes
-      {"write:error=ENOSPC:when=2", full + "0006:0201"},
-      {"fsync:error=EIO:when=1", io + "0006:0301"},
-      {"fsync:error=ENOSPC:when=2", full + "0006:0202"},
-      {"fsync:error=EIO:when=3", io + "0006:0402"},  // the folder, after the rename
-      {"rename:error=EIO:when=1", io + "0006:0301"},
-      {"rename:error=ENOSPC:when=2", full + "0006:0401"},
+      {"write:error=ENOSPC:when=1", full},  // the backup's bytes
+      {"write:error=EIO:when=2", io},       // the new list's bytes
+      {"write:error=ENOSPC:when=2", full}, {"fsync:error=EIO:when=1", io},
+      {"fsync:error=ENOSPC:when=2", full}, {"fsync:error=EIO:when=3", io},  // the folder, after the rename
+      {"rename:error=EIO:when=1", io},     {"rename:error=ENOSPC:when=2", full},
   };
   std::vector<std::pair<std::string, std::string>> injections;
   for (const auto& c : cases) injections.emplace_back(c.injection, c.message);
@@ -233,7 +228,7 @@ TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
   // before it are counted, since a dynamically linked build makes more.
   for (const Call& call : CallsOfARun("-y -e trace=close")) {
     if (call.line.find("tagesblick-neu") == std::string::npos) continue;
-    injections.emplace_back("close:error=EIO:when=" + std::to_string(call.occurrence), io + "0006:0202");
+    injections.emplace_back("close:error=EIO:when=" + std::to_string(call.occurrence), io);
   }
   ASSERT_EQ(injections.size(), std::size(cases) + 1);
   for (const auto& [injection, message] : injections) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "calendar/day_of_year.h"
 #include "console/output_bytes.h"
 #include "ical/calendar_writer.h"
 #include "ical/content_lines.h"
@@ -111,32 +112,49 @@ std::string Calendar(EventPath path, const std::vector<CalendarEntry>& entries, 
 
 TEST(CalendarWriter, QuickEventsAsPlainOnes) {
   std::mt19937 random(2026);
-  const Int16 birthYears[] = {0, -5, 1, 42, 999, 1000, 1958, 2026, 2027, 9999, 10000, 32767};
+  const Int16 birthYears[] = {0, -5, 1, 42, 999, 1000, 1958, 1980, 2000, 2024, 2026, 2027, 9999, 10000, 32767};
+  // Written dates of every rule form, in order: plain dates, the end of
+  // February counted back, days of the year with their start moved, and the
+  // year's last day.
+  struct Written {
+    Int16 day, month;
+  };
+  const Written dates[] = {{1, 1},  {3, 1},  {0, 2},  {28, 2}, {-9, 3},  {-1, 3},  {0, 3},   {29, 2}, {60, 1},
+                           {90, 0}, {1, 3},  {30, 2}, {31, 2}, {32, 2},  {99, 0},  {99, 1},  {31, 4}, {99, 2},
+                           {17, 5}, {31, 6}, {1, 9},  {3, 10}, {31, 11}, {24, 12}, {30, 12}, {31, 12}};
   std::vector<std::string> texts;
   std::vector<std::string> notes;
+  const char* const anniversaries[] = {"Hochzeitstag ", "Jahrestag ", "Ereignis ", "Goldene Hochzeit ", "Tag "};
   for (int i = 0; i < 4000; ++i) {
-    texts.push_back(GeneratedText(random));
+    std::string text = GeneratedText(random);
+    if (i % 7 == 0) text.insert(0, anniversaries[static_cast<std::size_t>(i / 7) % std::size(anniversaries)]);
+    texts.push_back(text);
     notes.push_back(GeneratedText(random));
   }
   texts.push_back(std::string(kQuickTextBytes, 'q'));
   texts.push_back(std::string(kQuickTextBytes + 1, 'q'));
   texts.push_back(std::string(67, 'w'));  // with " (*1958)" the line is full: 75 octets
   texts.push_back(std::string(68, 'w'));
+  texts.push_back("Jahrestag" + std::string(54, 'w'));  // with " (seit 1958)" full
+  texts.push_back("Jahrestag" + std::string(55, 'w'));
+  // The longest summary the quick way takes: box drawing characters of
+  // three bytes each, and the anniversary's year.
+  texts.push_back(std::string(kQuickTextBytes - 3, '\xC4') + "tag");
   notes.resize(texts.size());
   std::vector<CalendarEntry> entries;
-  Int16 day = 1;
+  std::size_t date = 0;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    // Mostly the same date in both kinds of year, sometimes 29.02. or days
-    // that make no rule; alike texts on one day now and then.
+    // The dates one after another, sometimes days that make no rule; alike
+    // texts on one day now and then.
     const int kind = std::uniform_int_distribution<int>(0, 9)(random);
-    if (kind < 4 && day < 300) ++day;
+    if (kind < 2) date = (date + 1) % std::size(dates);
     CalendarEntry entry;
-    entry.commonDay = day;
-    entry.leapDay = static_cast<Int16>(day >= 60 ? day + 1 : day);
-    if (kind == 8) entry.leapDay = 60;
-    if (kind == 9) entry.leapDay = static_cast<Int16>(day + 5);
-    entry.day = static_cast<Int16>(day % 28 + 1);
-    entry.month = static_cast<Int16>(day / 28 + 1);
+    entry.day = dates[date].day;
+    entry.month = dates[date].month;
+    entry.commonDay = DayOfYear(2023, entry.month, entry.day);
+    entry.leapDay = DayOfYear(2024, entry.month, entry.day);
+    if (kind == 8) entry.leapDay = 0;
+    if (kind == 9) entry.leapDay = static_cast<Int16>(entry.commonDay + 5);
     entry.birthYear = birthYears[std::uniform_int_distribution<std::size_t>(0, std::size(birthYears) - 1)(random)];
     if (i >= 4000) entry.birthYear = 1958;
     entry.text = kind == 7 && i > 0 ? texts[i - 1] : texts[i];

@@ -18,8 +18,9 @@ check_installed_manual "$work/prefix"
 check_installed_changelog "$work/prefix"
 cmp "$work/prefix/share/bash-completion/completions/tagesblick" "$source/completion/tagesblick" ||
   fail "the completion is not completion/tagesblick"
-# The copyright file carries LICENSE: its holder, and its text as the
-# copyright format indents it (a blank line becomes " .").
+# debian/copyright, installed as it is, carries LICENSE: its holder, and its
+# text as the copyright format indents it (a blank line becomes " ."), so
+# that the two copies of the licence cannot drift apart.
 copyright=$work/prefix/share/doc/tagesblick/copyright
 grep -q -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
   fail "copyright has no Format line: $(head -3 "$copyright")"

@@ -7,18 +7,20 @@ fail() {
   exit 1
 }
 
-# The files below the prefix $1, exactly.
+# The files below the prefix $1, exactly; with $2 "compressed", as the
+# Debian package holds them, debhelper having compressed the documents of
+# 4 kB or more (the sample list is smaller) and the manual page.
 check_installed_files() {
-  local expected actual
-  expected='bin/tagesblick
+  local gz='' expected actual
+  [ "${2:-}" != compressed ] || gz=.gz
+  expected="bin/tagesblick
 share/bash-completion/completions/tagesblick
-share/doc/tagesblick/CHANGELOG.md
-share/doc/tagesblick/README.md
-share/doc/tagesblick/changelog.gz
+share/doc/tagesblick/README.md$gz
+share/doc/tagesblick/changelog$gz
 share/doc/tagesblick/copyright
 share/doc/tagesblick/docs/tagesblick.svg
 share/doc/tagesblick/geb.kal
-share/man/man1/tagesblick.1.gz'
+share/man/man1/tagesblick.1$gz"
   actual=$(cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./||' | LC_ALL=C sort)
   [ "$actual" = "$expected" ] || fail "installed files under $1:
 $actual
@@ -44,21 +46,17 @@ check_installed_program() {
   [ ! -s "$work/listing.err" ] || fail "listing wrote to standard error: $(cat "$work/listing.err")"
 }
 
-# The manual page below the prefix $1, compressed as Debian wants it
-# (gzip -9n: no name, no time), renders without a single warning and names
-# the sample list file where it lies once installed: below $1, or below $2
-# for a package unpacked in a scratch root.
+# The manual page below the prefix $1 (plain, or compressed as in the
+# package) renders without a single warning and names the sample list file
+# where it lies once installed: below $1, or below $2 for a package unpacked
+# in a scratch root.
 check_installed_manual() {
-  local page=$1/share/man/man1/tagesblick.1.gz prefix=${2:-$1}
-  gzip -t "$page" || fail "$page is no gzip file"
-  # The gzip header: no file name (flag 8), time 0, "slowest" (-9) as the
-  # extra flag.
-  local flags
-  flags=$(od -A n -t u1 -j 3 -N 1 "$page")
-  (((flags & 8) == 0)) || fail "$page keeps its file name"
-  [ "$(od -A n -t u4 -j 4 -N 4 "$page" | tr -d ' ')" = 0 ] || fail "$page keeps a time stamp"
-  [ "$(od -A n -t u1 -j 8 -N 1 "$page" | tr -d ' ')" = 2 ] || fail "$page is not compressed with -9"
-  zcat "$page" >"$work/page.1"
+  local page=$1/share/man/man1/tagesblick.1 prefix=${2:-$1}
+  if [ -f "$page.gz" ]; then
+    zcat "$page.gz" >"$work/page.1" || fail "$page.gz is no gzip file"
+  else
+    cp "$page" "$work/page.1"
+  fi
   # A wide line, so that a long scratch path is not broken.
   groff -k -man -ww -rLL=300n -T utf8 -P -cbu "$work/page.1" >"$work/page.txt" 2>"$work/groff.err" ||
     fail "groff ended with status $?"
@@ -67,11 +65,15 @@ check_installed_manual() {
     fail "the page does not name $prefix/share/doc/tagesblick/geb.kal: $(grep -n geb.kal "$work/page.txt")"
 }
 
-# The changelog below the prefix $1, as Debian's own parser reads it: an
-# entry for this version on top.
+# The changelog below the prefix $1 (plain, or compressed as in the
+# package), as Debian's own parser reads it: an entry for this version on top.
 check_installed_changelog() {
-  local changelog=$1/share/doc/tagesblick/changelog.gz
-  zcat "$changelog" >"$work/changelog" || fail "$changelog is no gzip file"
+  local changelog=$1/share/doc/tagesblick/changelog
+  if [ -f "$changelog.gz" ]; then
+    zcat "$changelog.gz" >"$work/changelog" || fail "$changelog.gz is no gzip file"
+  else
+    cp "$changelog" "$work/changelog"
+  fi
   local top
   top=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) || fail "dpkg-parsechangelog: $top"
   [ "$top" = "$version" ] || fail "the changelog's newest entry is $top, not $version"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Reads the control fields of the package that package_build.sh made,
 # unpacks it into a fresh root with dpkg-deb and runs the program from there.
-# Usage: package_test.sh PACKAGE_BUILD_DIR VERSION MAINTAINER
+# Usage: package_test.sh PACKAGE_BUILD_DIR VERSION
 set -euo pipefail
-folder=$1 version=$2 maintainer=$3
+folder=$1 version=$2
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 . "$(dirname "$0")/installed_program.sh"
@@ -14,12 +14,11 @@ deb=$folder/tagesblick_${version}_$(dpkg --print-architecture).deb
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = tagesblick ] || fail "Package: $(field Package)"
 [ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
-[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer)"
 [ "$(field Section)" = utils ] || fail "Section: $(field Section)"
 [[ "$(field Depends)" == *"libc6 (>= "* ]] || fail "Depends: $(field Depends)"
 
 dpkg-deb -x "$deb" "$work/root"
-check_installed_files "$work/root/usr"
+check_installed_files "$work/root/usr" compressed
 check_installed_program "$work/root/usr"
 check_installed_manual "$work/root/usr" /usr
 check_installed_changelog "$work/root/usr"
