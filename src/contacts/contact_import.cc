@@ -16,8 +16,9 @@ namespace {
 
 constexpr std::string_view kAnniversaryPrefix = "Jahrestag ";
 
-void AddProblem(NamedProblems& problems, std::size_t line, std::string shown) {
-  if (problems.named.size() < kNamedProblems) problems.named.push_back(NamedProblem{line, std::move(shown)});
+void AddProblem(NamedProblems& problems, std::size_t line, std::string shown, bool nameEvery = false) {
+  if (nameEvery || problems.named.size() < kNamedProblems)
+    problems.named.push_back(NamedProblem{line, std::move(shown)});
   ++problems.count;
 }
 
@@ -205,10 +206,14 @@ std::string ProblemsText(const NamedProblems& problems, std::string_view what) {
 
 void AddContact(ContactSource& source, Contact&& contact) {
   ++source.contacts;
-  for (UnreadDate& unread : contact.unreadDates) AddProblem(source.unreadDates, unread.line, std::move(unread.shown));
+  if (!contact.unreadDates.empty()) ++source.unreadCards;
+  for (UnreadDate& unread : contact.unreadDates) {
+    AddProblem(source.unreadDates, unread.line, std::move(unread.shown), source.nameEveryProblem);
+  }
   if (!contact.birthday && contact.anniversaries.empty()) return;
   if (contact.name.empty()) {
-    AddProblem(source.unnamed, contact.line, "");
+    if (contact.unreadDates.empty()) ++source.unreadCards;
+    AddProblem(source.unnamed, contact.line, "", source.nameEveryProblem);
     return;
   }
   if (contact.birthday) {

@@ -43,7 +43,9 @@ struct ContactSource {
   std::size_t contacts = 0;
   std::vector<ContactEntry> entries;  // in file order
   NamedProblems unreadDates;
-  NamedProblems unnamed;  // cards with a date and no name
+  NamedProblems unnamed;          // cards with a date and no name
+  std::size_t unreadCards = 0;    // cards with a date that cannot be read, or without a name
+  bool nameEveryProblem = false;  // the check names them all, not the first kNamedProblems
 };
 
 // Adds the entries of a card that has ended.

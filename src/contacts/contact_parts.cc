@@ -74,6 +74,7 @@ void JoinLaterPart(ContactReading& earlier, ContactReading&& later) {
   }
   JoinProblems(to.unreadDates, std::move(from.unreadDates), linesBefore);
   JoinProblems(to.unnamed, std::move(from.unnamed), linesBefore);
+  to.unreadCards += from.unreadCards;
   earlier.lines.fileLine += later.lines.fileLine;
 }
 

@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view kDateOption = "--datum";
 constexpr std::string_view kFileOption = "--datei";
 constexpr std::string_view kVcardOption = "--vcard";
+constexpr std::string_view kContactsOption = "--kontakte";
 constexpr std::string_view kStandardInput = "-";
 
 Invocation UsageError(std::string message) {
@@ -71,6 +72,11 @@ std::optional<Invocation> ChooseMode(Invocation& invocation, Action mode) {
 // check geb.kal.
 std::optional<Invocation> CheckModeArguments(const Invocation& invocation, const std::vector<std::string>& words) {
   if (invocation.action == Action::kList) return std::nullopt;
+  // The contacts are read for the listing and its check; the list's other
+  // modes would take them for nothing.
+  if (!invocation.contactPaths.empty() && invocation.action != Action::kCheck) {
+    return UsageError("--kontakte und " + std::string(ModeOption(invocation.action)) + " lassen sich nicht verbinden");
+  }
   if (!words.empty()) {
     return UsageError("\u00fcberz\u00e4hliges Argument \u201e" + words.front() + "\u201c zu " +
                       std::string(ModeOption(invocation.action)) + " (eine Liste nennt --datei=PFAD)");
@@ -126,6 +132,10 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
       if (!value || value->empty()) return UsageError("Option --vcard verlangt eine Datei");
       if (auto error = ChooseMode(invocation, Action::kImport)) return *error;
       invocation.vcardPaths.push_back(*value);
+    } else if (IsOption(argument, kContactsOption)) {
+      const std::optional<std::string> value = OptionValue(arguments, i, kContactsOption);
+      if (!value || value->empty()) return UsageError("Option --kontakte verlangt eine Datei oder einen Ordner");
+      invocation.contactPaths.push_back(*value);
     } else if (argument == "--utf8") {
       invocation.utf8Text = true;
     } else if (IsOption(argument, kDateOption)) {
@@ -178,6 +188,10 @@ std::string UsageText() {
          "  --vcard=DATEI       Geburts- und Jahrestage aus Kontakten (vCard) in die\n"
          "                      Liste \u00fcbernehmen; auch mehrmals, DATEI \u201e-\u201c ist die\n"
          "                      Standardeingabe\n"
+         "  --kontakte=PFAD     Geburts- und Jahrestage der Kontakte einer vCard-Datei\n"
+         "                      oder eines Ordners (je Kontakt eine .vcf, wie\n"
+         "                      vdirsyncer ihn f\u00fcllt) bei jeder Anzeige mit zeigen;\n"
+         "                      auch mehrmals; die Liste bleibt unber\u00fchrt\n"
          "  --ics               die Liste als Kalender (iCalendar) auf die\n"
          "                      Standardausgabe schreiben, f\u00fcr Telefon und\n"
          "                      Kalenderprogramm; statt des Alters steht dort das\n"
@@ -201,7 +215,9 @@ std::string UsageText() {
          "                                   Webserver abgelegt, abonnieren\n"
          "\n"
          "Exit-Status: 0 ohne Fehler; 1 nach einem Fehlerbericht oder einer anderen\n"
-         "Fehlermeldung und wenn --pruefen Probleme findet; 2 bei falschem Aufruf.\n"
+         "Fehlermeldung, wenn --pruefen Probleme findet und wenn Kontakte von\n"
+         "--kontakte nicht lesbar waren (die Tage sind dann gezeigt); 2 bei falschem\n"
+         "Aufruf.\n"
          "Mehr in \u201eman tagesblick\u201c.\n";
 }
 

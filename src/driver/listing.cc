@@ -1,14 +1,23 @@
 #include "driver/listing.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "calendar/calendar_week.h"
 #include "calendar/day_of_year.h"
 #include "console/print_coloured.h"
 #include "console/weekday_label.h"
+#include "contacts/contact_days.h"
+#include "contacts/contact_line.h"
+#include "driver/contact_folder.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "driver/list_place.h"
@@ -74,10 +83,36 @@ void PutDateText(TailWriter& head, Int16 dayOfMonth, Int16 month, Int16 year) {
   PutDigits(head, year);
 }
 
+// The contacts' dates in the walk, and where it stands among them.
+struct ContactsInWalk {
+  ContactDates dates;
+  std::size_t next = 0;
+  std::vector<EntryPiece> listPieces;  // of the day being listed
+  bool inListEncoding = false;         // plain output: names as the list writes its texts
+  std::optional<ListEncoding> encoding;
+};
+
+// Judged once, from the list's bytes that the reader holds when the first
+// contact is shown: the whole list, unless it is longer than a read.
+ListEncoding NameEncoding(ContactsInWalk& contacts, const ListFile& list) {
+  if (!contacts.inListEncoding) return ListEncoding::kUtf8;
+  if (!contacts.encoding) {
+    contacts.encoding = ListEncodingOf(std::string_view(list.buffer.data(), std::min(list.filled, list.buffer.size())));
+  }
+  return *contacts.encoding;
+}
+
+void AppendContactsOfDay(ListingState& state, ContactsInWalk& contacts, ColouredText& line) {
+  const std::span<const ContactDay> shown = ContactDaysOn(contacts.dates, contacts.next, state.year, state.day);
+  if (shown.empty()) return;
+  AppendContactPieces(shown, state.year, contacts.listPieces, NameEncoding(contacts, state.channel), line);
+}
+
 // The whole line of the listed day. Its head, up to the entries' colour, is
 // written in place. The entries come last, so the list file is read for a
-// day only once the rest of its line is known.
-void AppendDayLine(ListingState& state, const CalendarYear& calendar, ColouredText& line) {
+// day only once the rest of its line is known; the contacts' come after the
+// list's.
+void AppendDayLine(ListingState& state, const CalendarYear& calendar, ContactsInWalk* contacts, ColouredText& line) {
   const Int16 weekday = calendar.WeekdayOf(state.day);
   const MonthAndDay date = calendar.MonthAndDayOf(state.day);
   {
@@ -87,7 +122,13 @@ void AppendDayLine(ListingState& state, const CalendarYear& calendar, ColouredTe
     if (weekday == kMonday) PutCalendarWeekText(head, calendar, state.day);
     head.Put(kEntriesColour);
   }
-  AppendEntryPieces(state, line);
+  if (contacts == nullptr) {
+    AppendEntryPieces(state, line);
+    return;
+  }
+  contacts->listPieces.clear();
+  AppendEntryPieces(state, line, &contacts->listPieces);
+  AppendContactsOfDay(state, *contacts, line);
 }
 
 // True when the step began a new year.
@@ -112,10 +153,44 @@ bool WindowCrossesNewYear(const ListingState& state) {
   return std::int32_t{state.day} + days - 1 > state.yearLength;
 }
 
-void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state) {
+// The --kontakte paths read, and the lines that say which failed.
+std::vector<std::string> ReadContacts(const RunSetup& setup, ContactsInWalk& contacts) {
+  std::vector<std::string> failures;
+  std::vector<ContactPath> paths;
+  for (const std::string& path : setup.contactPaths) {
+    paths.push_back(ReadContactPath(path));
+    if (const auto unread = UnreadCardsOf(paths.back()))
+      failures.push_back(ContactPathFailureText(paths.back(), *unread));
+  }
+  contacts.dates = ContactDatesOf(paths);
+  return failures;
+}
+
+// What is said after the last day's line.
+struct WalkNotices {
+  std::vector<std::string> lines;
+  bool sourceFailed = false;  // a --kontakte path
+};
+
+WalkNotices ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state) {
   state.span = SpanFromText(setup.numberText);
+  // The contacts have no order of their own: they are read and sorted
+  // before the first day is shown.
+  std::optional<ContactsInWalk> contacts;
+  WalkNotices notices;
+  if (!setup.contactPaths.empty()) {
+    contacts.emplace();
+    contacts->inListEncoding = console.mode == ConsoleMode::kPlain;
+    notices.lines = ReadContacts(setup, *contacts);
+    notices.sourceFailed = !notices.lines.empty();
+  }
   ConsoleClear(console);
-  state.channel = OpenListInput(setup.listFilePath);
+  if (setup.listMissing && contacts) {
+    state.channel = ListFileFromBytes({});
+    notices.lines.insert(notices.lines.begin(), MissingListNotice(setup.listFilePath));
+  } else {
+    state.channel = OpenListInput(setup.listFilePath);
+  }
   state.day = WindowStart(state, setup.today);
   state.counter = state.span;
   state.yearLength = YearLength(state.year);
@@ -128,14 +203,17 @@ void ListWindow(const RunSetup& setup, TextConsole& console, ListingState& state
   do {
     if (calendar.year != state.year) calendar = CalendarYear(state.year);
     line.clear();
-    AppendDayLine(state, calendar, line);
+    AppendDayLine(state, calendar, contacts ? &*contacts : nullptr, line);
     PrintColoured(console, line);
-    if (StepToNextDay(state) && !toldStreamTooLong && StreamKeptTooLong(state.channel)) {
+    const bool newYear = StepToNextDay(state);
+    if (newYear && contacts) contacts->next = 0;
+    if (newYear && !toldStreamTooLong && StreamKeptTooLong(state.channel)) {
       toldStreamTooLong = true;
       if (setup.notice) setup.notice(kStreamTooLongNotice);
     }
   } while (WithinWindow(state));
   CloseListFile(state.channel);
+  return notices;
 }
 
 int ReportFailure(const RunSetup& setup, TextConsole& console, ListingState& state, const Failure& failure) {
@@ -170,12 +248,72 @@ int RunReportingFailures(const RunSetup& setup, TextConsole& console, Work work)
   }
 }
 
+// Where the list and a contact differ only in the year, the listing shows
+// the contact's: a hint at the list's line.
+void AddContactYearHints(ListCheck& check, const std::vector<YearDiffers>& found, const ContactDates& dates) {
+  for (const YearDiffers& differs : found) {
+    const ContactDay& contact = *differs.contact;
+    std::string message =
+        dates.files[contact.file] + ":" + std::to_string(contact.line) + " nennt das Jahr " +
+        std::to_string(contact.year) +
+        (differs.listYear > 0 ? " statt " + std::to_string(differs.listYear) : std::string(", die Liste keines")) +
+        "; die Anzeige nimmt das Jahr des Kontakts";
+    const auto at = std::find_if(check.problems.begin(), check.problems.end(),
+                                 [&](const ListProblem& p) { return p.readerLine > differs.listLine; });
+    check.problems.insert(
+        at, ListProblem{differs.listLine, differs.listLine, Verdict::kContactYear, std::move(message), true});
+  }
+}
+
+// The check of the list and of the contacts.
+CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
+  CheckRun run;
+  if (setup.contactPaths.empty()) {
+    file = OpenListInput(setup.listFilePath);
+    const ListCheck check = CheckListFile(file, setup.today.year);
+    CloseListFile(file);
+    run.report = ListCheckReport(check, setup.listFilePath);
+    run.exitStatus = check.faults == 0 ? kExitSuccess : kExitFailure;
+    return run;
+  }
+  std::vector<ContactPath> paths;
+  for (const std::string& path : setup.contactPaths) paths.push_back(ReadContactPath(path, true));
+  std::size_t faults = 0;
+  const std::string contactsReport = ContactCheckReport(paths, faults);
+  const ContactDates dates = ContactDatesOf(paths);
+  std::string listBytes;
+  if (!setup.listMissing) {
+    file = OpenListInput(setup.listFilePath);
+    listBytes = TakeUnreadBytes(file);
+    CloseListFile(file);
+  }
+  ListFile list = ListFileFromBytes(listBytes);
+  ListCheck check = CheckListFile(list, setup.today.year);
+  AddContactYearHints(check, ListLinesWithOtherYears(dates, std::move(listBytes)), dates);
+  run.report =
+      (setup.listMissing ? MissingListNotice(setup.listFilePath) + "\n" : ListCheckReport(check, setup.listFilePath)) +
+      contactsReport;
+  run.exitStatus = check.faults + faults == 0 ? kExitSuccess : kExitFailure;
+  return run;
+}
+
 }  // namespace
+
+std::string MissingListNotice(const std::string& listFilePath) {
+  return "keine Liste " + listFilePath + "; gezeigt werden nur die Kontakte";
+}
 
 int RunListing(const RunSetup& setup, TextConsole& console) {
   return RunReportingFailures(setup, console, [&](ListingState& state) {
-    ListWindow(setup, console, state);
-    return kExitSuccess;
+    const WalkNotices notices = ListWindow(setup, console, state);
+    if (notices.lines.empty()) return kExitSuccess;
+    // After the last day's line, so that the clearing of the screen does not
+    // take them, and in the terminal's own colours.
+    ConsoleFinish(console);
+    if (setup.notice) {
+      for (const std::string& notice : notices.lines) setup.notice(notice);
+    }
+    return notices.sourceFailed ? kExitSourceFailed : kExitSuccess;
   });
 }
 
@@ -183,12 +321,7 @@ CheckRun RunCheck(const RunSetup& setup) {
   CheckRun run;
   ListFile file;
   try {
-    file = OpenListInput(setup.listFilePath);
-    const ListCheck check = CheckListFile(file, setup.today.year);
-    CloseListFile(file);
-    run.report = ListCheckReport(check, setup.listFilePath);
-    run.exitStatus = check.faults == 0 ? kExitSuccess : kExitFailure;
-    return run;
+    return CheckListAndContacts(setup, file);
   } catch (const Failure& failure) {
     run.message = KeeperFailureLine(ListName(setup.listFilePath), failure) + "\n";
     if (failure.place == FailurePlace::kOpenListFile && failure.number == ErrorNumber::kFileNotFound) {

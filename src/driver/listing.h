@@ -20,28 +20,37 @@ struct RunSetup {
   // Takes a German line for standard error, such as that a stream was too
   // long to be read again at New Year; empty: such lines are dropped.
   std::function<void(const std::string&)> notice;
+  std::vector<std::string> contactPaths;  // --kontakte, in the order given
+  // With contacts: the default list is not there, and counts as empty.
+  bool listMissing = false;
   // Lines for `notice` when the list is not found at any of the places that
   // are tried without --datei; empty when --datei named it.
   std::vector<std::string> missingListHint;
 };
 
+// With contacts and no list: the line that says so.
+std::string MissingListNotice(const std::string& listFilePath);
+
 // The notice that a list from a stream was too long to be kept for New Year.
 inline constexpr char kStreamTooLongNotice[] =
     "Liste aus dem Datenstrom l\u00e4nger als 64 MiB; nach Neujahr keine Eintr\u00e4ge";
 
-// Lists the window on `console`; returns the exit status.
+// Lists the window on `console`; returns the exit status: 1 when a
+// --kontakte path failed, which is said in one notice each after the last
+// day's line.
 int RunListing(const RunSetup& setup, TextConsole& console);
 
 // What --pruefen gives: the report (UTF-8) for standard output, or, for a
 // list that cannot be read, `message` for standard error: the line in the
 // keeper's form, then `missingListHint`'s, each ended by a line end.
 struct CheckRun {
-  int exitStatus = 0;  // 1 when the file has a problem or cannot be read
+  int exitStatus = 0;  // 1 when the file or a contact has a problem, or the file cannot be read
   std::string report;
   std::string message;
 };
 
-// Checks the list file instead of listing it; never waits for a key.
+// Checks the list file, and the contacts, instead of listing them; never
+// waits for a key.
 CheckRun RunCheck(const RunSetup& setup);
 
 }  // namespace tagesblick

@@ -265,6 +265,9 @@ int TagesblickMain(int argc, char** argv) {
   setup.numberText = invocation.numberText;
   setup.today = invocation.today ? *invocation.today : TodayFromClockText(ClockDateText());
   setup.listFilePath = ListPathToRead(invocation);
+  setup.contactPaths = invocation.contactPaths;
+  // With contacts, a list that the user never made is no failure.
+  setup.listMissing = !setup.contactPaths.empty() && !invocation.listFilePath && PathIsMissing(setup.listFilePath);
   setup.missingListHint = HintWhereListIsMissing(invocation);
   setup.notice = [](const std::string& line) { Say("tagesblick: " + line + "\n"); };
   if (invocation.action == Action::kCheck) {

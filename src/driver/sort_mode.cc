@@ -14,7 +14,9 @@
 #include "console/code_page_437.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
+#include "entries/list_check.h"
 #include "keeping/blocked_output.h"
+#include "keeping/line_ends.h"
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
@@ -49,42 +51,59 @@ std::string FailureText(const std::string& name, const Failure& failure) {
   return KeeperFailureLine(name, failure, RewritesList(failure.place) ? name + " ist unver\u00e4ndert" : "") + "\n";
 }
 
-std::string Summary(const std::string& name, std::size_t moved, std::size_t lines) {
-  return name + ": " + std::to_string(moved) + " von " + std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen") +
-         " umgestellt";
-}
-
-std::string InOrderSummary(const std::string& name, std::size_t lines) {
-  return name + ": alle " + std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen") +
-         " stehen schon in der Reihenfolge der Anzeige";
-}
+std::string LinesText(std::size_t lines) { return std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen"); }
 
 std::string ReadStream(int fd) {
   const struct stat status = StatusOf(fd);
   return ReadToEnd(fd, S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : kOutputBlock);
 }
 
-// A list cut and put in order, ready to be written piece by piece.
+// A list with its line ends mended, cut and put in order, ready to be
+// written piece by piece.
 struct SortPlan {
   std::string bytes;
+  std::size_t mendedLineEnds = 0;
+  LineEnds lineEnds = LineEnds::kUndecided;
   ListPieces pieces;
   std::vector<std::uint32_t> order;
   std::string checked;  // the sorted bytes of a list with odd line ends, read back already
 
   bool InOrder() const { return InFileOrder(order); }
 
-  std::size_t MovedLines() const { return tagesblick::MovedLines(pieces, order); }
+  // Whether the list is written: a list in order with one kind of line end
+  // stays as it is.
+  bool Changes() const { return mendedLineEnds > 0 || !InOrder(); }
 
   template <typename Put>
   void PutSorted(Put&& put) const {
+    if (InOrder()) return put(std::string_view(bytes));
     if (!pieces.regular) return put(std::string_view(checked));
     PutInOrder(bytes, pieces, order, [&put](std::string_view piece, bool) { put(piece); });
+  }
+
+  // "geb.kal: 2 Zeilenenden zu CR LF berichtigt, 1 von 5 Zeilen umgestellt",
+  // the lines counted as an editor counts them.
+  std::string Summary(const std::string& name) const {
+    const std::size_t lines = EditorLineCount(bytes);
+    std::string summary = name + ": ";
+    if (mendedLineEnds > 0) {
+      summary += std::to_string(mendedLineEnds) + (mendedLineEnds == 1 ? " Zeilenende" : " Zeilenenden") + " zu " +
+                 (lineEnds == LineEnds::kDos ? "CR LF" : "LF") + " berichtigt, ";
+    }
+    if (!InOrder())
+      return summary + std::to_string(MovedLines(pieces, order)) + " von " + LinesText(lines) + " umgestellt";
+    if (lines == 0) return summary + "keine Zeile";
+    if (lines == 1) return summary + "die 1 Zeile steht schon in der Reihenfolge der Anzeige";
+    return summary + "alle " + LinesText(lines) + " stehen schon in der Reihenfolge der Anzeige";
   }
 };
 
 SortPlan PlanOf(std::string bytes) {
-  ListFile file = ListFileFromBytes(std::move(bytes));
+  MendedLineEnds mended = MendLineEnds(std::move(bytes));
+  ListFile file = ListFileFromBytes(std::move(mended.bytes));
   SortPlan plan;
+  plan.mendedLineEnds = mended.mended;
+  plan.lineEnds = mended.lineEnds;
   plan.pieces = CutList(file);
   plan.bytes = std::move(file.buffer);
   plan.order = ShownOrder(plan.pieces);
@@ -97,16 +116,10 @@ SortPlan PlanOf(std::string bytes) {
 // to standard output, even when it was in order.
 std::string SortStreams(int inputFd, int outputFd) {
   const SortPlan plan = PlanOf(ReadStream(inputFd));
-  const std::string name = "Standardeingabe";
   BlockedOutput out(outputFd);
-  if (plan.InOrder()) {
-    out.Put(plan.bytes);
-    out.Flush();
-    return InOrderSummary(name, plan.pieces.lines);
-  }
   plan.PutSorted([&out](std::string_view piece) { out.Put(piece); });
   out.Flush();
-  return Summary(name, plan.MovedLines(), plan.pieces.lines);
+  return plan.Summary("Standardeingabe");
 }
 
 std::string SortFile(const std::string& path) {
@@ -115,11 +128,11 @@ std::string SortFile(const std::string& path) {
       path,
       [&plan](std::string oldBytes) {
         plan = PlanOf(std::move(oldBytes));
-        return !plan.InOrder();
+        return plan.Changes();
       },
       [&plan](const std::function<void(std::string_view)>& put) { plan.PutSorted(put); }, false);
-  if (!rewrite.written) return InOrderSummary(path, plan.pieces.lines) + "; nichts geschrieben";
-  return Summary(path, plan.MovedLines(), plan.pieces.lines) + "; die alte Fassung liegt in " + rewrite.backupPath;
+  if (!rewrite.written) return plan.Summary(path) + "; nichts geschrieben";
+  return plan.Summary(path) + "; die alte Fassung liegt in " + rewrite.backupPath;
 }
 
 }  // namespace

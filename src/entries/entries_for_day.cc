@@ -99,13 +99,18 @@ void PassOverEarlierLines(ListingState& state) {
 
 }  // namespace
 
-void AppendEntryPieces(ListingState& state, ColouredText& line) {
+void AppendEntryPieces(ListingState& state, ColouredText& line, std::vector<EntryPiece>* pieces) {
   // Once the file has no more lines, the pending line has been shown or
   // passed over already.
   if (state.listExhausted) return;
   while (state.day >= state.pendingDay) {
     if (state.day == state.pendingDay) {
+      const std::size_t begin = line.size();
       AppendPiece(line, state);
+      if (pieces != nullptr) {
+        pieces->push_back(EntryPiece{begin, begin + state.pendingLine.text.size(), line.size(), state.pendingBirthYear,
+                                     state.pendingLine.number});
+      }
     } else {
       PassOverEarlierLines(state);
     }

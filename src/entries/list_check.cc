@@ -156,13 +156,14 @@ struct Checker {
   void NameRunTogether() {
     if (place.endsInLoneLf) {
       Name(Verdict::kRunTogether,
-           "die Zeile endet mit LF allein, die Datei sonst mit CR LF; das LF erscheint als Zeichen im Text");
+           "die Zeile endet mit LF allein, die Datei sonst mit CR LF; das LF erscheint als Zeichen im Text; "
+           "beheben mit tagesblick --sortieren");
     }
     if (place.joined == 0) return;
     Name(Verdict::kRunTogether, "Zeilen " + std::to_string(place.editorLine) + " bis " +
                                     std::to_string(place.editorLine + place.joined) +
                                     " laufen zu einem Eintrag zusammen: die Datei beginnt mit CR LF, diese Zeilen "
-                                    "enden mit LF allein");
+                                    "enden mit LF allein; beheben mit tagesblick --sortieren");
   }
 
   void NameText() {
@@ -406,11 +407,6 @@ LinePlace PlaceOf(std::string_view bytes, std::size_t from, std::size_t to, std:
 // The reader skips a byte order mark before the first line.
 std::size_t LineStart(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
 
-std::size_t EditorLines(std::string_view bytes) {
-  const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  return ends + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
-}
-
 // A byte 26 ends the file for the reader; as the very last byte it is the
 // old end-of-file mark, and blank lines after it lose nothing either.
 std::optional<ListProblem> EndOfFileMark(std::string_view bytes, std::size_t lastReaderLine) {
@@ -463,10 +459,15 @@ ListCheck CheckListFile(ListFile& file, Int16 year) {
                                           false});
   }
   if (const auto mark = EndOfFileMark(bytes, lastReaderLine)) check.problems.push_back(*mark);
-  check.lines = EditorLines(bytes);
+  check.lines = EditorLineCount(bytes);
   check.faults = static_cast<std::size_t>(
       std::count_if(check.problems.begin(), check.problems.end(), [](const ListProblem& p) { return !p.isNote; }));
   return check;
+}
+
+std::size_t EditorLineCount(std::string_view bytes) {
+  const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  return ends + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
 }
 
 std::string ListCheckReport(const ListCheck& check, const std::string& path) {

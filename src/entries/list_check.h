@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "entries/list_file.h"
@@ -30,6 +31,7 @@ enum class Verdict {
   kEscape,               // read as a colour sequence
   kStrayByte,            // a byte that is not UTF-8 in a UTF-8 file
   kWindows1252,          // hint: umlauts of Windows-1252 shown in code page 437
+  kContactYear,          // hint: a contact gives the entry another year, which the listing shows
 };
 
 struct ListProblem {
@@ -50,6 +52,10 @@ struct ListCheck {
 // and names what listings of a common and of a leap year do with each line.
 // Ages are reckoned in `year`.
 ListCheck CheckListFile(ListFile& file, Int16 year);
+
+// The lines of `bytes` as an editor counts them: by LF, a last line without
+// one included.
+std::size_t EditorLineCount(std::string_view bytes);
 
 // The check's report: "PATH:N: Problem: ..." or "PATH:N: Hinweis: ..." for
 // each, as editors read them, then a summary line naming `path`.

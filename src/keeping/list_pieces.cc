@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <limits>
+#include <optional>
+#include <utility>
 
 #include "calendar/day_of_year.h"
 #include "entries/date_fields.h"
@@ -30,6 +32,13 @@ bool RegularLine(std::string_view bytes, const LineSpan& span, LineEnds lineEnds
     line.remove_suffix(lineEnd.size());
   }
   return FirstLineRuleByte(line) == line.size();
+}
+
+// A line that holds no entry and no note: nothing but blanks and tabs
+// before its line end.
+bool EmptyLine(std::string_view bytes, const LineSpan& span) {
+  const std::string_view line = bytes.substr(span.begin, span.end - span.begin);
+  return line.find_first_not_of(" \t\r\n") == std::string_view::npos;
 }
 
 std::uint32_t Offset(std::size_t offset) {
@@ -78,6 +87,8 @@ ListPieces CutList(ListFile& file) {
   Offset(bytes.size());
   ListLine line;
   LineSpan span;
+  // The empty lines since the last line that is not one, after a dated line.
+  std::optional<std::pair<std::size_t, std::size_t>> emptyRun;  // its start and first line
   while (ReadListLineWithSpan(file, line, span)) {
     ++pieces.lines;
     if (const LineOrder order = LineOrderOf(line); order.dated) {
@@ -86,10 +97,20 @@ ListPieces CutList(ListFile& file) {
       pieces.keys.push_back(order.key);
       pieces.firstLines.push_back(static_cast<std::uint32_t>(pieces.lines));
     }
+    if (!EmptyLine(bytes, span)) {
+      emptyRun.reset();
+    } else if (!emptyRun && !pieces.starts.empty()) {
+      emptyRun.emplace(span.begin, pieces.lines);
+    }
     if (pieces.regular && !RegularLine(bytes, span, file.lineEnds)) pieces.regular = false;
     pieces.lastLineEnded = span.hasLineEnd;
     pieces.lastLineTakesLineEnd =
         span.hasLineEnd || file.lineEnds == LineEnds::kDos || span.end == span.begin || bytes[span.end - 1] != '\r';
+  }
+  if (emptyRun) {
+    pieces.starts.push_back(static_cast<std::uint32_t>(emptyRun->first));
+    pieces.keys.push_back(kTrailingEmptyKey);
+    pieces.firstLines.push_back(static_cast<std::uint32_t>(emptyRun->second));
   }
   if (pieces.starts.empty()) pieces.headEnd = span.begin;
   pieces.starts.push_back(static_cast<std::uint32_t>(span.begin));

@@ -20,7 +20,9 @@ inline constexpr OrderKey kDaySteps = 2;
 inline constexpr OrderKey kLastDayKey = kDaySteps * 366 + 1;
 // Lines dated past the end of every year stay at the end in their order.
 inline constexpr OrderKey kBeyondYearKey = kLastDayKey + 1;
-inline constexpr std::size_t kOrderKeys = kBeyondYearKey + 1;
+// The empty lines at the end of the list stay behind them.
+inline constexpr OrderKey kTrailingEmptyKey = kBeyondYearKey + 1;
+inline constexpr std::size_t kOrderKeys = kTrailingEmptyKey + 1;
 
 // What one line means for the order.
 struct LineOrder {
@@ -38,6 +40,9 @@ LineOrder LineOrderOf(const ListLine& line);
 // LineOrderOf gives it for every such line.
 LineOrder OrderOfDate(int month, int day);
 
+// The groups: each dated line with the lines below it up to the next one,
+// except that the empty lines (nothing but blanks and tabs) at the end of
+// the list, after the last dated line, are a group of their own.
 struct ListPieces {
   std::size_t headEnd = 0;                // the head: bytes [0, headEnd), a byte order mark included
   std::vector<std::uint32_t> starts;      // group g is [starts[g], starts[g + 1]); the last start is the tail's

@@ -32,6 +32,23 @@ Descriptor OpenForReading(const std::string& path) {
   ThrowSystemErrorNumber(error, SystemStep::kOpen, path, folder);
 }
 
+Descriptor OpenPath(const std::string& path, int flags) {
+  const int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) ThrowSystemError(SystemStep::kOpen, path);
+  return Descriptor(fd);
+}
+
+Descriptor OpenInFolder(int folder, const std::string& name, int flags, std::string_view shownName) {
+  const int fd = openat(folder, name.c_str(), flags | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) ThrowSystemError(SystemStep::kOpen, shownName.empty() ? std::string_view(name) : shownName);
+  return Descriptor(fd);
+}
+
+void WaitForBytes(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0 && (flags & O_NONBLOCK) != 0) (void)fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
 Descriptor OpenFileForReading(const std::string& path) {
   Descriptor file = OpenForReading(path);
   if (S_ISDIR(StatusOf(file.Get(), path).st_mode)) ThrowSystemErrorNumber(EISDIR, SystemStep::kOpen, path);

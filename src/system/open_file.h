@@ -17,6 +17,18 @@ namespace tagesblick {
 // missing, its `folder` names that folder.
 Descriptor OpenForReading(const std::string& path);
 
+// Opens `path` with `flags` (O_RDONLY and the like; it never becomes the
+// controlling terminal and closes on exec). Throws a SystemError of step
+// kOpen.
+Descriptor OpenPath(const std::string& path, int flags);
+
+// Opens `name` in the open folder `folder` with `flags`, as OpenPath does.
+// `shownName` names it in the failure.
+Descriptor OpenInFolder(int folder, const std::string& name, int flags, std::string_view shownName = {});
+
+// Makes reads of `fd` wait for their bytes again (clears O_NONBLOCK).
+void WaitForBytes(int fd);
+
 // OpenForReading, and a folder refused with EISDIR, the step kOpen.
 Descriptor OpenFileForReading(const std::string& path);
 

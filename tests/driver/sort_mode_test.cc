@@ -102,18 +102,89 @@ TEST(SortMode, StandardInputGoesSortedToStandardOutput) {
   }
 }
 
-TEST(SortMode, ListWhoseLinesWouldReadOtherwiseIsLeftAlone) {
-  TempFolder folder;
-  // B's lone CR would take the LF that begins A's line.
-  const std::string list = "03.01. B\r01.01. Z\r\n\n5.01. A\r\n";
-  const std::string path = folder.Write("geb.kal", list);
-  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: nicht umgestellt (umgestellt l\u00e4sen sich Zeilen anders); geb.kal ist "
-            "unver\u00e4ndert\n");
-  EXPECT_EQ(ReadWholeFile(path), list);
-  EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
+// The entries of a listing of the whole year of 2026 over the list at
+// `folder`, each as its text on its day, "15. 8 Neu Eins 36".
+std::string ShownEntries(const TempFolder& folder) {
+  const ProcessResult result = RunTagesblick({"--utf8", "--datum=02.07.2026", "182"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 0) << result.out;
+  std::istringstream lines(result.out);
+  std::string shown;
+  for (std::string line; std::getline(lines, line);) {
+    // "   Samstag 15. 8.2026 Neu Eins 36": the entries after the date.
+    const std::size_t year = line.find(".2026");
+    if (year == std::string::npos || year + 6 >= line.size()) continue;
+    std::string entries = line.substr(year + 6);
+    if (entries.starts_with("KW")) entries.erase(0, std::min(entries.find(' '), entries.size() - 1) + 1);
+    if (!entries.empty()) shown += line.substr(year - 5, 5) + " " + entries + "\n";
+  }
+  return shown;
+}
+
+// Lines added to a DOS list with `echo >>` end in LF alone and run into the
+// line above; behind the end mark they are never shown.
+TEST(SortMode, LinesAddedWithEchoBecomeEntriesOfTheirOwn) {
+  const std::string added = "15.08.1990 Neu Eins\n20.09.1991 Neu Zwei\n";
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string shownBefore;
+    std::string err;
+    std::string mended;
+  };
+  const Case cases[] = {
+      {"after the last entry", "10.05.1960 Bernd\r\n" + added,
+       "10. 5 Bernd 66\n15. 8 Neu Eins\u25d920.09.1991 Neu Zwei\u25d9 36\n",
+       "geb.kal: 2 Zeilenenden zu CR LF berichtigt, alle 3 Zeilen stehen schon in der Reihenfolge der Anzeige; die "
+       "alte "
+       "Fassung liegt in geb.kal.bak\n",
+       "10.05.1960 Bernd\r\n15.08.1990 Neu Eins\r\n20.09.1991 Neu Zwei\r\n"},
+      {"after the end mark", "10.05.1960 Bernd\r\n99.12.\r\n" + added, "10. 5 Bernd 66\n",
+       "geb.kal: 2 Zeilenenden zu CR LF berichtigt, 1 von 4 Zeilen umgestellt; die alte Fassung liegt in "
+       "geb.kal.bak\n",
+       "10.05.1960 Bernd\r\n15.08.1990 Neu Eins\r\n20.09.1991 Neu Zwei\r\n99.12.\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = folder.Write("geb.kal", c.list);
+    EXPECT_EQ(ShownEntries(folder), c.shownBefore);
+    const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(ReadWholeFile(path), c.mended);
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), c.list);
+    EXPECT_EQ(ShownEntries(folder), "10. 5 Bernd 66\n15. 8 Neu Eins 36\n20. 9 Neu Zwei 35\n");
+    const ProcessResult check = RunTagesblick({"--pruefen", "--datum=02.07.2026"}, folder.path);
+    EXPECT_EQ(check.exitStatus, 0) << check.out;
+  }
+}
+
+// The summary counts lines as an editor does, and an empty list says so.
+TEST(SortMode, SummaryCountsTheLinesAnEditorShows) {
+  struct Case {
+    std::string list;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"", "geb.kal: keine Zeile; nichts geschrieben\n"},
+      {"01.01. A\n", "geb.kal: die 1 Zeile steht schon in der Reihenfolge der Anzeige; nichts geschrieben\n"},
+      {"01.01. A\nB\rC\n02.01. D\n",
+       "geb.kal: alle 3 Zeilen stehen schon in der Reihenfolge der Anzeige; nichts geschrieben\n"},
+      {"01.01. A\r\n02.01. B\r\n\x1a"
+       "03.01. C\r\n",
+       "geb.kal: alle 3 Zeilen stehen schon in der Reihenfolge der Anzeige; nichts geschrieben\n"},
+      {"02.01. B\n01.01. A\r\n",
+       "geb.kal: 1 Zeilenende zu LF berichtigt, 1 von 2 Zeilen umgestellt; die alte Fassung "
+       "liegt in geb.kal.bak\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    TempFolder folder;
+    folder.Write("geb.kal", c.list);
+    const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+    EXPECT_EQ(result.exitStatus, 0);
+    EXPECT_EQ(result.err, c.err);
+  }
 }
 
 TEST(SortMode, MissingListFails) {

@@ -144,14 +144,14 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
       {"lines that end in LF alone in a DOS list",
        "01.01.1970 A\r\n05.01.1970 B\n06.01.1970 C\n07.01.1970 D\r\n" + kEnd,
        {"geb.kal:2: Problem: Zeilen 2 bis 4 laufen zu einem Eintrag zusammen: die Datei beginnt mit CR LF, diese "
-        "Zeilen enden mit LF allein"},
+        "Zeilen enden mit LF allein; beheben mit tagesblick --sortieren"},
        {{{2026, 1, 5}, "B\n06.01.1970 C\n07.01.1970 D 56 "}, {{2026, 1, 6}, ""}}},
       {"a last line that ends in LF alone in a DOS list",
        "01.01.1970 A\r\n" + kEnd + "02.01.1970 B\n",
        {"geb.kal:2: Problem: 99.12. liegt hinter dem Jahresende und beendet die Liste; 1 Eintrag danach erscheint nie",
         "geb.kal:3: Problem: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie",
         "geb.kal:3: Problem: die Zeile endet mit LF allein, die Datei sonst mit CR LF; das LF erscheint als Zeichen "
-        "im Text"},
+        "im Text; beheben mit tagesblick --sortieren"},
        {}},
       {"a byte 26 before the end",
        "01.01.1970 A\r\n02.01.1970 B\x1a\r\n03.01.1970 C\r\n" + kEnd,

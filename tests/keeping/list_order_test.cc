@@ -68,6 +68,13 @@ TEST(SortedListBytes, PutsEachLineWhereTheListingShowsIt) {
       {"lines at the top without a date stay at the top",
        {"", ";Kopf", "02.01. B", "01.01. A"},
        {"", ";Kopf", "01.01. A", "02.01. B"}},
+      // Once they went with the last dated line, into the middle.
+      {"empty lines at the end stay at the end",
+       {"10.05 A", "24.12", "01.03 B", ";Notiz", "", " \t"},
+       {"01.03 B", ";Notiz", "10.05 A", "24.12", "", " \t"}},
+      {"empty lines before a note go with their dated line",
+       {"10.05 A", "", ";Notiz", "01.03 B", ""},
+       {"01.03 B", "10.05 A", "", ";Notiz", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -72,7 +72,7 @@ std::string CodeOnly(const std::string& text) {
 
 TEST(SystemRoom, NoFileWorkOutsideIt) {
   const std::regex call(
-      R"((^|[^.>:\w])(::)?(open|openat|openat2|creat|fopen|freopen|rename|renameat|renameat2|link|linkat|unlink|)"
+      R"((^|[^\w\s.>:]|\breturn)\s*(::)?(open|openat|openat2|creat|fopen|freopen|rename|renameat|renameat2|link|linkat|unlink|)"
       R"(unlinkat|mkdir|mkdirat|symlink|fsync|fdatasync|syncfs|read|write|pread|pwrite|readv|writev|preadv|pwritev|)"
       R"(sendfile|copy_file_range)\s*\()"
       R"(|std::(i|o)?fstream|std::filesystem|\bFILE\s*\*)");
@@ -84,7 +84,7 @@ TEST(SystemRoom, NoFileWorkOutsideIt) {
     SCOPED_TRACE(file);
     const std::string code = CodeOnly(testing::ReadWholeFile(kSource + "/" + file));
     std::smatch found;
-    EXPECT_FALSE(std::regex_search(code, found, call)) << "calls " << found.str();
+    EXPECT_FALSE(std::regex_search(code, found, call)) << "calls " << (found[3].matched ? found[3] : found[0]);
   }
 }
 

@@ -1,0 +1,146 @@
+// --kontakte's reading of a vCard file or a vdir folder: which files are
+// read, under which names, and what is said of those that cannot be read.
+#include "driver/contact_folder.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/process.h"
+
+namespace tagesblick {
+namespace {
+
+using testing::TempFolder;
+
+std::string Card(const std::string& name, const std::string& birthday) {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + birthday + "\r\nEND:VCARD\r\n";
+}
+
+std::vector<std::string> FileNames(const ContactPath& read) {
+  std::vector<std::string> names;
+  for (const ContactFile& file : read.files) names.push_back(file.source.name);
+  return names;
+}
+
+// Text and date of each entry, in the order of the sorted dates.
+std::vector<std::string> Shown(std::vector<ContactPath> paths) {
+  const ContactDates dates = ContactDatesOf(paths);
+  std::vector<std::string> shown;
+  for (const ContactDay& date : dates.dates) {
+    shown.push_back(std::to_string(date.day) + "." + std::to_string(date.month) + " " + date.text + " " +
+                    dates.files[date.file]);
+  }
+  return shown;
+}
+
+TEST(ReadContactPath, FolderFilesAndSubfoldersOneLevelDown) {
+  TempFolder folder;
+  const std::string vdir = folder.path + "/kontakte";
+  ASSERT_EQ(mkdir(vdir.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((vdir + "/privat").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((vdir + "/privat/tiefer").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((vdir + "/.versteckt").c_str(), 0700), 0);
+  folder.Write("kontakte/b.vcf", Card("Bea", "1990-05-02"));
+  folder.Write("kontakte/a.VCF", Card("Ali", "1980-05-01"));
+  folder.Write("kontakte/notizen.txt", Card("Nicht gelesen", "1980-05-01"));
+  folder.Write("kontakte/.swap.vcf", Card("Nicht gelesen", "1980-05-01"));
+  folder.Write("kontakte/privat/c.vcf", Card("Cem", "--0503"));
+  folder.Write("kontakte/privat/tiefer/d.vcf", Card("Zu tief", "1980-05-01"));
+  folder.Write("kontakte/.versteckt/e.vcf", Card("Versteckt", "1980-05-01"));
+
+  const ContactPath read = ReadContactPath(vdir + "/");
+  EXPECT_FALSE(read.failure);
+  EXPECT_EQ(FileNames(read), (std::vector<std::string>{vdir + "/a.VCF", vdir + "/b.vcf", vdir + "/privat/c.vcf"}));
+  EXPECT_FALSE(UnreadCardsOf(read));
+  EXPECT_EQ(Shown({read}), (std::vector<std::string>{"1.5 Ali " + vdir + "/a.VCF", "2.5 Bea " + vdir + "/b.vcf",
+                                                     "3.5 Cem " + vdir + "/privat/c.vcf"}));
+}
+
+TEST(ReadContactPath, BrokenCardAndFileThatIsNoVcardAreNamed) {
+  TempFolder folder;
+  const std::string vdir = folder.path + "/k";
+  ASSERT_EQ(mkdir(vdir.c_str(), 0700), 0);
+  folder.Write("k/gut.vcf", Card("Gut", "1980-05-01"));
+  folder.Write("k/kaputt.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Kaputt\r\nBDAY:0000\r\nEND:VCARD\r\n");
+  folder.Write("k/zettel.vcf", "Einkaufen: Milch\n");
+
+  const ContactPath read = ReadContactPath(vdir);
+  ASSERT_EQ(read.files.size(), 3U);
+  EXPECT_EQ(read.files[2].unread, "keine Visitenkarte (BEGIN:VCARD)");
+  const auto unread = UnreadCardsOf(read);
+  ASSERT_TRUE(unread);
+  EXPECT_EQ(unread->count, 2U);
+  EXPECT_EQ(ContactPathFailureText(read, *unread),
+            vdir + ": 2 Karten nicht lesbar, zuerst " + vdir + "/kaputt.vcf:4: BDAY:0000");
+  // The good card is shown all the same.
+  EXPECT_EQ(Shown({read}), (std::vector<std::string>{"1.5 Gut " + vdir + "/gut.vcf"}));
+}
+
+TEST(ReadContactPath, SymbolicLinkFollowedOnce) {
+  TempFolder folder;
+  const std::string vdir = folder.path + "/k";
+  const std::string elsewhere = folder.path + "/anderswo";
+  ASSERT_EQ(mkdir(vdir.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+  folder.Write("k/a.vcf", Card("Ali", "1980-05-01"));
+  folder.Write("anderswo/x.vcf", Card("Xenia", "1970-06-01"));
+  // A second name for a file read already, a folder elsewhere, a link to
+  // the folder itself and one that leads nowhere.
+  ASSERT_EQ(symlink("a.vcf", (vdir + "/zweiter-name.vcf").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (vdir + "/buch").c_str()), 0);
+  ASSERT_EQ(symlink(".", (vdir + "/selbst").c_str()), 0);
+  ASSERT_EQ(symlink("fehlt.vcf", (vdir + "/tot.vcf").c_str()), 0);
+
+  const ContactPath read = ReadContactPath(vdir);
+  EXPECT_FALSE(read.failure);
+  EXPECT_EQ(FileNames(read), (std::vector<std::string>{vdir + "/a.vcf", vdir + "/buch/x.vcf"}));
+  EXPECT_FALSE(UnreadCardsOf(read));
+}
+
+TEST(ReadContactPath, EmptyFolderMissingPathAndSingleFile) {
+  TempFolder folder;
+  ASSERT_EQ(mkdir((folder.path + "/leer").c_str(), 0700), 0);
+  const ContactPath empty = ReadContactPath(folder.path + "/leer");
+  EXPECT_FALSE(empty.failure);
+  EXPECT_TRUE(empty.files.empty());
+  EXPECT_FALSE(UnreadCardsOf(empty));
+
+  const ContactPath missing = ReadContactPath(folder.path + "/fehlt");
+  ASSERT_TRUE(missing.failure);
+  const auto unread = UnreadCardsOf(missing);
+  ASSERT_TRUE(unread);
+  EXPECT_EQ(ContactPathFailureText(missing, *unread), folder.path + "/fehlt: Datei nicht gefunden");
+
+  const std::string file = folder.Write("export.vcf", Card("Ali", "1980-05-01") + Card("Bea", "1990-05-02"));
+  const ContactPath single = ReadContactPath(file);
+  ASSERT_EQ(single.files.size(), 1U);
+  EXPECT_EQ(single.files[0].source.name, file);
+  EXPECT_EQ(single.files[0].source.contacts, 2U);
+}
+
+TEST(ContactCheckReport, NamesEachDateItCannotRead) {
+  TempFolder folder;
+  const std::string vdir = folder.path + "/k";
+  ASSERT_EQ(mkdir(vdir.c_str(), 0700), 0);
+  std::string many;
+  for (int i = 0; i < 12; ++i)
+    many += "BEGIN:VCARD\r\nFN:Karte " + std::to_string(i) + "\r\nBDAY:0000\r\nEND:VCARD\r\n";
+  folder.Write("k/viele.vcf", many);
+  folder.Write("k/gut.vcf", Card("Gut", "1980-05-01"));
+  std::vector<ContactPath> paths{ReadContactPath(vdir, true)};
+  std::size_t faults = 0;
+  const std::string report = ContactCheckReport(paths, faults);
+  EXPECT_EQ(faults, 12U) << "more than the import's summary names";
+  EXPECT_NE(report.find(vdir + "/viele.vcf:3: Problem: Datum nicht lesbar: BDAY:0000; es erscheint nicht\n"),
+            std::string::npos)
+      << report;
+  EXPECT_NE(report.find(vdir + "/viele.vcf:47: Problem:"), std::string::npos) << report;
+  EXPECT_TRUE(report.ends_with(vdir + ": 13 Kontakte, 12 Probleme\n")) << report;
+}
+
+}  // namespace
+}  // namespace tagesblick

@@ -1,0 +1,212 @@
+// --kontakte in the listing: the list's entries and the contacts' on the
+// same days, a source that fails, contacts without a list, and the check.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/listing.h"
+#include "support/process.h"
+
+namespace tagesblick {
+namespace {
+
+using testing::ProcessResult;
+using testing::RunCommand;
+using testing::RunTagesblick;
+using testing::TempFolder;
+
+std::string Card(const std::string& name, const std::string& birthday, const std::string& more = "") {
+  return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + birthday + "\r\n" + more + "END:VCARD\r\n";
+}
+
+// A vdir of two address books, as vdirsyncer syncs them down.
+struct AddressBooks {
+  TempFolder folder;
+  std::string vdir = folder.path + "/kontakte";
+
+  AddressBooks() {
+    mkdir(vdir.c_str(), 0700);
+    mkdir((vdir + "/privat").c_str(), 0700);
+    mkdir((vdir + "/arbeit").c_str(), 0700);
+    folder.Write("kontakte/privat/anna.vcf", Card("Anna Berg", "1980-04-10", "X-ANNIVERSARY:2005-04-10\r\n"));
+    folder.Write("kontakte/privat/j.vcf", Card("J\u00fcrgen M\u00fcller", "--0411"));
+    folder.Write("kontakte/arbeit/anna.vcf", Card("Anna Berg", "1980-04-10"));  // the same, in the other book
+    folder.Write("kontakte/arbeit/eva.vcf", Card("Eva Meier", "1999-04-10"));
+    folder.Write("kontakte/arbeit/ostern.vcf", Card("Ostern", "--0411"));
+  }
+};
+
+struct Listed {
+  int status;
+  std::string out;
+  std::vector<std::string> notices;
+};
+
+Listed ListInProcess(const std::string& listPath, const std::vector<std::string>& contacts, bool listMissing = false,
+                     const std::string& numberText = "2") {
+  RunSetup setup;
+  setup.numberText = numberText;
+  setup.today = CivilDate{2024, 4, 10};
+  setup.listFilePath = listPath;
+  setup.contactPaths = contacts;
+  setup.listMissing = listMissing;
+  Listed listed;
+  setup.notice = [&listed](const std::string& line) { listed.notices.push_back(line); };
+  TextConsole console;  // plain, kept in memory
+  listed.status = RunListing(setup, console);
+  listed.out = std::string(console.output.View());
+  return listed;
+}
+
+TEST(ListingWithContacts, ListAndContactsOnTheSameDays) {
+  AddressBooks books;
+  const std::string list = books.folder.Write("geb.kal", "10.04.1981 Anna Berg\r\n11.04. Ostern\r\n99.12.\r\n");
+  const Listed listed = ListInProcess(list, {books.vdir});
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_TRUE(listed.notices.empty());
+  // The list's entries first; Anna once, with the contact's year; the
+  // contacts by text; Ostern of the address book is the list's.
+  EXPECT_EQ(listed.out,
+            "    Montag  8. 4.2024 KW15 \r\n"
+            "  Dienstag  9. 4.2024 \r\n"
+            "  Mittwoch 10. 4.2024 Anna Berg 44 Eva Meier 25 Jahrestag Anna Berg 19 \r\n"
+            "Donnerstag 11. 4.2024 Ostern J\u00fcrgen M\u00fcller \r\n"
+            "   Freitag 12. 4.2024 \r\n");
+}
+
+TEST(ListingWithContacts, NamesInTheListsCodePage) {
+  AddressBooks books;
+  const std::string list = books.folder.Write("geb.kal", "11.04.1958 Onkel J\x81rgen\r\n99.12.\r\n");
+  const Listed listed = ListInProcess(list, {books.vdir + "/privat/j.vcf"}, false, "-1");
+  EXPECT_EQ(listed.out, "Donnerstag 11. 4.2024 Onkel J\x81rgen 66 J\x81rgen M\x81ller \r\n");
+}
+
+TEST(ListingWithContacts, AcrossNewYear) {
+  TempFolder folder;
+  folder.Write("k.vcf", Card("Silvester", "1999-12-31") + Card("Neujahr", "2000-01-01"));
+  const std::string list = folder.Write("geb.kal", "01.01. Feiertag\r\n99.12.\r\n");
+  RunSetup setup;
+  setup.numberText = "1";
+  setup.today = CivilDate{2024, 12, 31};
+  setup.listFilePath = list;
+  setup.contactPaths = {folder.path + "/k.vcf"};
+  TextConsole console;
+  EXPECT_EQ(RunListing(setup, console), 0);
+  EXPECT_EQ(std::string(console.output.View()),
+            "    Montag 30.12.2024 KW1 \r\n"
+            "  Dienstag 31.12.2024 Silvester 25 \r\n"
+            "  Mittwoch  1. 1.2025 Feiertag Neujahr 25 \r\n");
+}
+
+TEST(ListingWithContacts, FailingSourceListedWholeThenNamed) {
+  AddressBooks books;
+  books.folder.Write("kontakte/privat/kaputt.vcf", "BEGIN:VCARD\r\nFN:Kaputt\r\nBDAY:0000\r\nEND:VCARD\r\n");
+  const std::string list = books.folder.Write("geb.kal", "11.04. Ostern\r\n99.12.\r\n");
+  const Listed listed = ListInProcess(list, {books.vdir, books.folder.path + "/fehlt"}, false, "-1");
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_EQ(listed.out, "Donnerstag 11. 4.2024 Ostern J\u00fcrgen M\u00fcller \r\n");
+  EXPECT_EQ(listed.notices, (std::vector<std::string>{books.vdir + ": 1 Karte nicht lesbar, zuerst " + books.vdir +
+                                                          "/privat/kaputt.vcf:3: BDAY:0000",
+                                                      books.folder.path + "/fehlt: Datei nicht gefunden"}));
+}
+
+TEST(ListingWithContacts, ContactsWithoutAList) {
+  AddressBooks books;
+  const Listed listed = ListInProcess("geb.kal", {books.vdir}, true, "-1");
+  EXPECT_EQ(listed.status, 0);
+  EXPECT_EQ(listed.out, "Donnerstag 11. 4.2024 J\u00fcrgen M\u00fcller Ostern \r\n");
+  EXPECT_EQ(listed.notices, (std::vector<std::string>{"keine Liste geb.kal; gezeigt werden nur die Kontakte"}));
+}
+
+TEST(ListingWithContacts, UnreadableListIsStillTheFailureReport) {
+  AddressBooks books;
+  // A folder where the list should be: it exists, but cannot be read.
+  mkdir((books.folder.path + "/geb.kal").c_str(), 0700);
+  const Listed listed = ListInProcess(books.folder.path + "/geb.kal", {books.vdir});
+  EXPECT_EQ(listed.status, 1);
+  EXPECT_NE(listed.out.find("Pfad-/Datei-Zugriffsfehler"), std::string::npos) << listed.out;
+  EXPECT_EQ(listed.out.find("Anna"), std::string::npos);
+}
+
+TEST(CheckWithContacts, ContactsCheckedAfterTheList) {
+  AddressBooks books;
+  books.folder.Write("kontakte/privat/kaputt.vcf", "BEGIN:VCARD\r\nFN:Kaputt\r\nBDAY:0000\r\nEND:VCARD\r\n");
+  const std::string list = books.folder.Write("geb.kal", "10.04.1981 Anna Berg\r\n11.04. Ostern\r\n99.12.\r\n");
+  RunSetup setup;
+  setup.today = CivilDate{2024, 4, 10};
+  setup.listFilePath = list;
+  setup.contactPaths = {books.vdir};
+  const CheckRun run = RunCheck(setup);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.message, "");
+  EXPECT_EQ(run.report,
+            list + ":1: Hinweis: " + books.vdir +
+                "/arbeit/anna.vcf:1 nennt das Jahr 1980 statt 1981; die Anzeige nimmt das Jahr des Kontakts\n" + list +
+                ": 3 Zeilen, keine Probleme, 1 Hinweis\n" + books.vdir +
+                "/privat/kaputt.vcf:3: Problem: Datum nicht lesbar: BDAY:0000; es erscheint nicht\n" + books.vdir +
+                ": 6 Kontakte, 1 Problem\n");
+}
+
+// The built program at a login: the listing whole on standard output, the
+// failing source after it on standard error.
+TEST(ListingWithContacts, BuiltProgram) {
+  AddressBooks books;
+  books.folder.Write("kontakte/arbeit/notiz.vcf", "keine Karte\n");
+  books.folder.Write("geb.kal", "11.04. Ostern\r\n99.12.\r\n");
+  const ProcessResult run =
+      RunTagesblick({"--datum=10.04.2024", "--kontakte", "kontakte", "--utf8", "-1"}, books.folder.path);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.out, "Donnerstag 11. 4.2024 Ostern J\u00fcrgen M\u00fcller\n");
+  EXPECT_EQ(run.err,
+            "tagesblick: kontakte: 1 Karte nicht lesbar, zuerst kontakte/arbeit/notiz.vcf: keine Visitenkarte "
+            "(BEGIN:VCARD)\n");
+
+  // No list here nor in the user's folder: the contacts alone, exit 0.
+  TempFolder home;
+  const std::string elsewhere = books.folder.path + "/kontakte";
+  const ProcessResult alone = RunTagesblick({"--datum=10.04.2024", "--kontakte=" + elsewhere + "/privat", "-1"},
+                                            home.path, {"HOME=" + home.path, "XDG_CONFIG_HOME="});
+  EXPECT_EQ(alone.exitStatus, 0) << alone.err;
+  EXPECT_EQ(alone.out, "Donnerstag 11. 4.2024 J\u00fcrgen M\u00fcller \r\n");
+  EXPECT_EQ(alone.err, "tagesblick: keine Liste geb.kal; gezeigt werden nur die Kontakte\n");
+
+  // Without --kontakte the missing list is the failure report it was.
+  const ProcessResult none = RunTagesblick({"--datum=10.04.2024", "-1"}, home.path, {"HOME=" + home.path});
+  EXPECT_EQ(none.exitStatus, 1);
+  EXPECT_NE(none.out.find("Datei nicht gefunden"), std::string::npos);
+}
+
+TEST(ListingWithContacts, BuiltProgramNamesAFileItMayNotRead) {
+  AddressBooks books;
+  const std::string secret = books.folder.Write("kontakte/arbeit/geheim.vcf", Card("Geheim", "1980-04-11"));
+  ASSERT_EQ(chmod(secret.c_str(), 0), 0);
+  ASSERT_EQ(chmod(books.folder.path.c_str(), 0755), 0);
+  books.folder.Write("geb.kal", "99.12.\r\n");
+  std::vector<std::string> command{TAGESBLICK_BINARY, "--datum=10.04.2024", "--kontakte=kontakte/arbeit", "-1"};
+  if (geteuid() == 0) {
+    // File modes do not bind root: run as nobody.
+    if (access("/usr/bin/setpriv", X_OK) != 0) {
+      if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << "setpriv missing";
+      GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
+    }
+    command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+    for (const char* sub : {"/kontakte", "/kontakte/arbeit"}) chmod((books.folder.path + sub).c_str(), 0755);
+    for (const char* file :
+         {"/geb.kal", "/kontakte/arbeit/ostern.vcf", "/kontakte/arbeit/eva.vcf", "/kontakte/arbeit/anna.vcf"}) {
+      chmod((books.folder.path + file).c_str(), 0644);
+    }
+  }
+  const ProcessResult run = RunCommand(command, books.folder.path);
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.out, "Donnerstag 11. 4.2024 Ostern \r\n");
+  EXPECT_EQ(run.err,
+            "tagesblick: kontakte/arbeit: 1 Karte nicht lesbar, zuerst kontakte/arbeit/geheim.vcf: keine "
+            "Berechtigung\n");
+}
+
+}  // namespace
+}  // namespace tagesblick
