@@ -8,6 +8,8 @@
 #include <cstring>
 #include <deque>
 #include <new>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "calendar/day_of_year.h"
@@ -17,6 +19,7 @@
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
 #include "entries/list_file.h"
+#include "entries/not_shown.h"
 #include "ical/calendar_writer.h"
 #include "system/open_file.h"
 #include "system/system_error.h"
@@ -44,46 +47,93 @@ struct HeldEvent {
   std::size_t line = 0;
 };
 
+// A line left out of the calendar, and why.
+struct LeftOutLine {
+  std::size_t line = 0;
+  std::string reason;  // in --pruefen's words
+};
+
+// A line of blanks or nothing holds no entry: the listing passes over it,
+// and so does the summary.
+bool IsEmptyLine(const ListLine& line) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; };
+  return std::all_of(line.columns.begin(), line.columns.end(), blank) &&
+         std::all_of(line.wholeText.begin(), line.wholeText.end(), blank);
+}
+
 struct Export {
   TextConsole& calendar;
   CalendarWriter writer;
   std::deque<HeldEvent> held;  // in output order
   std::size_t events = 0;
   std::size_t leftOut = 0;
-  std::vector<std::size_t> namedLines;  // the lowest kNamedLines left out, ascending
-  std::size_t beyondYearLine = 0;       // a line dated past every year's end, harmless if last
+  std::vector<LeftOutLine> named;  // the lowest kNamedLines left out, ascending
+  // The dated lines the reader holds on to in each kind of year, for the
+  // reasons.
+  NamedLine commonHolder;
+  NamedLine leapHolder;
+  std::optional<NamedLine> endMark;  // the first line dated past every year's end
+  std::size_t failedLine = 0;        // the line whose date ended the listing
 
   Export(TextConsole& console, std::string_view stamp, Int16 year)
       : calendar(console), writer(console.output, stamp, year) {}
 
-  void LeaveOut(std::size_t line) {
+  // Counts the line, and names it with the reason that `why` gives where it
+  // is among the lowest lines left out so far.
+  template <typename Why>
+  void LeaveOut(std::size_t line, const Why& why) {
     ++leftOut;
-    namedLines.insert(std::upper_bound(namedLines.begin(), namedLines.end(), line), line);
-    if (namedLines.size() > kNamedLines) namedLines.pop_back();
+    if (named.size() == kNamedLines && line > named.back().line) return;
+    const auto at = std::upper_bound(named.begin(), named.end(), line,
+                                     [](std::size_t number, const LeftOutLine& left) { return number < left.line; });
+    named.insert(at, LeftOutLine{line, why()});
+    if (named.size() > kNamedLines) named.pop_back();
   }
 
-  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields) {
-    if (beyondYearLine != 0) {
-      LeaveOut(beyondYearLine);
-      beyondYearLine = 0;
-    }
-    if (fate.failure) TakeBackLostEvents(fate);
+  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const LineFates& before,
+            const LineFates& after) {
+    if (fate.failure) TakeBackLostEvents(fate, line.number);
     if (IsUndated(line)) {
       writer.AddNote(line.wholeText);  // nothing without an open event
       return;
     }
     writer.EndEvent();
-    if (fate.failure) return LeaveOut(line.number);
+    if (fate.failure) {
+      failedLine = line.number;
+      return LeaveOut(line.number, [&] { return EndsListingReason(line.columns, fate); });
+    }
+    if (IsEmptyLine(line)) return;
     const CalendarEntry entry{fate.commonDay, fate.leapDay, fields.day, fields.month, fields.birthYear, line.wholeText};
     HeldEvent event{calendar.output.Size(), fate.commonDay, fate.leapDay, line.number};
     if (writer.BeginEvent(entry)) {
       ++events;
       Hold(event);
-    } else if (DatedPastEveryYear(fields)) {
-      beyondYearLine = line.number;
+    } else if (!endMark && DatedPastEveryYear(fields)) {
+      endMark = NamedLine{line.number, WrittenDate(line.columns)};  // harmless while no entry follows
+    } else if (failedLine != 0) {
+      LeaveOut(line.number, [&] {
+        return "steht hinter Zeile " + std::to_string(failedLine) +
+               ", an der die Anzeige abbricht; der Eintrag erscheint nie";
+      });
+    } else if (endMark) {
+      LeaveOut(line.number, [&] { return BehindEndMarkReason(*endMark); });
     } else {
-      LeaveOut(line.number);
+      LeaveOut(line.number, [&] { return NotShownReason(line, fate, fields); });
     }
+    if (after.common.reach != before.common.reach) commonHolder = {line.number, WrittenDate(line.columns)};
+    if (after.leap.reach != before.leap.reach) leapHolder = {line.number, WrittenDate(line.columns)};
+  }
+
+  // A line shown in neither kind of year or in one only: the only two
+  // days of one date make a rule.
+  std::string NotShownReason(const ListLine& line, const LineFate& fate, const DateFields& fields) const {
+    const Int16 commonDate = DayOfYear(2023, fields.month, fields.day);
+    const Int16 leapDate = DayOfYear(2024, fields.month, fields.day);
+    if (fate.commonDay == 0 && fate.leapDay == 0) {
+      return NeverShownReason(line.columns, commonDate, leapDate, commonHolder, leapHolder);
+    }
+    if (fate.leapDay == 0) return NeverInLeapYearsReason(line.columns, leapDate, leapHolder);
+    return NeverInCommonYearsReason(line.columns, commonDate, commonHolder);
   }
 
   static bool DatedPastEveryYear(const DateFields& fields) {
@@ -114,7 +164,7 @@ struct Export {
 
   // The failing line ends the listing of a kind of year on its fail day:
   // the events shown on that day in that kind are lost, and are taken out.
-  void TakeBackLostEvents(const LineFate& fate) {
+  void TakeBackLostEvents(const LineFate& fate, std::size_t failingLine) {
     writer.EndEvent();
     OutputBytes& output = calendar.output;
     std::size_t to = held.empty() ? output.Size() : held.front().offset;
@@ -126,7 +176,10 @@ struct Export {
                         (fate.leapFailDay != 0 && event.leapDay == fate.leapFailDay);
       if (lost) {
         --events;
-        LeaveOut(event.line);
+        LeaveOut(event.line, [&] {
+          return "die Anzeige bricht an seinem Tag in Zeile " + std::to_string(failingLine) +
+                 " ab; der Eintrag erscheint nie";
+        });
         continue;
       }
       std::memmove(output.Data() + to, output.Data() + event.offset, end - event.offset);
@@ -142,17 +195,21 @@ std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A line for each line left out that is named, as --pruefen names it, then
+// the counts.
 std::string Summary(const Export& done, const std::string& path) {
-  std::string summary = (path == kStandardInputPath ? std::string("Standardeingabe") : path) + ": ";
-  summary += Counted(done.events, "Eintrag", "Eintr\u00e4ge") + " als Kalender";
+  const std::string name = path == kStandardInputPath ? std::string("Standardeingabe") : path;
+  std::string summary;
+  for (const LeftOutLine& left : done.named)
+    summary += name + ":" + std::to_string(left.line) + ": " + left.reason + "\n";
+  summary += name + ": " + Counted(done.events, "Eintrag", "Eintr\u00e4ge") + " als Kalender";
   if (done.leftOut > 0) {
     summary += ", " + Counted(done.leftOut, "Zeile", "Zeilen") + " ausgelassen (";
-    for (std::size_t i = 0; i < done.namedLines.size(); ++i) {
+    for (std::size_t i = 0; i < done.named.size(); ++i) {
       if (i > 0) summary += ", ";
-      summary += "Zeile " + std::to_string(done.namedLines[i]);
+      summary += "Zeile " + std::to_string(done.named[i].line);
     }
-    if (done.leftOut > done.namedLines.size())
-      summary += " und " + std::to_string(done.leftOut - kNamedLines) + " weitere";
+    if (done.leftOut > done.named.size()) summary += " und " + std::to_string(done.leftOut - kNamedLines) + " weitere";
     summary += ")";
   }
   return summary + "\n";
@@ -177,8 +234,9 @@ int ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, std
   ListLine line;
   DateFields fields;
   while (ReadListLine(file, line)) {
+    const LineFates before = fates;
     const LineFate fate = fates.Next(line, fields);
-    done.Take(line, fate, fields);
+    done.Take(line, fate, fields, before, fates);
   }
   done.writer.End();
   ConsoleFlush(calendar);

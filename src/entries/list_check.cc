@@ -10,6 +10,7 @@
 #include "console/code_page_437.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
+#include "entries/not_shown.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
@@ -27,24 +28,10 @@ bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 
 
 std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
 
-// "05.03." as written when it is, else quoted as it stands.
-std::string WrittenDate(const ListLine& line) {
-  const std::string_view date = std::string_view(line.columns).substr(0, 6);
-  const bool plain = date.size() == 6 && IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '.' && IsDigit(date[3]) &&
-                     IsDigit(date[4]) && date[5] == '.';
-  return plain ? std::string(date) : Quoted(date);
-}
-
 bool IsRealDate(Int16 year, Int16 month, Int16 day) {
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
   const MonthAndDay date = MonthAndDayFromDayOfYear(year, DayOfYear(year, month, day));
   return date.month == month && date.dayOfMonth == day;
-}
-
-// "1.5." for a day-of-year.
-std::string ShownDate(Int16 year, Int16 dayOfYear) {
-  const MonthAndDay date = MonthAndDayFromDayOfYear(year, dayOfYear);
-  return NumberTextWithoutBlank(date.dayOfMonth) + "." + NumberTextWithoutBlank(date.month) + ".";
 }
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
@@ -114,12 +101,8 @@ struct LinePlace {
   std::string_view bytes;      // without its line end
 };
 
-// A dated line that the reader holds on to: every line dated earlier after
-// it is passed over.
-struct Holder {
-  std::size_t editorLine = 0;
-  std::string date;
-};
+// The dated line that the reader holds on to in a kind of year (every line
+// dated earlier after it is passed over) is a NamedLine.
 
 struct EndMark {
   std::size_t editorLine = 0;
@@ -140,8 +123,8 @@ struct Checker {
   Int16 year = 0;
   LineFates fates;
   bool seenDated = false;  // undated lines above the first dated one are comments
-  Holder commonHolder;
-  Holder leapHolder;
+  NamedLine commonHolder;
+  NamedLine leapHolder;
   std::optional<EndMark> endMark;
   bool holdsUtf8 = false;
   std::vector<Pending> pending;
@@ -235,7 +218,7 @@ struct Checker {
     if (realLeap) {  // 29.02.
       if (commonDay == 0) return;
       Name(Verdict::kLeapDayInCommonYear,
-           WrittenDate(*line) + " gibt es nur in Schaltjahren; in anderen Jahren " +
+           WrittenDate(line->columns) + " gibt es nur in Schaltjahren; in anderen Jahren " +
                (moved ? std::string("erschiene der Eintrag") : std::string("erscheint er")) + " am " +
                ShownDate(kCommonYear, commonDay),
            true);
@@ -248,17 +231,11 @@ struct Checker {
                              : ", in Schaltjahren am " + ShownDate(kLeapYear, leapDay);
     }
     if (when.empty()) return;
-    Name(Verdict::kOtherDay, WrittenDate(*line) + " gibt es nicht; " + shown + " " + when);
+    Name(Verdict::kOtherDay, WrittenDate(line->columns) + " gibt es nicht; " + shown + " " + when);
   }
 
   static Int16 WithinYear(Int16 dayOfYear, Int16 length) {
     return dayOfYear >= 1 && dayOfYear <= length ? dayOfYear : Int16{0};
-  }
-
-  // Why a line with this day-of-year is not shown in a kind of year.
-  std::string WhyNotShown(Int16 dayOfYear, const Holder& holder) const {
-    if (dayOfYear < 1) return WrittenDate(*line) + " gibt es nicht";
-    return WrittenDate(*line) + " steht nach " + holder.date + " aus Zeile " + std::to_string(holder.editorLine);
   }
 
   void TakeDated() {
@@ -267,8 +244,7 @@ struct Checker {
     seenDated = true;
     if (endMark) {
       ++endMark->linesAfter;
-      Name(Verdict::kNeverShown, "steht hinter der Endmarke " + endMark->date + " aus Zeile " +
-                                     std::to_string(endMark->editorLine) + "; der Eintrag erscheint nie");
+      Name(Verdict::kNeverShown, BehindEndMarkReason({endMark->editorLine, endMark->date}));
       NameRunTogether();
       if (!fate.failure) NameShown(ReadDateFields(*line), 0, 0, true);
       return;
@@ -277,21 +253,13 @@ struct Checker {
       // Judged as if the line were mended, so that one fault does not hide
       // the lines below it.
       fates = before;
-      std::string when = ShownDate(kCommonYear, fate.commonFailDay);
-      if (ShownDate(kLeapYear, fate.leapFailDay) != when) {
-        when += " (in Schaltjahren am " + ShownDate(kLeapYear, fate.leapFailDay) + ")";
-      }
-      Name(Verdict::kEndsListing, "Datumsspalten " + Quoted(line->columns) +
-                                      " ergeben eine Zahl au\u00dferhalb von -32768 bis 32767; die Anzeige bricht am " +
-                                      when + " mit Fehler " + std::to_string(static_cast<int>(fate.failure->number)) +
-                                      " (" + ShownAsUtf8(FailureMessage(fate.failure->number)) +
-                                      ") ab, von da an erscheint kein Eintrag");
+      Name(Verdict::kEndsListing, EndsListingReason(line->columns, fate));
       NameRunTogether();
       return;
     }
     if (fates.common.beyondYear && !before.common.beyondYear) {
       // The end mark: harmless as long as no entry follows it.
-      endMark = EndMark{place.editorLine, line->number, WrittenDate(*line), 0};
+      endMark = EndMark{place.editorLine, line->number, WrittenDate(line->columns), 0};
       NameRunTogether();
       return;
     }
@@ -303,9 +271,7 @@ struct Checker {
     Int16 leapDay = fate.leapDay;
     if (fate.commonDay == 0 && fate.leapDay == 0) {
       const bool noDay = commonDate < 1 && leapDate < 1;
-      Name(Verdict::kNeverShown,
-           WhyNotShown(commonDate >= 1 ? commonDate : leapDate, commonDate >= 1 ? commonHolder : leapHolder) +
-               "; der Eintrag erscheint nie");
+      Name(Verdict::kNeverShown, NeverShownReason(line->columns, commonDate, leapDate, commonHolder, leapHolder));
       NameRunTogether();
       if (noDay) {
         NameShown(fields, 0, 0, true);
@@ -316,12 +282,10 @@ struct Checker {
       commonDay = WithinYear(commonDate, YearLength(kCommonYear));
       leapDay = WithinYear(leapDate, YearLength(kLeapYear));
     } else if (fate.leapDay == 0) {
-      Name(Verdict::kNeverInLeapYears,
-           "in Schaltjahren erscheint der Eintrag nie: " + WhyNotShown(leapDate, leapHolder));
+      Name(Verdict::kNeverInLeapYears, NeverInLeapYearsReason(line->columns, leapDate, leapHolder));
       NameRunTogether();
     } else if (fate.commonDay == 0) {
-      Name(Verdict::kNeverInCommonYears,
-           "in Nicht-Schaltjahren erscheint der Eintrag nie: " + WhyNotShown(commonDate, commonHolder));
+      Name(Verdict::kNeverInCommonYears, NeverInCommonYearsReason(line->columns, commonDate, commonHolder));
       NameRunTogether();
     } else {
       NameRunTogether();
@@ -339,8 +303,8 @@ struct Checker {
   }
 
   void UpdateHolders(const LineFates& before) {
-    if (fates.common.reach != before.common.reach) commonHolder = {place.editorLine, WrittenDate(*line)};
-    if (fates.leap.reach != before.leap.reach) leapHolder = {place.editorLine, WrittenDate(*line)};
+    if (fates.common.reach != before.common.reach) commonHolder = {place.editorLine, WrittenDate(line->columns)};
+    if (fates.leap.reach != before.leap.reach) leapHolder = {place.editorLine, WrittenDate(line->columns)};
   }
 
   void Take(const ListLine& read, const LinePlace& where) {

@@ -192,7 +192,9 @@ TEST(IcsAgreement, EveryYearShowsTheListingsDaysAndTexts) {
   folder.Write("geb.kal", kList);
   const auto exported = RunTagesblick({"--ics", "--datum=24.12.2026"}, folder.path);
   ASSERT_EQ(exported.exitStatus, 0) << exported.err;
-  EXPECT_EQ(exported.err, "geb.kal: 32 Eintr\u00e4ge als Kalender, 1 Zeile ausgelassen (Zeile 23)\n");
+  EXPECT_EQ(exported.err,
+            "geb.kal:23: 01.03. steht nach 31.02. aus Zeile 22; der Eintrag erscheint nie\n"
+            "geb.kal: 32 Eintr\u00e4ge als Kalender, 1 Zeile ausgelassen (Zeile 23)\n");
   const std::string calendar = folder.Write("geburtstage.ics", exported.out);
   const std::vector<Engine> engines = RunnableEngines();
   for (const int year : {2024, 2025, 2028, 2100, 2400}) {

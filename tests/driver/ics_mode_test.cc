@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -200,28 +201,36 @@ TEST(RunIcs, EveryLineShortValidUtf8AndEndedByCrLf) {
   EXPECT_GT(lines, 28U * 9);
 }
 
-// The left-out lines: never shown, or shown in one kind of year only. An
-// end mark as the last line is none of them.
-TEST(RunIcs, SummaryNamesTheLeftOutLines) {
+// The left-out lines, each named with its reason as --pruefen gives it:
+// never shown, or shown in one kind of year only. Comments, notes, empty
+// lines and the end mark hold no entry and are never named.
+TEST(RunIcs, SummaryNamesTheLeftOutLinesWithTheirReasons) {
   struct Case {
     const char* name;
     std::string list;
     std::size_t events;
-    const char* summary;
+    const char* summary;  // "@" for the path
   };
   std::string many = "01.06. Juni\r\n";
   for (int i = 0; i < 23; ++i) many += "01.05. Mai\r\n";
   const Case cases[] = {
-      {"none", ";Kopf\r\n01.01. A\r\n99.12.\r\n", 1, "1 Eintrag als Kalender"},
+      {"none", ";Kopf\r\n01.01. A\r\n; Notiz\r\n99.12.\r\n", 1, "@: 1 Eintrag als Kalender\n"},
+      {"comments, notes, empty lines and the end mark",
+       ";Kopf\r\n\r\n   \r\n01.01. A\r\n\r\n;\r\n; Notiz\r\n99.12.\r\n\r\n", 1, "@: 1 Eintrag als Kalender\n"},
       {"29.02. after 01.03.: never in a leap year", "01.03.1970 A\r\n29.02.1980 B\r\n; Notiz\r\n99.12.\r\n", 1,
-       "1 Eintrag als Kalender, 1 Zeile ausgelassen (Zeile 2)"},
-      {"out of order and empty", "10.05. A\r\n01.03. B\r\n\r\n11.05. C\r\n", 2,
-       "2 Eintr\u00e4ge als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 3)"},
-      {"an end mark that is not last", "01.01. A\r\n99.12.\r\n02.01. B\r\n", 1,
-       "1 Eintrag als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 3)"},
-      {"more than ten", many, 1,
-       "1 Eintrag als Kalender, 23 Zeilen ausgelassen (Zeile 2, Zeile 3, Zeile 4, Zeile 5, Zeile 6, Zeile 7, "
-       "Zeile 8, Zeile 9, Zeile 10, Zeile 11 und 13 weitere)"},
+       "@:2: in Schaltjahren erscheint der Eintrag nie: 29.02. steht nach 01.03. aus Zeile 1\n"
+       "@: 1 Eintrag als Kalender, 1 Zeile ausgelassen (Zeile 2)\n"},
+      {"00.03. after 29.02.: never in a common year", "29.02. A\r\n00.03. B\r\n", 1,
+       "@:2: in Nicht-Schaltjahren erscheint der Eintrag nie: 00.03. steht nach 29.02. aus Zeile 1\n"
+       "@: 1 Eintrag als Kalender, 1 Zeile ausgelassen (Zeile 2)\n"},
+      {"out of order, no day at all, and empty", "10.05. A\r\n01.03. B\r\n\r\n00.00. C\r\n11.05. D\r\n", 2,
+       "@:2: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
+       "@:4: 00.00. gibt es nicht; der Eintrag erscheint nie\n"
+       "@: 2 Eintr\u00e4ge als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 4)\n"},
+      {"a line after the end mark", "01.01. A\r\n99.12.\r\n02.01. B\r\n99.12.\r\n", 1,
+       "@:3: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie\n"
+       "@:4: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie\n"
+       "@: 1 Eintrag als Kalender, 2 Zeilen ausgelassen (Zeile 3, Zeile 4)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,8 +239,47 @@ TEST(RunIcs, SummaryNamesTheLeftOutLines) {
     const Exported result = Export(path);
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(Events(result.calendar).size(), c.events);
-    EXPECT_EQ(result.summary, path + ": " + c.summary + "\n");
+    std::string summary = c.summary;
+    for (std::size_t at = summary.find('@'); at != std::string::npos; at = summary.find('@', at)) {
+      summary.replace(at, 1, path);
+    }
+    EXPECT_EQ(result.summary, summary);
   }
+  // More than ten: the lowest ten are named.
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", many);
+  const Exported result = Export(path);
+  EXPECT_EQ(Events(result.calendar).size(), 1U);
+  std::string expected;
+  for (int line = 2; line <= 11; ++line) {
+    expected +=
+        path + ":" + std::to_string(line) + ": 01.05. steht nach 01.06. aus Zeile 1; der Eintrag erscheint nie\n";
+  }
+  expected += path +
+              ": 1 Eintrag als Kalender, 23 Zeilen ausgelassen (Zeile 2, Zeile 3, Zeile 4, Zeile 5, Zeile 6, Zeile 7, "
+              "Zeile 8, Zeile 9, Zeile 10, Zeile 11 und 13 weitere)\n";
+  EXPECT_EQ(result.summary, expected);
+}
+
+// The reasons are --pruefen's own words for the same lines.
+TEST(RunIcs, ReasonsAsThePruefenReportGivesThem) {
+  const std::string list =
+      "10.05. A\r\n01.03. B\r\n00.00. C\r\n29.02. D\r\n; Notiz\r\n00.05. E\r\n99.12.\r\n01.01. F\r\n";
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", list);
+  const Exported result = Export(path);
+  const auto check = testing::RunTagesblick({"--pruefen", "--datum=01.01.2026"}, folder.path);
+  std::istringstream summary(result.summary);
+  std::size_t named = 0;
+  for (std::string line; std::getline(summary, line);) {
+    if (line.starts_with(path + ": ")) continue;  // the counts
+    const std::size_t colon = line.find(": ", path.size() + 1);
+    const std::string number = line.substr(path.size() + 1, colon - path.size() - 1);
+    const std::string problem = "geb.kal:" + number + ": Problem: " + line.substr(colon + 2) + "\n";
+    EXPECT_NE(check.out.find(problem), std::string::npos) << problem << check.out;
+    ++named;
+  }
+  EXPECT_EQ(named, 5U);
 }
 
 // A date the number rules refuse ends the listing with a failure report on
@@ -254,6 +302,15 @@ TEST(RunIcs, UnreadableDateTakesItsDaysEntriesWithIt) {
   EXPECT_NE(result.summary.find("1 Eintrag als Kalender, 4 Zeilen ausgelassen (Zeile 2, Zeile 4, Zeile 5, Zeile 6)"),
             std::string::npos)
       << result.summary << result.calendar;
+  for (const char* reason :
+       {":2: die Anzeige bricht an seinem Tag in Zeile 5 ab; der Eintrag erscheint nie\n",
+        ":4: die Anzeige bricht an seinem Tag in Zeile 5 ab; der Eintrag erscheint nie\n",
+        ":5: Datumsspalten \u201e06.03.1E10\u201c ergeben eine Zahl au\u00dferhalb von -32768 bis 32767; die Anzeige "
+        "bricht am 5.3. mit Fehler 6 (\u00dcberlauf) ab, von da an erscheint kein Eintrag\n",
+        ":6: steht hinter Zeile 5, an der die Anzeige abbricht; der Eintrag erscheint nie\n"}) {
+    EXPECT_NE(result.summary.find(reason), std::string::npos) << reason << result.summary;
+  }
+  EXPECT_EQ(result.summary.find(":7:"), std::string::npos);  // the end mark
 }
 
 TEST(RunIcs, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {

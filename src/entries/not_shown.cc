@@ -1,0 +1,68 @@
+#include "entries/not_shown.h"
+
+#include "calendar/day_of_year.h"
+#include "console/code_page_437.h"
+#include "text/number_text.h"
+
+namespace tagesblick {
+namespace {
+
+// Two years of each kind: only DayOfYear's leap day sets them apart.
+constexpr Int16 kCommonYear = 2023;
+constexpr Int16 kLeapYear = 2024;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
+
+}  // namespace
+
+std::string WrittenDate(std::string_view columns) {
+  const std::string_view date = columns.substr(0, 6);
+  const bool plain = date.size() == 6 && IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '.' && IsDigit(date[3]) &&
+                     IsDigit(date[4]) && date[5] == '.';
+  return plain ? std::string(date) : Quoted(date);
+}
+
+std::string ShownDate(Int16 year, Int16 dayOfYear) {
+  const MonthAndDay date = MonthAndDayFromDayOfYear(year, dayOfYear);
+  return NumberTextWithoutBlank(date.dayOfMonth) + "." + NumberTextWithoutBlank(date.month) + ".";
+}
+
+std::string WhyNotShown(std::string_view columns, Int16 dayOfYear, const NamedLine& holder) {
+  if (dayOfYear < 1) return WrittenDate(columns) + " gibt es nicht";
+  return WrittenDate(columns) + " steht nach " + holder.date + " aus Zeile " + std::to_string(holder.line);
+}
+
+std::string NeverShownReason(std::string_view columns, Int16 commonDate, Int16 leapDate, const NamedLine& commonHolder,
+                             const NamedLine& leapHolder) {
+  return WhyNotShown(columns, commonDate >= 1 ? commonDate : leapDate, commonDate >= 1 ? commonHolder : leapHolder) +
+         "; der Eintrag erscheint nie";
+}
+
+std::string NeverInLeapYearsReason(std::string_view columns, Int16 leapDate, const NamedLine& leapHolder) {
+  return "in Schaltjahren erscheint der Eintrag nie: " + WhyNotShown(columns, leapDate, leapHolder);
+}
+
+std::string NeverInCommonYearsReason(std::string_view columns, Int16 commonDate, const NamedLine& commonHolder) {
+  return "in Nicht-Schaltjahren erscheint der Eintrag nie: " + WhyNotShown(columns, commonDate, commonHolder);
+}
+
+std::string BehindEndMarkReason(const NamedLine& endMark) {
+  return "steht hinter der Endmarke " + endMark.date + " aus Zeile " + std::to_string(endMark.line) +
+         "; der Eintrag erscheint nie";
+}
+
+std::string EndsListingReason(std::string_view columns, const LineFate& fate) {
+  std::string when = ShownDate(kCommonYear, fate.commonFailDay);
+  if (ShownDate(kLeapYear, fate.leapFailDay) != when) {
+    when += " (in Schaltjahren am " + ShownDate(kLeapYear, fate.leapFailDay) + ")";
+  }
+  const ErrorNumber number = fate.failure ? fate.failure->number : ErrorNumber::kOverflow;
+  return "Datumsspalten " + Quoted(columns) +
+         " ergeben eine Zahl au\u00dferhalb von -32768 bis 32767; die Anzeige bricht am " + when + " mit Fehler " +
+         std::to_string(static_cast<int>(number)) + " (" + ShownAsUtf8(FailureMessage(number)) +
+         ") ab, von da an erscheint kein Eintrag";
+}
+
+}  // namespace tagesblick
