@@ -1,9 +1,11 @@
 #include "driver/import_mode.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -31,9 +33,16 @@ constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
 
 void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
 
-// A vCard file that holds no card ends the run before the list is touched.
+// A vCard file that holds no card, or is the list itself, ends the run
+// before the list is touched.
 struct SourceError {
   std::string message;  // German, UTF-8, without the program's name
+};
+
+// The list's own file, where it exists, which no vCard file may be.
+struct ListIdentity {
+  bool exists = false;
+  struct stat status {};
 };
 
 std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
@@ -50,14 +59,24 @@ void ReadNamed(const std::string& name, Reading reading) {
   }
 }
 
-ContactSource ReadSource(const std::string& path) {
+Descriptor OpenSource(const std::string& path, const ListIdentity& list) {
+  Descriptor file = OpenFileForReading(path);
+  // Its list lines would go into the vCard file itself.
+  const struct stat status = StatusOf(file.Get(), path);
+  if (list.exists && status.st_dev == list.status.st_dev && status.st_ino == list.status.st_ino) {
+    throw SourceError{path + ": ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen"};
+  }
+  return file;
+}
+
+ContactSource ReadSource(const std::string& path, const ListIdentity& list) {
   const std::string name = SourceName(path);
   ContactSource source;
   ReadNamed(name, [&] {
     if (path == kStandardStream) {
       source = ContactsOfFile(STDIN_FILENO);
     } else {
-      const Descriptor file = OpenFileForReading(path);
+      const Descriptor file = OpenSource(path, list);
       source = ContactsOfFile(file.Get());
     }
   });
@@ -71,6 +90,14 @@ ContactSource ReadSource(const std::string& path) {
 // "tagesblick: geb.kal: nicht geschrieben (kein Platz mehr auf dem Gerät);
 // die Liste bleibt, wie sie war"
 std::string FailureText(const std::string& name, const Failure& failure) {
+  if (failure.place == FailurePlace::kListChangedMeanwhile) {
+    return KeeperFailureLine(name, failure, "die Liste bleibt, wie das andere Programm sie hinterlie\u00df") + "\n";
+  }
+  if (failure.place == FailurePlace::kNewListUnsure) {
+    return KeeperFailureLine(name, failure,
+                             "die neue Liste steht schon an ihrem Platz, die alte Fassung liegt in " + name + ".bak") +
+           "\n";
+  }
   return KeeperFailureLine(name, failure, "die Liste bleibt, wie sie war") + "\n";
 }
 
@@ -132,7 +159,7 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
     if (plan.newLines.empty()) return std::nullopt;
     return MergedList(oldBytes, plan);
   };
-  const ListRewrite rewrite = RewriteListFile(path, change, true);
+  const ListRewrite rewrite = RewriteListFile(path, change, RewriteOptions{.createIfMissing = true});
   SaySummaries(sources, plan, path);
   if (rewrite.created) {
     Say("Neue Liste " + path + " angelegt (" + EntriesText(plan.newLines.size()) + ")\n");
@@ -140,7 +167,8 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
     Say(path + ": nichts Neues, die Liste bleibt unver\u00e4ndert\n");
   } else {
     Say(path + ": " + EntriesText(plan.newLines.size()) + " eingef\u00fcgt" +
-        (rewrite.backupPath.empty() ? "" : "; die alte Fassung liegt in " + rewrite.backupPath) + "\n");
+        (rewrite.backupPath.empty() ? "" : "; die alte Fassung liegt in " + rewrite.backupPath) +
+        SplitLinkText(rewrite) + "\n");
   }
   return kExitSuccess;
 }
@@ -150,9 +178,14 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
 int RunImportMode(const Invocation& invocation, const std::string& listFilePath) {
   const bool toStandardOutput = listFilePath == kStandardStream;
   const std::string listPath = toStandardOutput ? "Standardeingabe" : listFilePath;
+  // Past a file size limit a write then fails with EFBIG, which is reported,
+  // instead of ending the program midway.
+  signal(SIGXFSZ, SIG_IGN);
+  ListIdentity list;
+  list.exists = !toStandardOutput && PathStatus(listFilePath, list.status);
   try {
     std::vector<ContactSource> sources;
-    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path));
+    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list));
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
     Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");

@@ -1,6 +1,5 @@
 #include "entries/list_file.h"
 
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <utility>
 
 #include "system/descriptor.h"
+#include "system/file_lock.h"
 #include "system/open_file.h"
 #include "system/read_write.h"
 #include "system/system_error.h"
@@ -272,7 +272,7 @@ ErrorNumber ListFileOpenError(int errnoValue, bool folderExists) {
   }
 }
 
-ListFile OpenListFile(const std::string& path) {
+ListFile OpenListFile(const std::string& path, std::chrono::milliseconds lockWait) {
   Descriptor list;
   try {
     list = OpenFileForReading(path);
@@ -282,9 +282,10 @@ ListFile OpenListFile(const std::string& path) {
         opening ? ListFileOpenError(refused.error, refused.folder.empty()) : ErrorNumber::kPathFileAccessError,
         FailurePlace::kOpenListFile, refused.error};
   }
-  // Only another program's exclusive lock refuses; a file system without
-  // locks still lets the file be read.
-  if (flock(list.Get(), LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  // Only another program's exclusive lock refuses, once it has been held
+  // for the whole wait; a file system without locks still lets the file be
+  // read.
+  if (LockFile(list.Get(), LockKind::kShared, lockWait, true) != 0) {
     throw Failure{ErrorNumber::kPermissionDenied, FailurePlace::kLockListFile, EWOULDBLOCK};
   }
   return ListFileFromDescriptor(list.Release());

@@ -71,6 +71,8 @@ Descriptor Duplicate(int fd, std::string_view name) {
   return Descriptor(copy);
 }
 
+bool PathStatus(const std::string& path, struct stat& status) { return stat(path.c_str(), &status) == 0; }
+
 bool PathIsMissing(const std::string& path) {
   struct stat status {};
   return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);

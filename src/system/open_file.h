@@ -45,6 +45,10 @@ bool SeekTo(int fd, long long offset);
 // kDuplicate.
 Descriptor Duplicate(int fd, std::string_view name = {});
 
+// The status of what `path` names, its links followed (stat); false when
+// the path leads nowhere.
+bool PathStatus(const std::string& path, struct stat& status);
+
 // Nothing stands at `path`, or a part of it is no folder: the next place
 // may be tried. Anything else there, readable or not, counts as present.
 bool PathIsMissing(const std::string& path);
