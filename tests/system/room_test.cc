@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -15,9 +16,18 @@ namespace {
 
 const std::string kSource = TAGESBLICK_SOURCE_DIR "/src";
 
-// The list's writer still does its own file work until it moves into the
-// room; nothing else may.
-const std::vector<std::string> kNotYetMoved = {"keeping/list_rewrite.cc"};
+// The list's writer calls a callback of its own named `write`, which a look
+// at the words cannot tell from the system call; its other calls count.
+struct NotACall {
+  std::string file;
+  std::string name;
+};
+const std::vector<NotACall> kNotCalls = {{"keeping/list_rewrite.cc", "write"}};
+
+bool IsNotACall(const std::string& file, const std::string& name) {
+  return std::any_of(kNotCalls.begin(), kNotCalls.end(),
+                     [&](const NotACall& known) { return known.file == file && known.name == name; });
+}
 
 std::vector<std::string> FilesIn(const std::string& folder) {
   std::vector<std::string> names;
@@ -80,11 +90,12 @@ TEST(SystemRoom, NoFileWorkOutsideIt) {
   ASSERT_GT(files.size(), 50U);
   for (const std::string& file : files) {
     if (file.starts_with("system/")) continue;
-    if (std::find(kNotYetMoved.begin(), kNotYetMoved.end(), file) != kNotYetMoved.end()) continue;
     SCOPED_TRACE(file);
     const std::string code = CodeOnly(testing::ReadWholeFile(kSource + "/" + file));
-    std::smatch found;
-    EXPECT_FALSE(std::regex_search(code, found, call)) << "calls " << (found[3].matched ? found[3] : found[0]);
+    for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
+      const std::string name = (*it)[3].matched ? (*it)[3].str() : it->str();
+      if (!IsNotACall(file, name)) ADD_FAILURE() << "calls " << name;
+    }
   }
 }
 
