@@ -69,15 +69,15 @@ Descriptor OpenSource(const std::string& path, const ListIdentity& list) {
   return file;
 }
 
-ContactSource ReadSource(const std::string& path, const ListIdentity& list) {
+ContactSource ReadSource(const std::string& path, const ListIdentity& list, int currentYear) {
   const std::string name = SourceName(path);
   ContactSource source;
   ReadNamed(name, [&] {
     if (path == kStandardStream) {
-      source = ContactsOfFile(STDIN_FILENO);
+      source = ContactsOfFile(STDIN_FILENO, currentYear);
     } else {
       const Descriptor file = OpenSource(path, list);
-      source = ContactsOfFile(file.Get());
+      source = ContactsOfFile(file.Get(), currentYear);
     }
   });
   source.name = name;
@@ -175,7 +175,7 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
 
 }  // namespace
 
-int RunImportMode(const Invocation& invocation, const std::string& listFilePath) {
+int RunImportMode(const Invocation& invocation, const std::string& listFilePath, int currentYear) {
   const bool toStandardOutput = listFilePath == kStandardStream;
   const std::string listPath = toStandardOutput ? "Standardeingabe" : listFilePath;
   // Past a file size limit a write then fails with EFBIG, which is reported,
@@ -185,7 +185,7 @@ int RunImportMode(const Invocation& invocation, const std::string& listFilePath)
   list.exists = !toStandardOutput && PathStatus(listFilePath, list.status);
   try {
     std::vector<ContactSource> sources;
-    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list));
+    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list, currentYear));
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
     Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");
