@@ -22,12 +22,13 @@ void AddProblem(NamedProblems& problems, std::size_t line, std::string shown, bo
   ++problems.count;
 }
 
-ContactEntry EntryOf(const ContactDate& date, std::size_t line, std::string text) {
+ContactEntry EntryOf(const ContactDate& date, const Contact& contact, std::string text) {
   ContactEntry entry;
   entry.day = static_cast<std::uint8_t>(date.day);
   entry.month = static_cast<std::uint8_t>(date.month);
   entry.year = static_cast<std::int16_t>(date.year);
-  entry.line = static_cast<std::uint32_t>(line);
+  entry.line = static_cast<std::uint32_t>(contact.line);
+  entry.nameLine = static_cast<std::uint32_t>(contact.nameLine);
   entry.text = std::move(text);
   return entry;
 }
@@ -218,11 +219,11 @@ void AddContact(ContactSource& source, Contact&& contact) {
   }
   if (contact.birthday) {
     // The name is taken when no anniversary needs it.
-    source.entries.push_back(EntryOf(*contact.birthday, contact.line,
-                                     contact.anniversaries.empty() ? std::move(contact.name) : contact.name));
+    source.entries.push_back(
+        EntryOf(*contact.birthday, contact, contact.anniversaries.empty() ? std::move(contact.name) : contact.name));
   }
   for (const ContactDate& date : contact.anniversaries) {
-    source.entries.push_back(EntryOf(date, contact.line, std::string(kAnniversaryPrefix) + contact.name));
+    source.entries.push_back(EntryOf(date, contact, std::string(kAnniversaryPrefix) + contact.name));
   }
 }
 
@@ -270,7 +271,8 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
     }
     if (!place.held) {
       const ContactEntry& entry = entryOf(place);
-      AddProblem(outcome.notHeld, entry.line, FirstCharacters(entry.text, kTextCharacters));
+      // Named at its name's line, as an unread date is at its own.
+      AddProblem(outcome.notHeld, entry.nameLine, FirstCharacters(entry.text, kTextCharacters));
       continue;
     }
     const auto sameText = [&](std::size_t other) { return KeyText(entryOf(places[other])) == KeyText(entryOf(place)); };

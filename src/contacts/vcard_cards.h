@@ -46,7 +46,8 @@ struct Contact {
   std::optional<ContactDate> birthday;     // the first that reads as a date
   std::vector<ContactDate> anniversaries;  // each date once
   std::vector<UnreadDate> unreadDates;
-  std::size_t line = 0;  // of BEGIN:VCARD
+  std::size_t line = 0;      // of BEGIN:VCARD
+  std::size_t nameLine = 0;  // of the FN or N that gave the name
 };
 
 // The date of a date property, or nothing for VALUE=text and for a value that
@@ -73,6 +74,8 @@ struct VcardCardReader {
   };
   std::optional<std::string> formattedName;
   std::optional<VcardProperty> structuredName;  // N, read when there is no FN
+  std::size_t formattedNameLine = 0;            // where they stand
+  std::size_t structuredNameLine = 0;
   std::vector<Dated> dates;
   std::vector<std::string> anniversaryGroups;  // of X-ABLabel:_$!<Anniversary>!$_
   std::size_t cardLine = 0;
