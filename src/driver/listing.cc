@@ -194,7 +194,7 @@ WalkNotices ListWindow(const RunSetup& setup, TextConsole& console, ListingState
     state.channel = ListFileFromBytes({});
     notices.lines.insert(notices.lines.begin(), MissingListNotice(setup.listFilePath, false));
   } else {
-    state.channel = OpenListInput(setup.listFilePath);
+    state.channel = OpenListInput(setup.listFilePath, setup.lockWait);
   }
   state.day = WindowStart(state, setup.today);
   state.counter = state.span;
@@ -274,7 +274,7 @@ void AddContactYearHints(ListCheck& check, const std::vector<YearDiffers>& found
 CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
   CheckRun run;
   if (setup.contactPaths.empty()) {
-    file = OpenListInput(setup.listFilePath);
+    file = OpenListInput(setup.listFilePath, setup.lockWait);
     const ListCheck check = CheckListFile(file, setup.today.year);
     CloseListFile(file);
     run.report = ListCheckReport(check, setup.listFilePath);
@@ -289,7 +289,7 @@ CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
   const std::string contactsReport = ContactCheckReport(paths, faults);
   std::string listBytes;
   if (!setup.listMissing) {
-    file = OpenListInput(setup.listFilePath);
+    file = OpenListInput(setup.listFilePath, setup.lockWait);
     listBytes = TakeUnreadBytes(file);
     CloseListFile(file);
   }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -192,6 +193,52 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
     EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
+  }
+}
+
+TEST(ImportMode, FileSizeLimitGivesTheMessage) {
+  TempFolder folder;
+  std::string list;
+  while (list.size() < 64 * 1024) list += "; Kommentar am Kopf der Liste\n";
+  folder.Write("geb.kal", list);
+  folder.Write("k.vcf", kExport);
+  // 16 blocks of 512 bytes: room for the message, not for the list; the
+  // signal is not ignored by the shell, so the program must ignore it.
+  const auto result = RunCommand(
+      {"/bin/sh", "-c", "ulimit -f 16 && exec \"$0\" --vcard=k.vcf --datei geb.kal", TAGESBLICK_BINARY}, folder.path);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find("tagesblick: geb.kal: nicht geschrieben (Datei zu gro\u00df); die Liste bleibt, wie sie "
+                            "war\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
+}
+
+TEST(ImportMode, ListThatIsNoFileOrTheVcardFileIsRefused) {
+  TempFolder folder;
+  folder.Write("k.vcf", kExport);
+  ASSERT_EQ(mkfifo((folder.path + "/fifo.kal").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("k.vcf", (folder.path + "/link.kal").c_str()), 0);
+  const struct {
+    const char* list;
+    const char* err;
+  } cases[] = {
+      {"fifo.kal",
+       "tagesblick: fifo.kal: nicht geschrieben (eine benannte Pipe, keine Datei); die Liste bleibt, wie sie war\n"},
+      {"k.vcf",
+       "tagesblick: k.vcf: ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen; die Liste bleibt, wie sie "
+       "war\n"},
+      {"link.kal",
+       "tagesblick: k.vcf: ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen; die Liste bleibt, wie sie "
+       "war\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    const auto result = RunTagesblick({"--vcard=k.vcf", "--datei", c.list}, folder.path);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(ReadWholeFile(folder.path + "/k.vcf"), kExport);
   }
 }
 
