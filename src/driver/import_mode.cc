@@ -82,12 +82,12 @@ void ReadNamed(const std::string& name, Read read) {
 
 std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
 
-ContactSource ReadSource(const std::string& path, const ListIdentity& list) {
+ContactSource ReadSource(const std::string& path, const ListIdentity& list, int currentYear) {
   const std::string name = SourceName(path);
   const int fd = OpenForReading(path, list);
   ContactSource source;
   try {
-    ReadNamed(name, [&] { source = ContactsOfFile(fd); });
+    ReadNamed(name, [&] { source = ContactsOfFile(fd, currentYear); });
   } catch (...) {
     if (fd != STDIN_FILENO) close(fd);
     throw;
@@ -196,7 +196,7 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
 
 }  // namespace
 
-int RunImportMode(const Invocation& invocation, const std::string& listFilePath) {
+int RunImportMode(const Invocation& invocation, const std::string& listFilePath, int currentYear) {
   const bool toStandardOutput = listFilePath == kStandardStream;
   const std::string listPath = toStandardOutput ? "Standardeingabe" : listFilePath;
   // Past a file size limit a write then fails with EFBIG, which is reported,
@@ -206,7 +206,7 @@ int RunImportMode(const Invocation& invocation, const std::string& listFilePath)
   list.exists = !toStandardOutput && stat(listFilePath.c_str(), &list.status) == 0;
   try {
     std::vector<ContactSource> sources;
-    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list));
+    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list, currentYear));
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
     Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");

@@ -164,7 +164,7 @@ bool WindowCrossesNewYear(const ListingState& state) {
 std::vector<std::string> ReadContacts(const RunSetup& setup, ContactsInWalk& contacts) {
   std::vector<std::string> failures;
   for (const std::string& path : setup.contactPaths) {
-    const ContactPath read = ReadContactPath(path, contacts.dates);
+    const ContactPath read = ReadContactPath(path, contacts.dates, setup.today.year);
     if (const auto unread = UnreadCardsOf(read)) failures.push_back(ContactPathFailureText(read, *unread));
   }
   SortContactDates(contacts.dates);
@@ -283,7 +283,9 @@ CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
   }
   ContactDates dates;
   std::vector<ContactPath> paths;
-  for (const std::string& path : setup.contactPaths) paths.push_back(ReadContactPath(path, dates, true));
+  for (const std::string& path : setup.contactPaths) {
+    paths.push_back(ReadContactPath(path, dates, setup.today.year, true));
+  }
   SortContactDates(dates);
   std::size_t faults = 0;
   const std::string contactsReport = ContactCheckReport(paths, faults);
