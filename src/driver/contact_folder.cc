@@ -101,7 +101,6 @@ std::vector<Found> FolderEntries(int fd, int& error) {
   return found;
 }
 
-// Reads the open file `fd` to its end.
 // Whether a file that fills a whole first block is an export large enough
 // to be read in parts, from its start.
 bool LargeExport(int fd) {

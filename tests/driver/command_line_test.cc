@@ -56,6 +56,13 @@ TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
       {{"--pruefen", "--sortieren"}, Action::kUsageError},
       {{"--ics", "--vcard=a.vcf"}, Action::kUsageError},
       {{"--sortieren", "--ics"}, Action::kUsageError},
+      // The contacts are shown by the listing and checked by --pruefen.
+      {{"--kontakte=k", "--kontakte", "a.vcf", "3"}, Action::kList},
+      {{"--pruefen", "--kontakte=k"}, Action::kCheck},
+      {{"--kontakte"}, Action::kUsageError},
+      {{"--kontakte="}, Action::kUsageError},
+      {{"--kontakte=k", "--sortieren"}, Action::kUsageError},
+      {{"--vcard=a.vcf", "--kontakte=k"}, Action::kUsageError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -67,6 +74,9 @@ TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
   }
   EXPECT_EQ(ParseCommandLine({"--vcard=a.vcf", "--vcard", "b.vcf"}).vcardPaths,
             (std::vector<std::string>{"a.vcf", "b.vcf"}));
+  const Invocation listing = ParseCommandLine({"--kontakte=k", "--kontakte", "a.vcf", "3"});
+  EXPECT_EQ(listing.contactPaths, (std::vector<std::string>{"k", "a.vcf"}));
+  EXPECT_EQ(listing.numberText, "3");
 }
 
 TEST(ParseCommandLine, ListFileAndUtf8Options) {

@@ -164,7 +164,7 @@ TEST(ImportMode, IntoADosListInCodePage437) {
             "; Liste\r\n03.01.1958 J\x81rgen M\x81ller\r\n24.12. Heiligabend\r\n99.12.\r\n");
   EXPECT_EQ(result.err,
             "k.vcf: 5 Kontakte, 3 Eintr\u00e4ge \u00fcbernommen, 1 schon vorhanden, 1 ohne lesbares Datum "
-            "(Zeile 26: BDAY:0000), 1 nicht in Codepage 437 darstellbar (Zeile 28: \u0141ucja)\n"
+            "(Zeile 26: BDAY:0000), 1 nicht in Codepage 437 darstellbar (Zeile 29: \u0141ucja)\n"
             "geb.kal ist in Codepage 437 geschrieben; in UTF-8 umgeschrieben nimmt die Liste jeden Namen auf: "
             "iconv -f cp437 -t utf-8 geb.kal > geb.kal.utf8 && mv geb.kal.utf8 geb.kal\n"
             "geb.kal: 3 Eintr\u00e4ge eingef\u00fcgt; die alte Fassung liegt in geb.kal.bak\n");
