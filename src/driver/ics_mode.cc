@@ -25,6 +25,8 @@
 #include "entries/not_shown.h"
 #include "ical/calendar_writer.h"
 #include "system/errno_text.h"
+#include "system/open_file.h"
+#include "system/system_error.h"
 #include "text/failure.h"
 #include "text/number_text.h"
 
@@ -258,9 +260,12 @@ std::string Summary(const Export& done, const std::string& path) {
 // The list file's last change, so that an unchanged list exports to the
 // same bytes; the time of the run for standard input.
 std::time_t StampTime(const ListFile& file, const IcsSetup& setup) {
-  struct stat status {};
-  if (setup.listFilePath == kStandardInputPath || file.fd < 0 || fstat(file.fd, &status) != 0) return setup.runTime;
-  return status.st_mtime;
+  if (setup.listFilePath == kStandardInputPath || file.fd < 0) return setup.runTime;
+  try {
+    return StatusOf(file.fd).st_mtime;
+  } catch (const SystemError&) {
+    return setup.runTime;
+  }
 }
 
 // The calendar's bytes, the events still open to be taken back held in

@@ -61,6 +61,13 @@ TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
       {{"--pruefen", "--sortieren"}, Action::kUsageError},
       {{"--ics", "--vcard=a.vcf"}, Action::kUsageError},
       {{"--sortieren", "--ics"}, Action::kUsageError},
+      // The contacts are shown by the listing and checked by --pruefen.
+      {{"--kontakte=k", "--kontakte", "a.vcf", "3"}, Action::kList},
+      {{"--pruefen", "--kontakte=k"}, Action::kCheck},
+      {{"--kontakte"}, Action::kUsageError},
+      {{"--kontakte="}, Action::kUsageError},
+      {{"--kontakte=k", "--sortieren"}, Action::kUsageError},
+      {{"--vcard=a.vcf", "--kontakte=k"}, Action::kUsageError},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));
@@ -74,6 +81,9 @@ TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
             (std::vector<std::string>{"a.vcf", "b.vcf"}));
   EXPECT_EQ(ParseCommandLine({"--ics"}).icsFolder, "");
   EXPECT_EQ(ParseCommandLine({"--ics=~/kal/"}).icsFolder, "~/kal/");
+  const Invocation listing = ParseCommandLine({"--kontakte=k", "--kontakte", "a.vcf", "3"});
+  EXPECT_EQ(listing.contactPaths, (std::vector<std::string>{"k", "a.vcf"}));
+  EXPECT_EQ(listing.numberText, "3");
 }
 
 TEST(ParseCommandLine, ListFileAndUtf8Options) {
