@@ -150,6 +150,14 @@ TEST(CheckWithContacts, ContactsCheckedAfterTheList) {
                 ": 3 Zeilen, keine Probleme, 1 Hinweis\n" + books.vdir +
                 "/privat/kaputt.vcf:3: Problem: Datum nicht lesbar: BDAY:0000; es erscheint nicht\n" + books.vdir +
                 ": 6 Kontakte, 1 Problem\n");
+
+  // Without any list, the contacts alone.
+  setup.listFilePath = "geb.kal";
+  setup.listMissing = true;
+  const CheckRun alone = RunCheck(setup);
+  EXPECT_EQ(alone.exitStatus, 1);
+  EXPECT_EQ(alone.message, "tagesblick: keine Liste geb.kal; gepr\u00fcft werden nur die Kontakte\n");
+  EXPECT_TRUE(alone.report.starts_with(books.vdir + "/privat/kaputt.vcf:3: Problem:")) << alone.report;
 }
 
 // The built program at a login: the listing whole on standard output, the
