@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <exception>
@@ -50,10 +51,10 @@ void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std:
 
 // The form of the file from `start`, as its first part's reading tells it.
 VcardForm FormAt(int fd, off_t start) {
-  const auto window = std::make_unique_for_overwrite<char[]>(kBlock);
-  const ssize_t got = pread(fd, window.get(), kBlock, start);
-  const std::string_view bytes(window.get(), got > 0 ? static_cast<std::size_t>(got) : 0);
-  return VcardFormOf(bytes, bytes.size() < kBlock).value_or(VcardForm{});
+  std::array<char, kFormBytes> first{};
+  const ssize_t got = pread(fd, first.data(), first.size(), start);
+  const std::string_view bytes(first.data(), got > 0 ? static_cast<std::size_t>(got) : 0);
+  return VcardFormOf(bytes, bytes.size() < first.size()).value_or(VcardForm{});
 }
 
 // Where a later part may begin: a card's start at or after `near`, which
