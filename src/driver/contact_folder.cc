@@ -18,6 +18,7 @@
 #include "driver/contact_file.h"
 #include "system/descriptor.h"
 #include "system/errno_text.h"
+#include "system/open_file.h"
 #include "system/read_write.h"
 #include "system/system_error.h"
 
@@ -154,9 +155,6 @@ void ReadNamedFile(Reading& reading, int fd, bool regular, std::string name) {
     file.source =
         ReadContactFile(fd, regular, reading.currentYear, reading.nameEveryProblem, reading.parts, reading.block.get());
     if (file.source.contacts == 0) file.unread = "keine Visitenkarte (BEGIN:VCARD)";
-  } catch (const BlockReadError& failure) {
-    file.source = ContactSource{};
-    file.unread = ErrnoText(failure.error);
   } catch (const SystemError& failure) {
     file.source = ContactSource{};
     file.unread = SystemErrorReason(failure);
@@ -179,11 +177,18 @@ void ReadFolder(int fd, Reading& reading) {
   ContactPath& read = reading.read;
   struct stat top {};
   fstat(fd, &top);
-  const Descriptor folder(dup(fd));
+  Descriptor folder;
+  try {
+    folder = Duplicate(fd);
+  } catch (const SystemError& failure) {
+    const Descriptor taken(fd);
+    read.failure = ErrnoText(failure.error);
+    return;
+  }
   int error = 0;
   std::vector<Found> entries = FolderEntries(fd, error);
-  if (error != 0 || !folder) {
-    read.failure = ErrnoText(error != 0 ? error : errno);
+  if (error != 0) {
+    read.failure = ErrnoText(error);
     return;
   }
   std::vector<Found> files;
@@ -194,13 +199,15 @@ void ReadFolder(int fd, Reading& reading) {
     }
     // One level down only, and the folder itself not again.
     if (entry.device == top.st_dev && entry.inode == top.st_ino) continue;
-    const int sub = openat(folder.Get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (sub < 0) {
-      KeepUnread(reading, Joined(read.path, entry.name), ErrnoText(errno));
+    Descriptor sub;
+    try {
+      sub = OpenInFolder(folder.Get(), entry.name, O_RDONLY | O_DIRECTORY);
+    } catch (const SystemError& failure) {
+      KeepUnread(reading, Joined(read.path, entry.name), ErrnoText(failure.error));
       continue;
     }
     int subError = 0;
-    for (Found& inner : FolderEntries(sub, subError)) {
+    for (Found& inner : FolderEntries(sub.Release(), subError)) {
       if (inner.folder || !IsVcardName(inner.name)) continue;
       inner.name = entry.name + "/" + inner.name;
       files.push_back(std::move(inner));
@@ -225,9 +232,11 @@ void ReadFolder(int fd, Reading& reading) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (again[i]) continue;
     std::string name = Joined(read.path, files[i].name);
-    const Descriptor opened(openat(folder.Get(), files[i].name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!opened) {
-      KeepUnread(reading, std::move(name), ErrnoText(errno));
+    Descriptor opened;
+    try {
+      opened = OpenInFolder(folder.Get(), files[i].name, O_RDONLY | O_NONBLOCK);
+    } catch (const SystemError& failure) {
+      KeepUnread(reading, std::move(name), ErrnoText(failure.error));
       continue;
     }
     ReadNamedFile(reading, opened.Get(), true, std::move(name));
@@ -257,19 +266,21 @@ ContactPath ReadContactPath(const std::string& path, ContactDates& dates, int cu
   read.path = path;
   Reading reading{read, dates, currentYear, nameEveryProblem, PartsForThisMachine()};
   // Not blocking: a FIFO is not waited for here.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    read.failure = OpenErrorText(errno);
+  Descriptor held;
+  try {
+    held = OpenPath(path, O_RDONLY | O_NONBLOCK);
+  } catch (const SystemError& failure) {
+    read.failure = OpenErrorText(failure.error);
     return read;
   }
+  const int fd = held.Get();
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ReadFolder(fd, reading);
+    ReadFolder(held.Release(), reading);
     return read;
   }
-  const Descriptor held(fd);
   // A pipe (a process substitution) is read as it comes.
-  if (!S_ISREG(status.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(status.st_mode)) WaitForBytes(fd);
   ReadNamedFile(reading, fd, S_ISREG(status.st_mode), path);
   return read;
 }
