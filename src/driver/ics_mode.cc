@@ -45,6 +45,11 @@ struct HeldEvent {
   std::size_t line = 0;
 };
 
+struct Reached {
+  Int16 common = 0;
+  Int16 leap = 0;
+};
+
 // A line left out of the calendar, and why.
 struct LeftOutLine {
   std::size_t line = 0;
@@ -88,8 +93,10 @@ struct Export {
     if (named.size() > kNamedLines) named.pop_back();
   }
 
-  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const LineFates& before,
-            const LineFates& after) {
+  // `reachedBefore` and `reached`: the day each kind of year's listing had
+  // reached before this line and with it.
+  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const Reached& reachedBefore,
+            const Reached& reached) {
     if (fate.failure) TakeBackLostEvents(fate, line.number);
     if (IsUndated(line)) {
       writer.AddNote(line.wholeText);  // nothing without an open event
@@ -118,8 +125,8 @@ struct Export {
     } else {
       LeaveOut(line.number, [&] { return NotShownReason(line, fate, fields); });
     }
-    if (after.common.reach != before.common.reach) commonHolder = {line.number, WrittenDate(line.columns)};
-    if (after.leap.reach != before.leap.reach) leapHolder = {line.number, WrittenDate(line.columns)};
+    if (reached.common != reachedBefore.common) commonHolder = {line.number, WrittenDate(line.columns)};
+    if (reached.leap != reachedBefore.leap) leapHolder = {line.number, WrittenDate(line.columns)};
   }
 
   // A line shown in neither kind of year or in one only: the only two
@@ -229,9 +236,9 @@ int ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, std
   ListLine line;
   DateFields fields;
   while (ReadListLine(file, line)) {
-    const LineFates before = fates;
+    const Reached before{fates.common.reach, fates.leap.reach};
     const LineFate fate = fates.Next(line, fields);
-    done.Take(line, fate, fields, before, fates);
+    done.Take(line, fate, fields, before, {fates.common.reach, fates.leap.reach});
   }
   done.writer.End();
   ConsoleFlush(calendar);
