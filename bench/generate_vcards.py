@@ -2,11 +2,14 @@
 """Writes an address book's export as a phone or desktop writes it: vCard 3.0
 cards with a name, telephone and mail, nine in ten with a birthday (one in
 five of those without a year), one in ten with an anniversary, each with a
-JPEG-sized photo in base64, folded at 75 columns, CR LF line ends.
+JPEG-sized photo in base64, folded at 75 columns, CR LF line ends. With
+"vdir" OUTPUT is a folder that gets each card as a file of its own, named
+after its UID, as vdirsyncer keeps an address book.
 
-usage: generate_vcards.py CARDS PHOTO_BYTES OUTPUT
+usage: generate_vcards.py CARDS PHOTO_BYTES OUTPUT [vdir]
 """
 import base64
+import os
 import random
 import sys
 
@@ -23,14 +26,21 @@ def folded(line):
 
 def main():
     cards, photo_bytes, output = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3]
+    vdir = len(sys.argv) > 4 and sys.argv[4] == "vdir"
     rng = random.Random(1)
+    names = random.Random(2)  # of the vdir's files, apart from the cards' own draws
     photo = base64.b64encode(bytes(rng.getrandbits(8) for _ in range(photo_bytes))).decode("ascii")
-    with open(output, "wb") as out:
+    if vdir:
+        os.makedirs(output, exist_ok=True)
+    out = None if vdir else open(output, "wb")
+    try:
         for i in range(cards):
             given, family = rng.choice(GIVEN), rng.choice(FAMILY)
-            lines = ["BEGIN:VCARD", "VERSION:3.0", "N:%s;%s;;;" % (family, given),
-                     "FN:%s %s %d" % (given, family, i), "TEL;TYPE=CELL:+49 170 %07d" % i,
-                     "EMAIL;TYPE=INTERNET:%s.%s%d@example.org" % (given.lower(), "x", i)]
+            uid = "%08x-%04d" % (names.getrandbits(32), i)
+            lines = ["BEGIN:VCARD", "VERSION:3.0"] + (["UID:" + uid] if vdir else [])
+            lines += ["N:%s;%s;;;" % (family, given), "FN:%s %s %d" % (given, family, i),
+                      "TEL;TYPE=CELL:+49 170 %07d" % i,
+                      "EMAIL;TYPE=INTERNET:%s.%s%d@example.org" % (given.lower(), "x", i)]
             if rng.random() < 0.9:
                 month, day = rng.randint(1, 12), rng.randint(1, 28)
                 if rng.random() < 0.2:
@@ -41,7 +51,15 @@ def main():
                 lines.append("X-ANNIVERSARY:%04d%02d%02d" % (rng.randint(1960, 2020), rng.randint(1, 12), rng.randint(1, 28)))
             lines.append("PHOTO;ENCODING=b;TYPE=JPEG:" + photo)
             lines.append("END:VCARD")
-            out.write(b"".join(folded(line) for line in lines))
+            card = b"".join(folded(line) for line in lines)
+            if vdir:
+                with open(os.path.join(output, uid + ".vcf"), "wb") as single:
+                    single.write(card)
+            else:
+                out.write(card)
+    finally:
+        if out:
+            out.close()
 
 
 if __name__ == "__main__":

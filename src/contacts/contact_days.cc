@@ -30,59 +30,42 @@ void AppendAge(ColouredText& line, Int16 year, Int16 birthYear) {
   if (birthYear > 0 && birthYear <= year) AppendNumberText(line, Wrap16(year - birthYear));
 }
 
-bool ByTextThenFile(const ContactDay* a, const ContactDay* b) {
-  return std::tie(a->text, a->file, a->line) < std::tie(b->text, b->file, b->line);
-}
+bool ByText(const ContactDay* a, const ContactDay* b) { return a->text < b->text; }
 
 }  // namespace
 
-ContactDates SortedContactDates(std::vector<ContactSource>& sources) {
+void AddContactDates(ContactDates& dates, ContactSource& source) {
+  const auto file = static_cast<std::uint32_t>(dates.files.size());
+  dates.files.push_back(source.name);
+  std::uint32_t order = 0;
+  for (ContactEntry& entry : source.entries) {
+    dates.dates.push_back(
+        ContactDay{entry.month, entry.day, entry.year, std::move(entry.text), file, entry.line, order++});
+  }
+  std::vector<ContactEntry>().swap(source.entries);
+}
+
+void SortContactDates(ContactDates& dates) {
   // Files by name, so that the order of the dates is that of their names
   // whatever order the folder listed them in.
-  std::vector<std::size_t> byName(sources.size());
-  std::iota(byName.begin(), byName.end(), std::size_t{0});
-  std::stable_sort(byName.begin(), byName.end(),
-                   [&sources](std::size_t a, std::size_t b) { return sources[a].name < sources[b].name; });
-  ContactDates dates;
-  std::size_t count = 0;
-  for (const ContactSource& source : sources) count += source.entries.size();
-  dates.dates.reserve(count);
-  // The place in the file keeps a card's birthday before its other dates.
-  std::vector<std::uint32_t> placeInFile;
-  placeInFile.reserve(count);
-  for (std::size_t file = 0; file < byName.size(); ++file) {
-    ContactSource& source = sources[byName[file]];
-    dates.files.push_back(source.name);
-    std::uint32_t place = 0;
-    for (ContactEntry& entry : source.entries) {
-      dates.dates.push_back(ContactDay{entry.month, entry.day, entry.year, std::move(entry.text),
-                                       static_cast<std::uint32_t>(file), entry.line});
-      placeInFile.push_back(place++);
-    }
-    std::vector<ContactEntry>().swap(source.entries);
-  }
-  std::vector<std::size_t> order(dates.dates.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  const auto key = [&](std::size_t i) {
-    const ContactDay& d = dates.dates[i];
-    return std::tie(d.month, d.day, d.text, d.file, d.line, placeInFile[i]);
+  std::vector<std::uint32_t> byName(dates.files.size());
+  std::iota(byName.begin(), byName.end(), std::uint32_t{0});
+  std::sort(byName.begin(), byName.end(), [&dates](std::uint32_t a, std::uint32_t b) {
+    return std::tie(dates.files[a], a) < std::tie(dates.files[b], b);
+  });
+  std::vector<std::uint32_t> rank(byName.size());
+  for (std::uint32_t place = 0; place < byName.size(); ++place) rank[byName[place]] = place;
+  std::sort(dates.dates.begin(), dates.dates.end(), [&rank](const ContactDay& a, const ContactDay& b) {
+    return std::tie(a.month, a.day, a.text, rank[a.file], a.line, a.order) <
+           std::tie(b.month, b.day, b.text, rank[b.file], b.line, b.order);
+  });
+  // The same text sorts next to it: of texts that share their first 40
+  // characters, every text between them shares them too.
+  const auto same = [](const ContactDay& a, const ContactDay& b) {
+    return a.month == b.month && a.day == b.day && ShownPart(a.text) == ShownPart(b.text);
   };
-  std::sort(order.begin(), order.end(), [&key](std::size_t a, std::size_t b) { return key(a) < key(b); });
-  std::vector<ContactDay> sorted;
-  sorted.reserve(order.size());
-  for (const std::size_t i : order) {
-    ContactDay& date = dates.dates[i];
-    // The same text sorts next to it: of texts that share their first 40
-    // characters, every text between them shares them too.
-    if (!sorted.empty()) {
-      const ContactDay& last = sorted.back();
-      if (last.month == date.month && last.day == date.day && ShownPart(last.text) == ShownPart(date.text)) continue;
-    }
-    sorted.push_back(std::move(date));
-  }
-  sorted.shrink_to_fit();
-  dates.dates = std::move(sorted);
-  return dates;
+  dates.dates.erase(std::unique(dates.dates.begin(), dates.dates.end(), same), dates.dates.end());
+  dates.dates.shrink_to_fit();
 }
 
 std::span<const ContactDay> ContactDaysOn(const ContactDates& dates, std::size_t& next, Int16 year, Int16 day) {
@@ -92,7 +75,7 @@ std::span<const ContactDay> ContactDaysOn(const ContactDates& dates, std::size_t
   while (next < all.size() && ShownDay(all[next], year) < day) ++next;
   const std::size_t first = next;
   while (next < all.size() && ShownDay(all[next], year) == day) ++next;
-  return std::span<const ContactDay>(all.data() + first, next - first);
+  return {all.data() + first, next - first};
 }
 
 void AppendContactPieces(std::span<const ContactDay> shown, Int16 year, const std::vector<EntryPiece>& listPieces,
@@ -102,9 +85,9 @@ void AppendContactPieces(std::span<const ContactDay> shown, Int16 year, const st
   order.reserve(shown.size());
   for (const ContactDay& date : shown) order.push_back(&date);
   // Only 29 February and 1 March of a common year come together from two
-  // dates; each of them is in order already.
+  // dates; each of them is in order already, and stays so among equal texts.
   if (shown.front().month != shown.back().month || shown.front().day != shown.back().day) {
-    std::stable_sort(order.begin(), order.end(), ByTextThenFile);
+    std::stable_sort(order.begin(), order.end(), ByText);
   }
   std::vector<std::string> listTexts;
   listTexts.reserve(listPieces.size());

@@ -20,23 +20,27 @@ namespace tagesblick {
 struct ContactDay {
   std::uint8_t month = 0;
   std::uint8_t day = 0;
-  std::int16_t year = 0;   // 0: not known
-  std::string text;        // UTF-8, whole: a name, or "Jahrestag " and the name
-  std::uint32_t file = 0;  // in ContactDates::files
-  std::uint32_t line = 0;  // of the card in its file
+  std::int16_t year = 0;    // 0: not known
+  std::string text;         // UTF-8, whole: a name, or "Jahrestag " and the name
+  std::uint32_t file = 0;   // in ContactDates::files
+  std::uint32_t line = 0;   // of the card in its file
+  std::uint32_t order = 0;  // in its file: a card's birthday comes before its other dates
 };
 
-// The dates of all contacts, ordered by month and day, then by text, then
-// by file name, and within one card in the card's order (the birthday
-// first). Of the dates with the same month, day and first 40 characters of
-// text only the first is kept.
+// The dates of all contacts; once sorted, ordered by month and day, then by
+// text, then by file name, and within one card in the card's order (the
+// birthday first), and of the dates with the same month, day and first 40
+// characters of text only the first is kept.
 struct ContactDates {
-  std::vector<std::string> files;  // the names, in order
+  std::vector<std::string> files;  // the names, in the order read
   std::vector<ContactDay> dates;
 };
 
-// The dates of `sources`, one for each file read; their entries are taken.
-ContactDates SortedContactDates(std::vector<ContactSource>& sources);
+// Adds the entries of a file read to `dates`; they are taken.
+void AddContactDates(ContactDates& dates, ContactSource& source);
+
+// Orders the dates added, whatever order their files were read in.
+void SortContactDates(ContactDates& dates);
 
 // The dates shown on `day` of `year` (29 February on 1 March in a common
 // year), from `next` on, where the walk over the days stands; `next` then

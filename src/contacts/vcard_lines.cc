@@ -304,12 +304,6 @@ std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds) {
   return UnfoldedLineEndByBytes(bytes, at, lineEnds);
 }
 
-bool SaysQuotedPrintable(std::string_view line, bool& colonSeen) {
-  const VcardHeadEnds ends = VcardHeadEndsOf(line);
-  colonSeen = ends.colon != std::string_view::npos;
-  return colonSeen && ContainsLetters(line.substr(0, ends.colon), kQuotedPrintable);
-}
-
 void FeedVcardBytes(VcardLineReader& reader, std::string_view bytes, const VcardLineSink& sink) {
   if (!reader.startSeen) {
     const std::size_t wanted = kByteOrderMark.size() - reader.startBytes.size();

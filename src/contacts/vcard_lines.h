@@ -78,9 +78,4 @@ VcardHeadEnds VcardHeadEndsOf(std::string_view line);
 // The same, one byte at a time: what the wide form is held to.
 VcardHeadEnds VcardHeadEndsByteByByte(std::string_view line);
 
-// Whether a line's name and parameters, the part before its first ":"
-// outside quotes, say "QUOTED-PRINTABLE" (ENCODING=QUOTED-PRINTABLE or the
-// bare parameter of vCard 2.1). False while no ":" is seen.
-bool SaysQuotedPrintable(std::string_view line, bool& colonSeen);
-
 }  // namespace tagesblick

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "driver/window_start.h"
-#include "entries/list_file.h"
 
 namespace tagesblick {
 

@@ -8,8 +8,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <memory>
-#include <set>
+#include <numeric>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "contacts/contact_parts.h"
@@ -100,26 +101,54 @@ std::vector<Found> FolderEntries(int fd, int& error) {
 }
 
 // Reads the open file `fd` to its end.
-ContactSource ReadContactFile(int fd, bool nameEveryProblem, std::size_t parts) {
+// Whether a file that fills a whole first block is an export large enough
+// to be read in parts, from its start.
+bool LargeExport(int fd) {
   struct stat status {};
-  const bool large = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kPartedFileSize;
+  return fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= kPartedFileSize &&
+         lseek(fd, 0, SEEK_SET) == 0;
+}
+
+// The file at `fd`, from its start. A vdir's file, one card, fits in the
+// first read, which costs one call: a regular file that gives less than was
+// asked for has ended.
+ContactSource ReadContactFile(int fd, bool regular, bool nameEveryProblem, std::size_t parts, char* block) {
+  std::size_t got = ReadSome(fd, block, kBlock);
   // A large export is read in parts; the check reads it in turn, to name
   // every problem.
-  if (large && !nameEveryProblem) return ContactsOfFile(fd, kPartedFileSize, parts);
+  if (got == kBlock && !nameEveryProblem && LargeExport(fd)) return ContactsOfFile(fd, kPartedFileSize, parts);
   ContactReading reading = ReadingFromStart();
   reading.source.nameEveryProblem = nameEveryProblem;
-  const auto block = std::make_unique_for_overwrite<char[]>(kBlock);
-  while (const std::size_t got = ReadSome(fd, block.get(), kBlock)) {
-    FeedContactBytes(reading, std::string_view(block.get(), got));
+  while (got > 0) {
+    FeedContactBytes(reading, std::string_view(block, got));
+    if (regular && got < kBlock) break;
+    got = ReadSome(fd, block, kBlock);
   }
   FinishContactReading(reading);
   return std::move(reading.source);
 }
 
-ContactFile ReadNamedFile(int fd, std::string name, bool nameEveryProblem, std::size_t parts) {
+// What is read goes into `dates` and `read`: only a file with a problem is
+// kept whole, without its entries.
+struct Reading {
+  ContactPath& read;
+  ContactDates& dates;
+  bool nameEveryProblem = false;
+  std::size_t parts = 1;
+  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlock);  // one for every file
+};
+
+void KeepUnread(Reading& reading, std::string name, std::string why) {
+  ContactFile unread;
+  unread.source.name = std::move(name);
+  unread.unread = std::move(why);
+  reading.read.problems.push_back(std::move(unread));
+}
+
+void ReadNamedFile(Reading& reading, int fd, bool regular, std::string name) {
   ContactFile file;
   try {
-    file.source = ReadContactFile(fd, nameEveryProblem, parts);
+    file.source = ReadContactFile(fd, regular, reading.nameEveryProblem, reading.parts, reading.block.get());
     if (file.source.contacts == 0) file.unread = "keine Visitenkarte (BEGIN:VCARD)";
   } catch (const BlockReadError& failure) {
     file.source = ContactSource{};
@@ -129,8 +158,9 @@ ContactFile ReadNamedFile(int fd, std::string name, bool nameEveryProblem, std::
     file.unread = SystemErrorReason(failure);
   }
   file.source.name = std::move(name);
-  file.source.entries.shrink_to_fit();
-  return file;
+  reading.read.contacts += file.source.contacts;
+  AddContactDates(reading.dates, file.source);
+  if (!file.unread.empty() || file.source.unreadCards > 0) reading.read.problems.push_back(std::move(file));
 }
 
 std::string Joined(const std::string& folder, std::string_view name) {
@@ -138,14 +168,14 @@ std::string Joined(const std::string& folder, std::string_view name) {
 }
 
 // Every *.vcf of the folder `fd` (taken) and of its subfolders.
-void ReadFolder(int fd, ContactPath& read, bool nameEveryProblem) {
+void ReadFolder(int fd, Reading& reading) {
+  ContactPath& read = reading.read;
   struct stat top {};
   fstat(fd, &top);
-  const int folder = dup(fd);
+  const Descriptor folder(dup(fd));
   int error = 0;
   std::vector<Found> entries = FolderEntries(fd, error);
-  const Descriptor folderHeld(folder);
-  if (error != 0 || folder < 0) {
+  if (error != 0 || !folder) {
     read.failure = ErrnoText(error != 0 ? error : errno);
     return;
   }
@@ -157,12 +187,9 @@ void ReadFolder(int fd, ContactPath& read, bool nameEveryProblem) {
     }
     // One level down only, and the folder itself not again.
     if (entry.device == top.st_dev && entry.inode == top.st_ino) continue;
-    const int sub = openat(folder, entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int sub = openat(folder.Get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (sub < 0) {
-      ContactFile unread;
-      unread.source.name = Joined(read.path, entry.name);
-      unread.unread = ErrnoText(errno);
-      read.files.push_back(std::move(unread));
+      KeepUnread(reading, Joined(read.path, entry.name), ErrnoText(errno));
       continue;
     }
     int subError = 0;
@@ -171,32 +198,34 @@ void ReadFolder(int fd, ContactPath& read, bool nameEveryProblem) {
       inner.name = entry.name + "/" + inner.name;
       files.push_back(std::move(inner));
     }
-    if (subError != 0) {
-      ContactFile unread;
-      unread.source.name = Joined(read.path, entry.name);
-      unread.unread = ErrnoText(subError);
-      read.files.push_back(std::move(unread));
-    }
+    if (subError != 0) KeepUnread(reading, Joined(read.path, entry.name), ErrnoText(subError));
   }
+  std::vector<Found>().swap(entries);
   // By name, and a file that two names reach read under the first.
   std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
-  std::set<std::pair<dev_t, ino_t>> seen;
-  const std::size_t parts = PartsForThisMachine();
-  for (const Found& file : files) {
-    if (!seen.emplace(file.device, file.inode).second) continue;
-    const int opened = openat(folder, file.name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    std::string name = Joined(read.path, file.name);
-    if (opened < 0) {
-      ContactFile unread;
-      unread.source.name = std::move(name);
-      unread.unread = ErrnoText(errno);
-      read.files.push_back(std::move(unread));
+  std::vector<std::size_t> byFile(files.size());
+  std::iota(byFile.begin(), byFile.end(), std::size_t{0});
+  std::sort(byFile.begin(), byFile.end(), [&files](std::size_t a, std::size_t b) {
+    return std::tie(files[a].device, files[a].inode, a) < std::tie(files[b].device, files[b].inode, b);
+  });
+  std::vector<bool> again(files.size(), false);
+  for (std::size_t i = 1; i < byFile.size(); ++i) {
+    const Found& before = files[byFile[i - 1]];
+    const Found& file = files[byFile[i]];
+    again[byFile[i]] = before.device == file.device && before.inode == file.inode;
+  }
+  std::vector<std::size_t>().swap(byFile);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (again[i]) continue;
+    std::string name = Joined(read.path, files[i].name);
+    const Descriptor opened(openat(folder.Get(), files[i].name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (!opened) {
+      KeepUnread(reading, std::move(name), ErrnoText(errno));
       continue;
     }
-    const Descriptor held(opened);
-    read.files.push_back(ReadNamedFile(opened, std::move(name), nameEveryProblem, parts));
+    ReadNamedFile(reading, opened.Get(), true, std::move(name));
   }
-  std::stable_sort(read.files.begin(), read.files.end(),
+  std::stable_sort(read.problems.begin(), read.problems.end(),
                    [](const ContactFile& a, const ContactFile& b) { return a.source.name < b.source.name; });
 }
 
@@ -216,9 +245,10 @@ std::optional<std::pair<std::size_t, std::string>> FirstProblemOf(const ContactS
 
 }  // namespace
 
-ContactPath ReadContactPath(const std::string& path, bool nameEveryProblem) {
+ContactPath ReadContactPath(const std::string& path, ContactDates& dates, bool nameEveryProblem) {
   ContactPath read;
   read.path = path;
+  Reading reading{read, dates, nameEveryProblem, PartsForThisMachine()};
   // Not blocking: a FIFO is not waited for here.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
@@ -227,20 +257,20 @@ ContactPath ReadContactPath(const std::string& path, bool nameEveryProblem) {
   }
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ReadFolder(fd, read, nameEveryProblem);
+    ReadFolder(fd, reading);
     return read;
   }
   const Descriptor held(fd);
   // A pipe (a process substitution) is read as it comes.
   if (!S_ISREG(status.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  read.files.push_back(ReadNamedFile(fd, path, nameEveryProblem, PartsForThisMachine()));
+  ReadNamedFile(reading, fd, S_ISREG(status.st_mode), path);
   return read;
 }
 
 std::optional<UnreadCards> UnreadCardsOf(const ContactPath& read) {
   if (read.failure) return UnreadCards{0, read.path + ": " + *read.failure};
   UnreadCards unread;
-  for (const ContactFile& file : read.files) {
+  for (const ContactFile& file : read.problems) {
     if (!file.unread.empty()) {
       if (unread.count == 0) unread.first = file.source.name + ": " + file.unread;
       ++unread.count;
@@ -265,34 +295,25 @@ std::string ContactPathFailureText(const ContactPath& read, const UnreadCards& u
   return read.path + ": " + CardsText(unread.count) + " nicht lesbar, zuerst " + unread.first;
 }
 
-ContactDates ContactDatesOf(std::vector<ContactPath>& paths) {
-  std::vector<ContactSource> sources;
-  for (ContactPath& path : paths) {
-    for (ContactFile& file : path.files) {
-      if (file.unread.empty()) sources.push_back(std::move(file.source));
-    }
-  }
-  ContactDates dates = SortedContactDates(sources);
-  return dates;
-}
-
 std::string ContactCheckReport(const std::vector<ContactPath>& paths, std::size_t& faults) {
   std::string report;
   for (const ContactPath& path : paths) {
     std::size_t problems = 0;
-    std::size_t contacts = 0;
+    const std::size_t contacts = path.contacts;
     const auto problem = [&](const std::string& where, const std::string& what) {
-      report += where + ": Problem: " + what + "\n";
+      report += where;
+      report += ": Problem: ";
+      report += what;
+      report += '\n';
       ++problems;
     };
     if (path.failure) problem(path.path, *path.failure);
-    for (const ContactFile& file : path.files) {
+    for (const ContactFile& file : path.problems) {
       const ContactSource& source = file.source;
       if (!file.unread.empty()) {
         problem(source.name, file.unread);
         continue;
       }
-      contacts += source.contacts;
       // In line order, the two kinds together.
       std::vector<std::pair<std::size_t, std::string>> named;
       for (const NamedProblem& unread : source.unreadDates.named) {

@@ -14,24 +14,27 @@
 
 namespace tagesblick {
 
-// One file of a --kontakte path.
+// A file of a --kontakte path that has a problem.
 struct ContactFile {
-  ContactSource source;  // its name is the file's path
+  ContactSource source;  // its name is the file's path; its entries are taken
   std::string unread;    // why the file gave no card (German); empty when it was read
 };
 
-// What one --kontakte path gave.
+// What one --kontakte path gave, besides its dates.
 struct ContactPath {
-  std::string path;                    // as given
-  std::vector<ContactFile> files;      // by name
+  std::string path;  // as given
+  std::size_t contacts = 0;
+  std::vector<ContactFile> problems;   // the files with a problem, by name
   std::optional<std::string> failure;  // the path itself could not be read (German)
 };
 
-// Reads `path`. A symbolic link is followed, but a file or folder reached
-// twice is read once; names beginning with "." are passed over, as the
-// shell's *.vcf passes them over. `nameEveryProblem`: every unreadable date
-// is named, not the first few of each file (for the check).
-ContactPath ReadContactPath(const std::string& path, bool nameEveryProblem = false);
+// Reads `path` and adds its dates to `dates` (not yet sorted): a file's
+// entries are let go of as soon as it is read, and only a file with a
+// problem is kept. A symbolic link is followed, but a file or folder
+// reached twice is read once; names beginning with "." are passed over, as
+// the shell's *.vcf passes them over. `nameEveryProblem`: every unreadable
+// date is named, not the first few of each file (for the check).
+ContactPath ReadContactPath(const std::string& path, ContactDates& dates, bool nameEveryProblem = false);
 
 // The cards of a path that could not be read, and where the first is.
 struct UnreadCards {
@@ -46,10 +49,6 @@ std::optional<UnreadCards> UnreadCardsOf(const ContactPath& read);
 // name and line end: "kontakte: 2 Karten nicht lesbar, zuerst
 // kontakte/anna.vcf:4: BDAY:0000".
 std::string ContactPathFailureText(const ContactPath& read, const UnreadCards& unread);
-
-// The sorted dates of every path read; the files' entries are taken. This
-// is what a listing or an export of the contacts' dates starts from.
-ContactDates ContactDatesOf(std::vector<ContactPath>& paths);
 
 // The contacts' part of the check: for each path its files' problems
 // ("FILE:LINE: Problem: ...") and a summary line; `faults` counts the

@@ -5,17 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
 #include <vector>
 
-#include "console/code_page_437.h"
 #include "contacts/contact_import.h"
 #include "driver/block_reading.h"
 #include "driver/contact_file.h"

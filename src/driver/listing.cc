@@ -156,13 +156,11 @@ bool WindowCrossesNewYear(const ListingState& state) {
 // The --kontakte paths read, and the lines that say which failed.
 std::vector<std::string> ReadContacts(const RunSetup& setup, ContactsInWalk& contacts) {
   std::vector<std::string> failures;
-  std::vector<ContactPath> paths;
   for (const std::string& path : setup.contactPaths) {
-    paths.push_back(ReadContactPath(path));
-    if (const auto unread = UnreadCardsOf(paths.back()))
-      failures.push_back(ContactPathFailureText(paths.back(), *unread));
+    const ContactPath read = ReadContactPath(path, contacts.dates);
+    if (const auto unread = UnreadCardsOf(read)) failures.push_back(ContactPathFailureText(read, *unread));
   }
-  contacts.dates = ContactDatesOf(paths);
+  SortContactDates(contacts.dates);
   return failures;
 }
 
@@ -276,11 +274,12 @@ CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
     run.exitStatus = check.faults == 0 ? kExitSuccess : kExitFailure;
     return run;
   }
+  ContactDates dates;
   std::vector<ContactPath> paths;
-  for (const std::string& path : setup.contactPaths) paths.push_back(ReadContactPath(path, true));
+  for (const std::string& path : setup.contactPaths) paths.push_back(ReadContactPath(path, dates, true));
+  SortContactDates(dates);
   std::size_t faults = 0;
   const std::string contactsReport = ContactCheckReport(paths, faults);
-  const ContactDates dates = ContactDatesOf(paths);
   std::string listBytes;
   if (!setup.listMissing) {
     file = OpenListInput(setup.listFilePath);

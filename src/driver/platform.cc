@@ -9,7 +9,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <optional>
 #include <string>
@@ -22,7 +21,6 @@
 #include "driver/list_place.h"
 #include "driver/listing.h"
 #include "driver/sort_mode.h"
-#include "entries/list_file.h"
 
 namespace tagesblick {
 namespace {

@@ -6,13 +6,10 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <new>
-#include <optional>
 #include <string_view>
 #include <vector>
 
-#include "console/code_page_437.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "entries/list_check.h"

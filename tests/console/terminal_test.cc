@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/outside_tool.h"
 #include "support/process.h"
 #include "support/tmux.h"
 
@@ -127,12 +128,7 @@ void ExpectStatusRow(const PaneScreen& screen, std::string_view status) {
 class TagesblickOnTerminal : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (TmuxAvailable()) return;
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string_view(ci) == "true") {
-      FAIL() << "tmux is needed for the terminal tests (.ci/run installs it)";
-    }
-    GTEST_SKIP() << "tmux is not installed; the terminal tests need it (apt-get install tmux)";
+    if (!TmuxAvailable()) ToolMissing("tmux (apt-get install tmux)");
   }
 };
 
@@ -401,7 +397,7 @@ TEST_F(TagesblickOnTerminal, KeyWaitLeavesNothingOfTheKeyForTheShell) {
     ASSERT_GT(pid, 0);
     const ReadWait wait = WaitUntilReading(pid, kScreenDeadline);
     ASSERT_NE(wait, ReadWait::kTimedOut) << "the program never waited for a key";
-    if (wait == ReadWait::kUnknown) GTEST_SKIP() << "/proc hides when the program waits for the key";
+    if (wait == ReadWait::kUnknown) return ToolMissing("a readable /proc/PID/syscall, to see the program wait,");
     if (c.keys.empty()) {
       pane.SendKeys(c.literal);
     } else {

@@ -28,13 +28,20 @@ ContactSource Source(std::string name, std::vector<ContactEntry> entries) {
   return source;
 }
 
+ContactDates Sorted(std::vector<ContactSource> sources) {
+  ContactDates dates;
+  for (ContactSource& source : sources) AddContactDates(dates, source);
+  SortContactDates(dates);
+  return dates;
+}
+
 std::vector<std::string> Texts(const ContactDates& dates) {
   std::vector<std::string> texts;
   for (const ContactDay& date : dates.dates) texts.push_back(date.text + "@" + dates.files[date.file]);
   return texts;
 }
 
-TEST(SortedContactDates, ByDateThenTextThenFileWhateverTheOrderRead) {
+TEST(SortContactDates, ByDateThenTextThenFileWhateverTheOrderRead) {
   const auto sources = [](bool reversed) {
     std::vector<ContactSource> read{
         Source("k/b.vcf", {Entry(2, 5, 1980, "Zoe"), Entry(2, 5, 0, "Jahrestag Zoe")}),
@@ -46,8 +53,7 @@ TEST(SortedContactDates, ByDateThenTextThenFileWhateverTheOrderRead) {
   };
   for (const bool reversed : {false, true}) {
     SCOPED_TRACE(reversed);
-    std::vector<ContactSource> read = sources(reversed);
-    const ContactDates dates = SortedContactDates(read);
+    const ContactDates dates = Sorted(sources(reversed));
     // "Zoe" of k/b.vcf is the same date and text as that of k/a.vcf: once,
     // from the first file by name.
     EXPECT_EQ(Texts(dates),
@@ -56,11 +62,10 @@ TEST(SortedContactDates, ByDateThenTextThenFileWhateverTheOrderRead) {
   }
 }
 
-TEST(SortedContactDates, SameFirstFortyCharactersOnce) {
+TEST(SortContactDates, SameFirstFortyCharactersOnce) {
   const std::string forty(40, 'x');
-  std::vector<ContactSource> read{
-      Source("a.vcf", {Entry(1, 5, 0, forty + "1"), Entry(1, 5, 0, forty + "2"), Entry(2, 5, 0, forty + "3")})};
-  const ContactDates dates = SortedContactDates(read);
+  const ContactDates dates = Sorted(
+      {Source("a.vcf", {Entry(1, 5, 0, forty + "1"), Entry(1, 5, 0, forty + "2"), Entry(2, 5, 0, forty + "3")})});
   ASSERT_EQ(dates.dates.size(), 2U);
   EXPECT_EQ(dates.dates[0].text, forty + "1");
   EXPECT_EQ(dates.dates[1].text, forty + "3");
@@ -69,9 +74,8 @@ TEST(SortedContactDates, SameFirstFortyCharactersOnce) {
 // The walk over a year: 29 February on 1 March in a common year, beside the
 // 1 March dates, ordered by text.
 TEST(ContactDaysOn, LeapDayOnFirstOfMarchInCommonYears) {
-  std::vector<ContactSource> read{
-      Source("a.vcf", {Entry(28, 2, 0, "Ende Februar"), Entry(29, 2, 1996, "Zora"), Entry(1, 3, 1970, "Bert")})};
-  const ContactDates dates = SortedContactDates(read);
+  const ContactDates dates = Sorted(
+      {Source("a.vcf", {Entry(28, 2, 0, "Ende Februar"), Entry(29, 2, 1996, "Zora"), Entry(1, 3, 1970, "Bert")})});
   for (const Int16 year : {Int16{2025}, Int16{2024}}) {
     SCOPED_TRACE(year);
     std::size_t next = 0;
@@ -148,8 +152,7 @@ TEST(AppendContactPieces, AfterTheListsEntriesEachTextOnce) {
       piece.birthYear = birthYear;
       pieces.push_back(piece);
     }
-    std::vector<ContactSource> read{Source("k.vcf", c.contacts)};
-    const ContactDates dates = SortedContactDates(read);
+    const ContactDates dates = Sorted({Source("k.vcf", c.contacts)});
     std::size_t next = 0;
     AppendContactPieces(ContactDaysOn(dates, next, 2024, 101), 2024, pieces, c.encoding, line);
     EXPECT_EQ(line, std::string(kEntriesColour) + c.expected);
@@ -157,9 +160,8 @@ TEST(AppendContactPieces, AfterTheListsEntriesEachTextOnce) {
 }
 
 TEST(ListLinesWithOtherYears, NamesTheListsLine) {
-  std::vector<ContactSource> read{
-      Source("k/anna.vcf", {Entry(10, 4, 1980, "Anna", 3), Entry(11, 4, 1970, "Bert"), Entry(12, 4, 0, "Cem")})};
-  const ContactDates dates = SortedContactDates(read);
+  const ContactDates dates = Sorted(
+      {Source("k/anna.vcf", {Entry(10, 4, 1980, "Anna", 3), Entry(11, 4, 1970, "Bert"), Entry(12, 4, 0, "Cem")})});
   const std::vector<YearDiffers> found =
       ListLinesWithOtherYears(dates, ";Liste\r\n10.04.1981 Anna\r\n11.04.1970 Bert\r\n12.04.1999 Cem\r\n99.12.\r\n");
   ASSERT_EQ(found.size(), 1U) << "the same year, and a contact without one, are no hint";

@@ -20,15 +20,21 @@ std::string Card(const std::string& name, const std::string& birthday) {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + birthday + "\r\nEND:VCARD\r\n";
 }
 
-std::vector<std::string> FileNames(const ContactPath& read) {
-  std::vector<std::string> names;
-  for (const ContactFile& file : read.files) names.push_back(file.source.name);
-  return names;
+// A path read, and its dates sorted.
+struct Read {
+  ContactDates dates;
+  ContactPath path;
+};
+
+Read ReadSorted(const std::string& path, bool nameEveryProblem = false) {
+  Read read;
+  read.path = ReadContactPath(path, read.dates, nameEveryProblem);
+  SortContactDates(read.dates);
+  return read;
 }
 
 // Text and date of each entry, in the order of the sorted dates.
-std::vector<std::string> Shown(std::vector<ContactPath> paths) {
-  const ContactDates dates = ContactDatesOf(paths);
+std::vector<std::string> Shown(const ContactDates& dates) {
   std::vector<std::string> shown;
   for (const ContactDay& date : dates.dates) {
     shown.push_back(std::to_string(date.day) + "." + std::to_string(date.month) + " " + date.text + " " +
@@ -52,12 +58,13 @@ TEST(ReadContactPath, FolderFilesAndSubfoldersOneLevelDown) {
   folder.Write("kontakte/privat/tiefer/d.vcf", Card("Zu tief", "1980-05-01"));
   folder.Write("kontakte/.versteckt/e.vcf", Card("Versteckt", "1980-05-01"));
 
-  const ContactPath read = ReadContactPath(vdir + "/");
-  EXPECT_FALSE(read.failure);
-  EXPECT_EQ(FileNames(read), (std::vector<std::string>{vdir + "/a.VCF", vdir + "/b.vcf", vdir + "/privat/c.vcf"}));
-  EXPECT_FALSE(UnreadCardsOf(read));
-  EXPECT_EQ(Shown({read}), (std::vector<std::string>{"1.5 Ali " + vdir + "/a.VCF", "2.5 Bea " + vdir + "/b.vcf",
-                                                     "3.5 Cem " + vdir + "/privat/c.vcf"}));
+  const Read read = ReadSorted(vdir + "/");
+  EXPECT_FALSE(read.path.failure);
+  EXPECT_EQ(read.dates.files, (std::vector<std::string>{vdir + "/a.VCF", vdir + "/b.vcf", vdir + "/privat/c.vcf"}));
+  EXPECT_EQ(read.path.contacts, 3U);
+  EXPECT_FALSE(UnreadCardsOf(read.path));
+  EXPECT_EQ(Shown(read.dates), (std::vector<std::string>{"1.5 Ali " + vdir + "/a.VCF", "2.5 Bea " + vdir + "/b.vcf",
+                                                         "3.5 Cem " + vdir + "/privat/c.vcf"}));
 }
 
 TEST(ReadContactPath, BrokenCardAndFileThatIsNoVcardAreNamed) {
@@ -68,16 +75,16 @@ TEST(ReadContactPath, BrokenCardAndFileThatIsNoVcardAreNamed) {
   folder.Write("k/kaputt.vcf", "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Kaputt\r\nBDAY:0000\r\nEND:VCARD\r\n");
   folder.Write("k/zettel.vcf", "Einkaufen: Milch\n");
 
-  const ContactPath read = ReadContactPath(vdir);
-  ASSERT_EQ(read.files.size(), 3U);
-  EXPECT_EQ(read.files[2].unread, "keine Visitenkarte (BEGIN:VCARD)");
-  const auto unread = UnreadCardsOf(read);
+  const Read read = ReadSorted(vdir);
+  ASSERT_EQ(read.path.problems.size(), 2U);
+  EXPECT_EQ(read.path.problems[1].unread, "keine Visitenkarte (BEGIN:VCARD)");
+  const auto unread = UnreadCardsOf(read.path);
   ASSERT_TRUE(unread);
   EXPECT_EQ(unread->count, 2U);
-  EXPECT_EQ(ContactPathFailureText(read, *unread),
+  EXPECT_EQ(ContactPathFailureText(read.path, *unread),
             vdir + ": 2 Karten nicht lesbar, zuerst " + vdir + "/kaputt.vcf:4: BDAY:0000");
   // The good card is shown all the same.
-  EXPECT_EQ(Shown({read}), (std::vector<std::string>{"1.5 Gut " + vdir + "/gut.vcf"}));
+  EXPECT_EQ(Shown(read.dates), (std::vector<std::string>{"1.5 Gut " + vdir + "/gut.vcf"}));
 }
 
 TEST(ReadContactPath, SymbolicLinkFollowedOnce) {
@@ -95,31 +102,31 @@ TEST(ReadContactPath, SymbolicLinkFollowedOnce) {
   ASSERT_EQ(symlink(".", (vdir + "/selbst").c_str()), 0);
   ASSERT_EQ(symlink("fehlt.vcf", (vdir + "/tot.vcf").c_str()), 0);
 
-  const ContactPath read = ReadContactPath(vdir);
-  EXPECT_FALSE(read.failure);
-  EXPECT_EQ(FileNames(read), (std::vector<std::string>{vdir + "/a.vcf", vdir + "/buch/x.vcf"}));
-  EXPECT_FALSE(UnreadCardsOf(read));
+  const Read read = ReadSorted(vdir);
+  EXPECT_FALSE(read.path.failure);
+  EXPECT_EQ(read.dates.files, (std::vector<std::string>{vdir + "/a.vcf", vdir + "/buch/x.vcf"}));
+  EXPECT_FALSE(UnreadCardsOf(read.path));
 }
 
 TEST(ReadContactPath, EmptyFolderMissingPathAndSingleFile) {
   TempFolder folder;
   ASSERT_EQ(mkdir((folder.path + "/leer").c_str(), 0700), 0);
-  const ContactPath empty = ReadContactPath(folder.path + "/leer");
-  EXPECT_FALSE(empty.failure);
-  EXPECT_TRUE(empty.files.empty());
-  EXPECT_FALSE(UnreadCardsOf(empty));
+  const Read empty = ReadSorted(folder.path + "/leer");
+  EXPECT_FALSE(empty.path.failure);
+  EXPECT_TRUE(empty.dates.files.empty());
+  EXPECT_FALSE(UnreadCardsOf(empty.path));
 
-  const ContactPath missing = ReadContactPath(folder.path + "/fehlt");
-  ASSERT_TRUE(missing.failure);
-  const auto unread = UnreadCardsOf(missing);
+  const Read missing = ReadSorted(folder.path + "/fehlt");
+  ASSERT_TRUE(missing.path.failure);
+  const auto unread = UnreadCardsOf(missing.path);
   ASSERT_TRUE(unread);
-  EXPECT_EQ(ContactPathFailureText(missing, *unread), folder.path + "/fehlt: Datei nicht gefunden");
+  EXPECT_EQ(ContactPathFailureText(missing.path, *unread), folder.path + "/fehlt: Datei nicht gefunden");
 
   const std::string file = folder.Write("export.vcf", Card("Ali", "1980-05-01") + Card("Bea", "1990-05-02"));
-  const ContactPath single = ReadContactPath(file);
-  ASSERT_EQ(single.files.size(), 1U);
-  EXPECT_EQ(single.files[0].source.name, file);
-  EXPECT_EQ(single.files[0].source.contacts, 2U);
+  const Read single = ReadSorted(file);
+  EXPECT_EQ(single.dates.files, (std::vector<std::string>{file}));
+  EXPECT_EQ(single.path.contacts, 2U);
+  EXPECT_EQ(Shown(single.dates), (std::vector<std::string>{"1.5 Ali " + file, "2.5 Bea " + file}));
 }
 
 TEST(ContactCheckReport, NamesEachDateItCannotRead) {
@@ -131,7 +138,7 @@ TEST(ContactCheckReport, NamesEachDateItCannotRead) {
     many += "BEGIN:VCARD\r\nFN:Karte " + std::to_string(i) + "\r\nBDAY:0000\r\nEND:VCARD\r\n";
   folder.Write("k/viele.vcf", many);
   folder.Write("k/gut.vcf", Card("Gut", "1980-05-01"));
-  std::vector<ContactPath> paths{ReadContactPath(vdir, true)};
+  const std::vector<ContactPath> paths{ReadSorted(vdir, true).path};
   std::size_t faults = 0;
   const std::string report = ContactCheckReport(paths, faults);
   EXPECT_EQ(faults, 12U) << "more than the import's summary names";

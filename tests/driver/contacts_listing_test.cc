@@ -4,11 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "driver/listing.h"
+#include "support/outside_tool.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -18,6 +18,7 @@ using testing::ProcessResult;
 using testing::RunCommand;
 using testing::RunTagesblick;
 using testing::TempFolder;
+using testing::ToolMissing;
 
 std::string Card(const std::string& name, const std::string& birthday, const std::string& more = "") {
   return "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:" + name + "\r\nBDAY:" + birthday + "\r\n" + more + "END:VCARD\r\n";
@@ -189,10 +190,7 @@ TEST(ListingWithContacts, BuiltProgramNamesAFileItMayNotRead) {
   std::vector<std::string> command{TAGESBLICK_BINARY, "--datum=10.04.2024", "--kontakte=kontakte/arbeit", "-1"};
   if (geteuid() == 0) {
     // File modes do not bind root: run as nobody.
-    if (access("/usr/bin/setpriv", X_OK) != 0) {
-      if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << "setpriv missing";
-      GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
-    }
+    if (access("/usr/bin/setpriv", X_OK) != 0) return ToolMissing("setpriv (util-linux), to drop root,");
     command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
     for (const char* sub : {"/kontakte", "/kontakte/arbeit"}) chmod((books.folder.path + sub).c_str(), 0755);
     for (const char* file :

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "support/outside_tool.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -20,6 +20,7 @@ using testing::ProcessResult;
 using testing::RunCommand;
 using testing::RunTagesblick;
 using testing::TempFolder;
+using testing::ToolMissing;
 
 const std::string kReportPrefix = "\r\n";
 
@@ -123,10 +124,7 @@ TEST(ListFileRuns, FileWithoutReadPermission) {
   std::vector<std::string> command{TAGESBLICK_BINARY, "--datum=10.04.2024"};
   if (geteuid() == 0) {
     // File modes do not bind root: run as nobody.
-    if (access("/usr/bin/setpriv", X_OK) != 0) {
-      if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << "setpriv missing";
-      GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
-    }
+    if (access("/usr/bin/setpriv", X_OK) != 0) return ToolMissing("setpriv (util-linux), to drop root,");
     command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
   const ProcessResult result = RunCommand(command, folder.path);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/list_order_check.h"
+#include "support/outside_tool.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -29,6 +30,7 @@ using testing::ReadWholeFile;
 using testing::RunCommand;
 using testing::RunTagesblick;
 using testing::TempFolder;
+using testing::ToolMissing;
 
 const std::string kShuffled =
     ";Geburtstage\r\n10.05.1960 Bernd\r\n; Blumen\r\n01.03.1970 Anna\r\n30.02. X\r\n29.02.1952 Schalttag\r\n"
@@ -44,11 +46,7 @@ std::vector<std::string> Names(const std::string& folder) {
   return names;
 }
 
-bool HasStrace() {
-  if (access("/usr/bin/strace", X_OK) == 0) return true;
-  if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") ADD_FAILURE() << "strace missing";
-  return false;
-}
+bool HasStrace() { return access("/usr/bin/strace", X_OK) == 0; }
 
 // The leak checker of a sanitized build cannot run under ptrace.
 const std::vector<std::string> kTracedEnvironment{"ASAN_OPTIONS=detect_leaks=0"};
@@ -236,8 +234,7 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
     // File modes do not bind root: run as nobody.
     if (access("/usr/bin/setpriv", X_OK) != 0) {
       chmod(folder.path.c_str(), 0755);
-      if (const char* ci = std::getenv("CI"); ci != nullptr && std::string(ci) == "true") FAIL() << "setpriv missing";
-      GTEST_SKIP() << "setpriv (util-linux) is needed to drop root";
+      return ToolMissing("setpriv (util-linux), to drop root,");
     }
     command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
   }
@@ -280,7 +277,7 @@ std::vector<Call> CallsOfARun(const std::string& options) {
 }
 
 TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
-  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   const std::string full = "nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)";
   const std::string io = "nicht geschrieben (Ein-/Ausgabefehler)";
   const struct {
@@ -316,7 +313,7 @@ TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
 }
 
 TEST(SortModeFaults, WritesThenSyncsThenRenamesThenSyncsTheFolder) {
-  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   std::vector<std::string> order;
   for (const Call& call : CallsOfARun("-y -e trace=write,fsync,rename")) {
     if (call.line.find("tagesblick-neu") != std::string::npos || call.name == "rename" ||
@@ -329,7 +326,7 @@ TEST(SortModeFaults, WritesThenSyncsThenRenamesThenSyncsTheFolder) {
 }
 
 TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
-  if (!HasStrace()) GTEST_SKIP() << "strace is needed (apt-get install strace)";
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   const std::vector<Call> calls = CallsOfARun("");
   const auto lock = std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.name == "flock"; });
   const auto replace = std::find_if(calls.begin(), calls.end(), [](const Call& c) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/cells.h"
+#include "support/outside_tool.h"
 #include "support/process.h"
 #include "support/tmux.h"
 
@@ -127,11 +128,7 @@ TEST(Utf8Output, FailureReportAsText) {
 // The redirected text holds the characters of the terminal's rows, and on a
 // terminal the option changes nothing.
 TEST(Utf8Output, SameCharactersAsTheTerminalShows) {
-  if (!testing::TmuxAvailable()) {
-    const char* ci = std::getenv("CI");
-    if (ci != nullptr && std::string_view(ci) == "true") FAIL() << "tmux is needed (.ci/run installs it)";
-    GTEST_SKIP() << "tmux is not installed";
-  }
+  if (!testing::TmuxAvailable()) return testing::ToolMissing("tmux (apt-get install tmux)");
   for (const char* list : {kCodePage437List, kUtf8List}) {
     TempFolder folder;
     folder.Write("geb.kal", list);

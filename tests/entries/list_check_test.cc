@@ -141,6 +141,8 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
        "05.03.2030 A\r\n" + kEnd,
        {"geb.kal:1: Problem: Geburtsjahr 2030 liegt nach 2026; es wird kein Alter gezeigt"},
        {{{2026, 3, 5}, "A "}}},
+      // A planted fault once called the year of the listing itself ahead.
+      {"birth year equal to the listed year", "05.03.2026 A\r\n" + kEnd, {}, {{{2026, 3, 5}, "A 0 "}}},
       {"lines that end in LF alone in a DOS list",
        "01.01.1970 A\r\n05.01.1970 B\n06.01.1970 C\n07.01.1970 D\r\n" + kEnd,
        {"geb.kal:2: Problem: Zeilen 2 bis 4 laufen zu einem Eintrag zusammen: die Datei beginnt mit CR LF, diese "

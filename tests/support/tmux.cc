@@ -230,9 +230,9 @@ ReadWait WaitUntilReading(pid_t pid, std::chrono::milliseconds deadline) {
   const std::string path = "/proc/" + std::to_string(pid) + "/syscall";
   while (std::chrono::steady_clock::now() < end) {
     std::ifstream file(path);
-    long number = -1;
-    if (!(file >> number)) return ReadWait::kUnknown;
-    if (number == SYS_read) return ReadWait::kReading;
+    std::string call;  // the system call's number, or "running" between calls
+    if (!(file >> call)) return ReadWait::kUnknown;
+    if (call == std::to_string(SYS_read)) return ReadWait::kReading;
     std::this_thread::sleep_for(kPollInterval);
   }
   return ReadWait::kTimedOut;
