@@ -304,6 +304,17 @@ void PrintGathered(TextConsole& console, std::string_view text) {
 
 }  // namespace
 
+std::optional<Failure> RefusedColourCode(std::string_view text) {
+  if (text.find(kEscape) == std::string_view::npos) return std::nullopt;
+  TextConsole scratch;
+  try {
+    PrintColoured(scratch, std::string(text));
+  } catch (const Failure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
 void PrintColoured(TextConsole& console, const ColouredText& text) {
   if (console.mode == ConsoleMode::kPlain) {
     PrintPlain(console, text);

@@ -14,7 +14,8 @@
 namespace tagesblick {
 namespace {
 
-constexpr std::string_view kAnniversaryPrefix = "Jahrestag ";
+// Years before this one are no ages the listing shows right.
+constexpr int kFirstListedYear = 1000;
 
 void AddProblem(NamedProblems& problems, std::size_t line, std::string shown, bool nameEvery = false) {
   if (nameEvery || problems.named.size() < kNamedProblems)
@@ -22,11 +23,14 @@ void AddProblem(NamedProblems& problems, std::size_t line, std::string shown, bo
   ++problems.count;
 }
 
-ContactEntry EntryOf(const ContactDate& date, std::size_t line, std::string text) {
+ContactEntry EntryOf(ContactSource& source, const ContactDate& date, std::size_t dateLine, int currentYear,
+                     std::size_t line, std::string text) {
   ContactEntry entry;
   entry.day = static_cast<std::uint8_t>(date.day);
   entry.month = static_cast<std::uint8_t>(date.month);
-  entry.year = static_cast<std::int16_t>(date.year);
+  std::string why;
+  entry.year = static_cast<std::int16_t>(YearForList(date.year, currentYear, why));
+  if (!why.empty()) AddProblem(source.yearsLeftOut, dateLine, std::move(why), source.nameEveryProblem);
   entry.line = static_cast<std::uint32_t>(line);
   entry.text = std::move(text);
   return entry;
@@ -204,25 +208,46 @@ std::string ProblemsText(const NamedProblems& problems, std::string_view what) {
 
 }  // namespace
 
-void AddContact(ContactSource& source, Contact&& contact) {
+int YearForList(int year, int currentYear, std::string& why) {
+  if (year > currentYear) {
+    why = "Jahr " + std::to_string(year) + " liegt in der Zukunft, ohne Jahr \u00fcbernommen";
+    return 0;
+  }
+  if (year > 0 && year < kFirstListedYear) {
+    why = "Jahr " + std::to_string(year) + " liegt vor " + std::to_string(kFirstListedYear) +
+          ", ohne Jahr \u00fcbernommen";
+    return 0;
+  }
+  return year;
+}
+
+void AddContact(ContactSource& source, Contact&& contact, int currentYear) {
   ++source.contacts;
-  if (!contact.unreadDates.empty()) ++source.unreadCards;
+  const bool noDateWritten = contact.unreadDates.empty();
+  if (!noDateWritten) ++source.unreadCards;
   for (UnreadDate& unread : contact.unreadDates) {
     AddProblem(source.unreadDates, unread.line, std::move(unread.shown), source.nameEveryProblem);
   }
-  if (!contact.birthday && contact.anniversaries.empty()) return;
+  for (UnreadDate& passed : contact.passedOver) {
+    AddProblem(source.passedOver, passed.line, std::move(passed.shown), source.nameEveryProblem);
+  }
+  if (!contact.birthday && contact.events.empty()) {
+    if (noDateWritten) ++source.undated;
+    return;
+  }
   if (contact.name.empty()) {
-    if (contact.unreadDates.empty()) ++source.unreadCards;
+    if (noDateWritten) ++source.unreadCards;
     AddProblem(source.unnamed, contact.line, "", source.nameEveryProblem);
     return;
   }
   if (contact.birthday) {
-    // The name is taken when no anniversary needs it.
-    source.entries.push_back(EntryOf(*contact.birthday, contact.line,
-                                     contact.anniversaries.empty() ? std::move(contact.name) : contact.name));
+    // The name is taken when no event needs it.
+    source.entries.push_back(EntryOf(source, *contact.birthday, contact.birthdayLine, currentYear, contact.line,
+                                     contact.events.empty() ? std::move(contact.name) : contact.name));
   }
-  for (const ContactDate& date : contact.anniversaries) {
-    source.entries.push_back(EntryOf(date, contact.line, std::string(kAnniversaryPrefix) + contact.name));
+  for (const ContactEvent& event : contact.events) {
+    source.entries.push_back(
+        EntryOf(source, event.date, event.line, currentYear, contact.line, EventText(event, contact.name)));
   }
 }
 
@@ -293,10 +318,16 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
 }
 
 std::string ImportSummary(const ContactSource& source, const SourceOutcome& outcome) {
-  std::string text = source.name + ": " + Plural(source.contacts, "Kontakt", "Kontakte") + ", " +
-                     Plural(outcome.added, "Eintrag", "Eintr\u00e4ge") + " \u00fcbernommen, " +
-                     std::to_string(outcome.alreadyThere) + " schon vorhanden";
+  std::string text = source.name + ": " + Plural(source.contacts, "Kontakt", "Kontakte") + ", ";
+  if (source.undated > 0) text += std::to_string(source.undated) + " ohne Datum, ";
+  text += Plural(outcome.added, "Eintrag", "Eintr\u00e4ge") + " \u00fcbernommen, " +
+          std::to_string(outcome.alreadyThere) + " schon vorhanden";
   if (source.unreadDates.count > 0) text += ProblemsText(source.unreadDates, "ohne lesbares Datum");
+  if (source.passedOver.count > 0) {
+    text += ProblemsText(source.passedOver,
+                         source.passedOver.count == 1 ? "Datum \u00fcbergangen" : "Daten \u00fcbergangen");
+  }
+  if (source.yearsLeftOut.count > 0) text += ProblemsText(source.yearsLeftOut, "mit unm\u00f6glichem Jahr");
   if (source.unnamed.count > 0) text += ProblemsText(source.unnamed, "ohne Namen");
   if (outcome.notHeld.count > 0) text += ProblemsText(outcome.notHeld, "nicht in Codepage 437 darstellbar");
   return text + "\n";

@@ -17,7 +17,7 @@ namespace tagesblick {
 // The first this many problems of a kind are named by their lines.
 inline constexpr std::size_t kNamedProblems = 10;
 
-// One dated entry: a birthday's name, or "Jahrestag " and the name.
+// One dated entry: a birthday's name, or an event's title and the name.
 struct ContactEntry {
   std::uint8_t day = 0;
   std::uint8_t month = 0;
@@ -41,15 +41,24 @@ struct NamedProblems {
 struct ContactSource {
   std::string name;  // as the summary names the file
   std::size_t contacts = 0;
+  std::size_t undated = 0;            // cards without any date
   std::vector<ContactEntry> entries;  // in file order
   NamedProblems unreadDates;
+  NamedProblems passedOver;       // dates read but not taken, and why
+  NamedProblems yearsLeftOut;     // dates taken without their year, and why
   NamedProblems unnamed;          // cards with a date and no name
   std::size_t unreadCards = 0;    // cards with a date that cannot be read, or without a name
   bool nameEveryProblem = false;  // the check names them all, not the first kNamedProblems
 };
 
-// Adds the entries of a card that has ended.
-void AddContact(ContactSource& source, Contact&& contact);
+// The year a list line may carry for a date of `year` (0: none): the
+// listing shows no age for a year after `currentYear` and a wrong one for a
+// year before 1000, so those are left out, and `why` says so.
+int YearForList(int year, int currentYear, std::string& why);
+
+// Adds the entries of a card that has ended; their years as YearForList
+// gives them in `currentYear`.
+void AddContact(ContactSource& source, Contact&& contact, int currentYear);
 
 // What the merge gave each file.
 struct SourceOutcome {
@@ -76,8 +85,9 @@ struct ImportPlan {
 // same day and month with the same first 40 characters of text.
 ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSource>& sources);
 
-// "kontakte.vcf: 212 Kontakte, 187 Einträge übernommen, 9 schon vorhanden,
-// 2 ohne lesbares Datum (Zeile 5410: BDAY:0000)", with its line end.
+// "kontakte.vcf: 212 Kontakte, 23 ohne Datum, 187 Einträge übernommen,
+// 9 schon vorhanden, 2 ohne lesbares Datum (Zeile 5410: BDAY:0000)", with
+// its line end.
 std::string ImportSummary(const ContactSource& source, const SourceOutcome& outcome);
 
 }  // namespace tagesblick

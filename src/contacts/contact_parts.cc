@@ -6,13 +6,14 @@
 namespace tagesblick {
 namespace {
 
-constexpr std::string_view kCardStart = "\nBEGIN:VCARD";
+constexpr std::string_view kCardStart = "BEGIN:VCARD";
+
+ContactSink ContactsInto(ContactReading& reading) {
+  return [&reading](Contact&& contact) { AddContact(reading.source, std::move(contact), reading.currentYear); };
+}
 
 VcardLineSink LinesInto(ContactReading& reading) {
-  return [&reading](const VcardLine& line) {
-    AddVcardLine(reading.cards, line,
-                 [&reading](Contact&& contact) { AddContact(reading.source, std::move(contact)); });
-  };
+  return [&reading](const VcardLine& line) { AddVcardLine(reading.cards, line, ContactsInto(reading)); };
 }
 
 void JoinProblems(NamedProblems& earlier, NamedProblems&& later, std::size_t linesBefore) {
@@ -26,16 +27,18 @@ void JoinProblems(NamedProblems& earlier, NamedProblems&& later, std::size_t lin
 
 }  // namespace
 
-ContactReading ReadingFromStart() {
+ContactReading ReadingFromStart(int currentYear) {
   ContactReading reading;
   reading.lines.wanted = IsReadPropertyName;
+  reading.currentYear = currentYear;
   return reading;
 }
 
-ContactReading ReadingFromCardStart() {
-  ContactReading reading = ReadingFromStart();
-  // A byte order mark stands only at a file's start.
+ContactReading ReadingFromCardStart(const VcardForm& form, int currentYear) {
+  ContactReading reading = ReadingFromStart(currentYear);
+  // The form is told at a file's start only.
   reading.lines.startSeen = true;
+  reading.lines.decoder.form = form;
   return reading;
 }
 
@@ -45,17 +48,22 @@ void FeedContactBytes(ContactReading& reading, std::string_view bytes) {
 
 void FinishContactReading(ContactReading& reading) {
   FinishVcardBytes(reading.lines, LinesInto(reading));
-  FinishVcardCards(reading.cards, [&reading](Contact&& contact) { AddContact(reading.source, std::move(contact)); });
+  FinishVcardCards(reading.cards, ContactsInto(reading));
 }
 
-std::size_t CardStartIn(std::string_view bytes) {
-  const std::size_t at = bytes.find(kCardStart);
-  return at == std::string_view::npos ? at : at + 1;
+std::size_t CardStartIn(std::string_view bytes, const VcardForm& form) {
+  const std::string start = TextInForm(std::string(form.crLineEnds ? "\r" : "\n") + std::string(kCardStart), form);
+  const std::size_t unit = UnitSize(form);
+  // A UTF-16 unit begins at an even place only.
+  for (std::size_t at = bytes.find(start); at != std::string_view::npos; at = bytes.find(start, at + 1)) {
+    if (at % unit == 0) return at + unit;
+  }
+  return std::string_view::npos;
 }
 
 bool EndsBetweenCards(ContactReading& reading) {
   const VcardLineReader& lines = reading.lines;
-  if (!lines.startSeen || !lines.atLineStart || lines.softBreak) return false;
+  if (!lines.startSeen || !BetweenCharacters(lines.decoder) || !lines.atLineStart || lines.softBreak) return false;
   // A B neither continues the line before nor folds it: that line is whole.
   FinishVcardBytes(reading.lines, LinesInto(reading));
   return reading.cards.depth == 0;
@@ -66,6 +74,7 @@ void JoinLaterPart(ContactReading& earlier, ContactReading&& later) {
   ContactSource& to = earlier.source;
   ContactSource& from = later.source;
   to.contacts += from.contacts;
+  to.undated += from.undated;
   to.entries.reserve(to.entries.size() + from.entries.size());
   for (ContactEntry& entry : from.entries) {
     // Counted as the reading from the start counts them, in 32 bits.
@@ -73,6 +82,8 @@ void JoinLaterPart(ContactReading& earlier, ContactReading&& later) {
     to.entries.push_back(std::move(entry));
   }
   JoinProblems(to.unreadDates, std::move(from.unreadDates), linesBefore);
+  JoinProblems(to.passedOver, std::move(from.passedOver), linesBefore);
+  JoinProblems(to.yearsLeftOut, std::move(from.yearsLeftOut), linesBefore);
   JoinProblems(to.unnamed, std::move(from.unnamed), linesBefore);
   to.unreadCards += from.unreadCards;
   earlier.lines.fileLine += later.lines.fileLine;

@@ -10,6 +10,7 @@
 
 #include "contacts/contact_import.h"
 #include "contacts/vcard_cards.h"
+#include "contacts/vcard_form.h"
 #include "contacts/vcard_lines.h"
 
 namespace tagesblick {
@@ -19,13 +20,15 @@ struct ContactReading {
   VcardLineReader lines;
   VcardCardReader cards;
   ContactSource source;
+  int currentYear = 0;  // what the years of entries are held to (AddContact)
 };
 
 // A reading of a file from its first byte.
-ContactReading ReadingFromStart();
+ContactReading ReadingFromStart(int currentYear);
 
-// A reading of the part of a file from a place that CardStartIn found.
-ContactReading ReadingFromCardStart();
+// A reading of the part of a file of that form from a place that
+// CardStartIn found.
+ContactReading ReadingFromCardStart(const VcardForm& form, int currentYear);
 
 // Reads the next bytes.
 void FeedContactBytes(ContactReading& reading, std::string_view bytes);
@@ -33,9 +36,10 @@ void FeedContactBytes(ContactReading& reading, std::string_view bytes);
 // The end of the file: the last line and a card cut off are read.
 void FinishContactReading(ContactReading& reading);
 
-// Where in `bytes` a later part may begin: the place just after an LF that
-// "BEGIN:VCARD" follows; npos when there is none.
-std::size_t CardStartIn(std::string_view bytes);
+// Where in `bytes` of a file of this form a later part may begin: the place
+// just after a line end that "BEGIN:VCARD" follows, both as the form writes
+// them; npos when there is none. `bytes` begin at a character's start.
+std::size_t CardStartIn(std::string_view bytes, const VcardForm& form);
 
 // Whether the bytes read so far, which end just before a place that
 // CardStartIn found, end between two cards: no line goes on there and no card

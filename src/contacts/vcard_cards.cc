@@ -10,6 +10,10 @@ namespace tagesblick {
 namespace {
 
 constexpr std::string_view kAnniversaryLabel = "_$!<Anniversary>!$_";
+// Apple's own labels look so; of a date, any but the anniversary's is "other".
+constexpr std::string_view kAppleLabelStart = "_$!<";
+constexpr std::string_view kAppleLabelEnd = ">!$_";
+constexpr std::string_view kAndroidEvent = "vnd.android.cursor.item/contact_event";
 constexpr std::size_t kShownCharacters = 40;
 // A card that lists dates past this many keeps the first of them.
 constexpr std::size_t kKeptDates = 64;
@@ -24,6 +28,8 @@ constexpr std::string_view kN = "N";
 constexpr std::string_view kBday = "BDAY";
 constexpr std::string_view kXAbDate = "X-ABDATE";
 constexpr std::string_view kXAbLabel = "X-ABLABEL";
+// As long as X-MS-ANNIVERSARY, so not in the table of names by length.
+constexpr std::string_view kXAndroidCustom = "X-ANDROID-CUSTOM";
 
 // Each name read has a length of its own: one comparison tells a line, and
 // the length of a name read tells which it is.
@@ -153,26 +159,76 @@ void ResetCard(VcardCardReader& reader, std::size_t line) {
   reader.formattedName.reset();
   reader.structuredName.reset();
   reader.dates.clear();
-  reader.anniversaryGroups.clear();
+  reader.datesPastKept = 0;
+  reader.labels.clear();
   reader.cardLine = line;
 }
 
-bool IsAnniversary(const VcardCardReader& reader, const VcardCardReader::Dated& dated) {
-  if (dated.birthday) return false;
-  if (!dated.anniversaryLabel) return true;
-  return !dated.group.empty() && std::find(reader.anniversaryGroups.begin(), reader.anniversaryGroups.end(),
-                                           dated.group) != reader.anniversaryGroups.end();
+// The title an X-ABLabel gives its date.
+std::string TitleOfLabel(std::string_view label) {
+  if (SameLetters(label, kAnniversaryLabel)) return std::string(kAnniversaryTitle);
+  std::string title = NameForLine(UnescapedText(label));
+  if (title.empty() || (title.starts_with(kAppleLabelStart) && title.ends_with(kAppleLabelEnd))) {
+    return std::string(kEventTitle);
+  }
+  return title;
 }
 
-// An anniversary's date once; a date without its year gives way to the same
-// day with one.
-void AddAnniversary(std::vector<ContactDate>& dates, const ContactDate& date) {
-  for (ContactDate& known : dates) {
-    if (known.day != date.day || known.month != date.month) continue;
-    if (known.year == 0) known.year = date.year;
+std::string TitleOf(const VcardCardReader& reader, const VcardCardReader::Dated& dated) {
+  if (!dated.labelled) return dated.title;
+  if (!dated.group.empty()) {
+    for (const auto& [group, label] : reader.labels) {
+      if (group == dated.group) return TitleOfLabel(label);
+    }
+  }
+  return std::string(kEventTitle);
+}
+
+// "17.05.1980", or "17.05." without a year.
+std::string DateText(const ContactDate& date) {
+  std::string text;
+  for (const int part : {date.day, date.month}) {
+    text += static_cast<char>('0' + part / 10);
+    text += static_cast<char>('0' + part % 10);
+    text += '.';
+  }
+  return date.year > 0 ? text + std::to_string(date.year) : text;
+}
+
+// Whether `known` and `date` are one date: the same day, and the same year
+// where both have one. `known` then takes the year it lacks.
+bool JoinedInto(ContactDate& known, const ContactDate& date) {
+  if (known.day != date.day || known.month != date.month) return false;
+  if (known.year != 0 && date.year != 0 && known.year != date.year) return false;
+  if (known.year == 0) known.year = date.year;
+  return true;
+}
+
+void PassOver(Contact& contact, const VcardCardReader::Dated& dated, std::string_view title, const ContactDate& taken) {
+  contact.passedOver.push_back(
+      UnreadDate{dated.written.line, dated.written.shown + ", schon " + std::string(title) + " am " + DateText(taken)});
+}
+
+// The first birthday is the card's; another one is joined with it, or
+// named as not taken.
+void AddBirthday(Contact& contact, const VcardCardReader::Dated& dated) {
+  if (!contact.birthday) {
+    contact.birthday = dated.date;
+    contact.birthdayLine = dated.written.line;
+  } else if (!JoinedInto(*contact.birthday, *dated.date)) {
+    PassOver(contact, dated, "Geburtstag", *contact.birthday);
+  }
+}
+
+// An event's title and day once: joined with one that has them, or named
+// where that one has another year.
+void AddEvent(Contact& contact, const VcardCardReader::Dated& dated, std::string title) {
+  for (ContactEvent& known : contact.events) {
+    if (known.title != title || known.date.day != dated.date->day || known.date.month != dated.date->month) continue;
+    if (!JoinedInto(known.date, *dated.date)) PassOver(contact, dated, title, known.date);
     return;
   }
-  dates.push_back(date);
+  contact.events.push_back(ContactEvent{*dated.date, std::move(title), dated.written.line});
 }
 
 // What the card's lines give. Variants of one date (the same ALTID) give it
@@ -187,25 +243,108 @@ Contact CardContact(VcardCardReader& reader) {
   }
   std::vector<std::pair<bool, std::string>> readAltIds;  // (birthday, ALTID) with a date
   for (const VcardCardReader::Dated& dated : reader.dates) {
-    if (!dated.birthday && !IsAnniversary(reader, dated)) continue;
     if (!dated.date) continue;
-    if (!dated.altId.empty()) readAltIds.emplace_back(dated.birthday, dated.altId);
+    if (!dated.altId.empty()) {
+      const std::pair<bool, std::string> key{dated.birthday, dated.altId};
+      if (std::find(readAltIds.begin(), readAltIds.end(), key) != readAltIds.end()) continue;
+      readAltIds.push_back(key);
+    }
     if (dated.birthday) {
-      if (!contact.birthday) contact.birthday = dated.date;
+      AddBirthday(contact, dated);
     } else {
-      AddAnniversary(contact.anniversaries, *dated.date);
+      AddEvent(contact, dated, TitleOf(reader, dated));
     }
   }
   // A date that gives nothing is named, unless a variant of it or, for a
   // birthday, another birthday gave a date.
   for (const VcardCardReader::Dated& dated : reader.dates) {
-    if (dated.date || (!dated.birthday && !IsAnniversary(reader, dated))) continue;
-    if (dated.birthday && contact.birthday) continue;
+    if (dated.date || (dated.birthday && contact.birthday)) continue;
     const std::pair<bool, std::string> key{dated.birthday, dated.altId};
     if (!dated.altId.empty() && std::find(readAltIds.begin(), readAltIds.end(), key) != readAltIds.end()) continue;
     contact.unreadDates.push_back(dated.written);
   }
+  if (reader.datesPastKept > 0) {
+    const std::size_t more = reader.datesPastKept - 1;
+    contact.passedOver.push_back(UnreadDate{
+        reader.firstPastKept.line, reader.firstPastKept.shown +
+                                       (more > 0 ? " und " + std::to_string(more) + " weitere" : std::string()) +
+                                       ", mehr als " + std::to_string(kKeptDates) + " Daten auf der Karte"});
+  }
   return contact;
+}
+
+// A new date of the card; nothing past the kept ones, which are counted.
+VcardCardReader::Dated* NewDated(VcardCardReader& reader, const VcardLine& line) {
+  if (reader.dates.size() == kKeptDates) {
+    if (reader.datesPastKept++ == 0) reader.firstPastKept = WrittenForSummary(line);
+    return nullptr;
+  }
+  VcardCardReader::Dated& dated = reader.dates.emplace_back();
+  dated.written.line = line.number;
+  return &dated;
+}
+
+// Once its date is read: whether the summary may name it, that is where it
+// does not read or where a date came before.
+bool MayBeNamed(const VcardCardReader& reader, const VcardCardReader::Dated& dated) {
+  return !dated.date || reader.dates.size() > 1;
+}
+
+void KeepWritten(const VcardCardReader& reader, VcardCardReader::Dated& dated, const VcardLine& line) {
+  if (MayBeNamed(reader, dated)) dated.written = WrittenForSummary(line);
+}
+
+// Splits a structured value at each ";" not escaped.
+std::vector<std::string_view> ValueFields(std::string_view value) {
+  std::vector<std::string_view> fields;
+  std::size_t from = 0;
+  for (std::size_t at = 0; at < value.size(); ++at) {
+    if (value[at] == '\\') {
+      ++at;
+    } else if (value[at] == ';') {
+      fields.push_back(value.substr(from, at - from));
+      from = at + 1;
+    }
+  }
+  fields.push_back(value.substr(from));
+  return fields;
+}
+
+// One field of a structured value as text: Android writes each field
+// quoted-printable on its own, or escapes it.
+std::string FieldText(const VcardProperty& property, std::string_view field) {
+  const bool quotedPrintable = SameLetters(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
+  const VcardCharset charset = CharsetFromName(ParameterValue(property, "CHARSET"));
+  if (quotedPrintable) return TextAsUtf8(QuotedPrintableBytes(field), charset);
+  return UnescapedText(TextAsUtf8(field, charset));
+}
+
+// An event of Android's contacts: "vnd.android.cursor.item/contact_event;
+// DATE;TYPE;LABEL;..." with the types of its contacts store (1 anniversary,
+// 2 other, 3 birthday, 0 the label's own). Other data of that property,
+// such as nicknames, are no dates.
+void AddAndroidEvent(VcardCardReader& reader, const VcardProperty& property, const VcardLine& line) {
+  const std::vector<std::string_view> fields = ValueFields(property.value);
+  if (fields.size() < 2 || Trimmed(FieldText(property, fields[0])) != kAndroidEvent) return;
+  VcardCardReader::Dated* dated = NewDated(reader, line);
+  if (dated == nullptr) return;
+  const std::string type(Trimmed(fields.size() > 2 ? FieldText(property, fields[2]) : std::string()));
+  const std::string label = fields.size() > 3 ? NameForLine(FieldText(property, fields[3])) : std::string();
+  dated->birthday = type == "3";
+  if (!dated->birthday) {
+    dated->title = type == "1"                     ? std::string(kAnniversaryTitle)
+                   : type == "0" && !label.empty() ? label
+                                                   : std::string(kEventTitle);
+  }
+  dated->date = DateFromVcardValue(FieldText(property, fields[1]));
+  if (!MayBeNamed(reader, *dated)) return;
+  // The kind of data is long and the same on every such line: the fields
+  // after it are shown, as text, without the empty ones at the end.
+  std::string shown = "X-ANDROID-CUSTOM:\u2026";
+  std::size_t end = fields.size();
+  while (end > 1 && fields[end - 1].empty()) --end;
+  for (std::size_t i = 1; i < end; ++i) shown += ";" + FieldText(property, fields[i]);
+  dated->written.shown = FirstCharacters(NameForLine(shown), kShownCharacters);
 }
 
 // The property is taken: an N is kept as it is, to be read at the card's end.
@@ -217,17 +356,21 @@ void AddProperty(VcardCardReader& reader, VcardProperty& property, const VcardLi
     // Read only when the card has no FN.
     if (!reader.structuredName) reader.structuredName = std::move(property);
   } else if (name == "X-ABLABEL") {
-    if (SameLetters(ValueAsUtf8(property), kAnniversaryLabel)) reader.anniversaryGroups.push_back(property.group);
+    const bool labelled = std::any_of(reader.labels.begin(), reader.labels.end(),
+                                      [&property](const auto& label) { return label.first == property.group; });
+    if (!labelled) reader.labels.emplace_back(property.group, ValueAsUtf8(property));
+  } else if (name == kXAndroidCustom) {
+    AddAndroidEvent(reader, property, line);
   } else if (name == "BDAY" || name == "X-ABDATE" || IsAnniversaryName(name)) {
-    if (reader.dates.size() == kKeptDates) return;
-    VcardCardReader::Dated dated;
-    dated.group = property.group;
-    dated.birthday = name == "BDAY";
-    dated.anniversaryLabel = name == "X-ABDATE";
-    dated.altId = ParameterValue(property, "ALTID");
-    dated.date = DateOfProperty(property);
-    if (!dated.date) dated.written = WrittenForSummary(line);
-    reader.dates.push_back(std::move(dated));
+    VcardCardReader::Dated* dated = NewDated(reader, line);
+    if (dated == nullptr) return;
+    dated->group = property.group;
+    dated->birthday = name == "BDAY";
+    dated->labelled = name == "X-ABDATE";
+    if (!dated->birthday && !dated->labelled) dated->title = kAnniversaryTitle;
+    dated->altId = ParameterValue(property, "ALTID");
+    dated->date = DateOfProperty(property);
+    KeepWritten(reader, *dated, line);
   }
 }
 
@@ -342,16 +485,15 @@ bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_vi
     }
     return true;
   }
-  if (name.size() == kXAbLabel.size()) return false;
+  if (name.size() == kXAbLabel.size() || SameLetters(name, kXAndroidCustom)) return false;
   // What is left: the birthday, X-ABDATE and the anniversaries.
-  const bool birthday = name.size() == kBday.size();
-  const bool labelled = name.size() == kXAbDate.size();
-  if (reader.dates.size() == kKeptDates) return true;
-  VcardCardReader::Dated& dated = reader.dates.emplace_back();
-  dated.birthday = birthday;
-  dated.anniversaryLabel = labelled;
-  dated.date = DateFromVcardValue(TextAsUtf8(value, VcardCharset::kUtf8));
-  if (!dated.date) dated.written = WrittenForSummary(line);
+  VcardCardReader::Dated* dated = NewDated(reader, line);
+  if (dated == nullptr) return true;
+  dated->birthday = name.size() == kBday.size();
+  dated->labelled = name.size() == kXAbDate.size();
+  if (!dated->birthday && !dated->labelled) dated->title = kAnniversaryTitle;
+  dated->date = DateFromVcardValue(TextAsUtf8(value, VcardCharset::kUtf8));
+  KeepWritten(reader, *dated, line);
   return true;
 }
 
@@ -377,7 +519,15 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
 }
 
 bool IsReadPropertyName(std::string_view name) {
-  return !name.empty() && name.size() < kReadByLength.size() && SameLetters(name, kReadByLength[name.size()]);
+  return !name.empty() && name.size() < kReadByLength.size() &&
+         (SameLetters(name, kReadByLength[name.size()]) || SameLetters(name, kXAndroidCustom));
+}
+
+std::string EventText(const ContactEvent& event, std::string_view name) {
+  std::string text = event.title;
+  text += ' ';
+  text += name;
+  return text;
 }
 
 void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink) {

@@ -1,6 +1,7 @@
 // The properties of a vCard line and the contacts of a file: the name and
-// the birthday and anniversaries of each card, as vCard 2.1, 3.0 and 4.0
-// exports write them.
+// the birthday and other dates of each card, as vCard 2.1, 3.0 and 4.0
+// exports write them (Android's X-ANDROID-CUSTOM events and Apple's and
+// Google's labelled X-ABDATE among them).
 #pragma once
 
 #include <cstddef>
@@ -35,19 +36,40 @@ std::string ParameterValue(const VcardProperty& property, std::string_view name)
 // UTF-8, the escapes left as written.
 std::string ValueAsUtf8(const VcardProperty& property);
 
-// A date property that gives no date, for the summary.
+// A date property that gives no date, or one whose date is not taken, for
+// the summary.
 struct UnreadDate {
   std::size_t line = 0;
-  std::string shown;  // the line as written, UTF-8, cut to a readable length
+  std::string shown;  // the line as written, UTF-8, cut to a readable length; for one not taken, why
+};
+
+// The words a card's dates other than its birthday begin with, unless the
+// card gives a label of its own.
+inline constexpr std::string_view kAnniversaryTitle = "Jahrestag";
+inline constexpr std::string_view kEventTitle = "Ereignis";
+
+// A date of a card other than its birthday: "Jahrestag", "Ereignis" or the
+// card's own label, and the date.
+struct ContactEvent {
+  ContactDate date;
+  std::string title;     // UTF-8, fit for a list line, never empty
+  std::size_t line = 0;  // of the date's property
+
+  friend bool operator==(const ContactEvent&, const ContactEvent&) = default;
 };
 
 struct Contact {
-  std::string name;                        // UTF-8, fit for a list line; may be empty
-  std::optional<ContactDate> birthday;     // the first that reads as a date
-  std::vector<ContactDate> anniversaries;  // each date once
+  std::string name;                     // UTF-8, fit for a list line; may be empty
+  std::optional<ContactDate> birthday;  // the first that reads as a date
+  std::size_t birthdayLine = 0;
+  std::vector<ContactEvent> events;  // each title and day once
   std::vector<UnreadDate> unreadDates;
-  std::size_t line = 0;  // of BEGIN:VCARD
+  std::vector<UnreadDate> passedOver;  // dates read but not taken: a second birthday, say
+  std::size_t line = 0;                // of BEGIN:VCARD
 };
+
+// The text of a list line for a card's event: the title and the name.
+std::string EventText(const ContactEvent& event, std::string_view name);
 
 // The date of a date property, or nothing for VALUE=text and for a value that
 // is no real date.
@@ -64,17 +86,20 @@ struct VcardCardReader {
   bool splitEveryLine = false;
   int depth = 0;  // of BEGIN:VCARD; a card inside another's lines is no card
   struct Dated {
-    std::string group;
-    bool anniversaryLabel = false;  // an X-ABDATE, whose label decides
     bool birthday = false;
+    bool labelled = false;  // an X-ABDATE, whose X-ABLabel of the same group gives its title
+    std::string group;
+    std::string title;  // of any other
     std::string altId;
     std::optional<ContactDate> date;
-    UnreadDate written;
+    UnreadDate written;  // where the date does not read, or may not be taken
   };
   std::optional<std::string> formattedName;
   std::optional<VcardProperty> structuredName;  // N, read when there is no FN
   std::vector<Dated> dates;
-  std::vector<std::string> anniversaryGroups;  // of X-ABLabel:_$!<Anniversary>!$_
+  std::size_t datesPastKept = 0;  // the dates beyond those kept
+  UnreadDate firstPastKept;
+  std::vector<std::pair<std::string, std::string>> labels;  // of X-ABLabel: group and text, the first of each
   std::size_t cardLine = 0;
 };
 

@@ -4,6 +4,8 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
+#include <utility>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -14,7 +16,6 @@
 namespace tagesblick {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kQuotedPrintable = "QUOTED-PRINTABLE";
 
 char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
@@ -249,6 +250,22 @@ bool HasAvx2() {
 }
 #endif
 
+void StartInForm(VcardLineReader& reader, const VcardForm& form) {
+  reader.startSeen = true;
+  reader.decoder.form = form;
+}
+
+// Bytes after the byte order mark, turned into UTF-8 first where the form asks.
+void FeedInForm(VcardLineReader& reader, std::string_view bytes, const VcardLineSink& sink) {
+  if (IsPlainForm(reader.decoder.form)) {
+    FeedLines(reader, bytes, sink);
+    return;
+  }
+  reader.decoded.clear();
+  DecodeVcardBytes(reader.decoder, bytes, reader.decoded);
+  FeedLines(reader, reader.decoded, sink);
+}
+
 }  // namespace
 
 VcardHeadEnds VcardHeadEndsByteByByte(std::string_view line) {
@@ -305,22 +322,39 @@ std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds) {
 }
 
 void FeedVcardBytes(VcardLineReader& reader, std::string_view bytes, const VcardLineSink& sink) {
-  if (!reader.startSeen) {
-    const std::size_t wanted = kByteOrderMark.size() - reader.startBytes.size();
-    reader.startBytes.append(bytes.substr(0, wanted));
-    bytes.remove_prefix(std::min(wanted, bytes.size()));
-    if (reader.startBytes.size() < kByteOrderMark.size()) return;
-    reader.startSeen = true;
-    if (reader.startBytes != kByteOrderMark) FeedLines(reader, reader.startBytes, sink);
-    reader.startBytes.clear();
+  if (reader.startSeen) {
+    FeedInForm(reader, bytes, sink);
+    return;
   }
-  FeedLines(reader, bytes, sink);
+  // The first piece mostly tells the form alone, and is not copied.
+  if (reader.startBytes.empty()) {
+    if (const std::optional<VcardForm> form = VcardFormOf(bytes, false)) {
+      StartInForm(reader, *form);
+      FeedInForm(reader, bytes.substr(form->markSize), sink);
+      return;
+    }
+  }
+  reader.startBytes.append(bytes);
+  const std::optional<VcardForm> form = VcardFormOf(reader.startBytes, false);
+  if (!form) return;
+  StartInForm(reader, *form);
+  const std::string start = std::move(reader.startBytes);
+  reader.startBytes.clear();
+  FeedInForm(reader, std::string_view(start).substr(form->markSize), sink);
 }
 
 void FinishVcardBytes(VcardLineReader& reader, const VcardLineSink& sink) {
   if (!reader.startSeen) {
-    reader.startSeen = true;
-    FeedLines(reader, reader.startBytes, sink);
+    const VcardForm form = VcardFormOf(reader.startBytes, true).value_or(VcardForm{});
+    StartInForm(reader, form);
+    const std::string start = std::move(reader.startBytes);
+    reader.startBytes.clear();
+    FeedInForm(reader, std::string_view(start).substr(std::min(form.markSize, start.size())), sink);
+  }
+  if (!IsPlainForm(reader.decoder.form)) {
+    reader.decoded.clear();
+    FinishVcardDecoding(reader.decoder, reader.decoded);
+    FeedLines(reader, reader.decoded, sink);
   }
   if (!reader.atLineStart) EndFileLine(reader);
   EmitPending(reader, sink);

@@ -1,5 +1,6 @@
-// A vCard file as the lines its format defines: a UTF-8 byte order mark
-// dropped; LF, CR LF and CR CR LF as line ends; a line beginning with a blank
+// A vCard file as the lines its format defines: its form told by its first
+// bytes and turned into UTF-8 (a byte order mark dropped, UTF-16 decoded);
+// LF, CR LF, CR CR LF and, in a file whose first line ends so, CR as line ends; a line beginning with a blank
 // or tab continued onto the one above (the one blank dropped); and a
 // quoted-printable value continued across its "=" soft line breaks.
 // The bytes may come in pieces of any size; only the first kKeptLineBytes of
@@ -11,6 +12,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "contacts/vcard_form.h"
 
 namespace tagesblick {
 
@@ -29,8 +32,10 @@ using VcardNameFilter = bool (*)(std::string_view name);
 // The reader's state from one piece of bytes to the next.
 struct VcardLineReader {
   VcardNameFilter wanted = nullptr;  // nullptr: every line
-  bool startSeen = false;            // the bytes that may be a byte order mark are past
-  std::string startBytes;            // the first bytes, until there are enough to tell
+  bool startSeen = false;            // the file's form is known
+  std::string startBytes;            // the first bytes, until they tell the form
+  VcardDecoder decoder;              // the form, and a character that a piece's end cut
+  std::string decoded;               // a piece turned into UTF-8, where the form is not that
   bool atLineStart = true;           // the next byte begins a line of the file
   std::size_t fileLine = 0;
   bool pendingOpen = false;  // `pending` holds a line begun

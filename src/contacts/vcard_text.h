@@ -37,7 +37,4 @@ std::string NameForLine(std::string_view utf8);
 // single blanks between words): such a name is kept without a copy.
 bool FitForLine(std::string_view utf8);
 
-// Appends the UTF-8 form of `code`.
-void AppendUtf8(std::string& text, char32_t code);
-
 }  // namespace tagesblick

@@ -48,30 +48,41 @@ void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std:
   }
 }
 
-// Where a later part may begin: a card's start at or after `near`;
-// kToTheEnd when there is none in the block there.
-off_t CardStartNear(int fd, off_t near) {
+// The form of the file from `start`, as its first part's reading tells it.
+VcardForm FormAt(int fd, off_t start) {
+  const auto window = std::make_unique_for_overwrite<char[]>(kBlock);
+  const ssize_t got = pread(fd, window.get(), kBlock, start);
+  const std::string_view bytes(window.get(), got > 0 ? static_cast<std::size_t>(got) : 0);
+  return VcardFormOf(bytes, bytes.size() < kBlock).value_or(VcardForm{});
+}
+
+// Where a later part may begin: a card's start at or after `near`, which
+// lies at a character's start; kToTheEnd when there is none in the block there.
+off_t CardStartNear(int fd, off_t near, const VcardForm& form) {
   const auto window = std::make_unique_for_overwrite<char[]>(kBlock);
   const ssize_t got = pread(fd, window.get(), kBlock, near);
   if (got <= 0) return kToTheEnd;
-  const std::size_t found = CardStartIn(std::string_view(window.get(), static_cast<std::size_t>(got)));
+  const std::size_t found = CardStartIn(std::string_view(window.get(), static_cast<std::size_t>(got)), form);
   return found == std::string_view::npos ? kToTheEnd : near + static_cast<off_t>(found);
 }
 
 // Where the parts of the bytes from `start` to `end` begin: `start`, then
 // cards' starts about evenly apart.
-std::vector<off_t> PartStarts(int fd, off_t start, off_t end, std::size_t parts) {
+std::vector<off_t> PartStarts(int fd, off_t start, off_t end, std::size_t parts, const VcardForm& form) {
   std::vector<off_t> starts{start};
+  const auto unit = static_cast<off_t>(UnitSize(form));
   for (std::size_t i = 1; i < parts; ++i) {
-    const off_t found = CardStartNear(fd, start + (end - start) / static_cast<off_t>(parts) * static_cast<off_t>(i));
+    off_t near = start + (end - start) / static_cast<off_t>(parts) * static_cast<off_t>(i);
+    near -= (near - start) % unit;
+    const off_t found = CardStartNear(fd, near, form);
     if (found != kToTheEnd && found > starts.back()) starts.push_back(found);
   }
   return starts;
 }
 
-ContactReading ReadWhole(int fd, off_t start) {
+ContactReading ReadWhole(int fd, off_t start, int currentYear) {
   const std::atomic<bool> never{false};
-  ContactReading whole = ReadingFromStart();
+  ContactReading whole = ReadingFromStart(currentYear);
   ReadRange(fd, start, kToTheEnd, whole, never);
   FinishContactReading(whole);
   return whole;
@@ -124,10 +135,10 @@ class PartThreads {
 // Every part but the first read on a thread of its own, each from a card's
 // start as if the file began there. Where a part does not end between cards
 // at the next one's start, the whole file is read again from its start.
-ContactReading ReadInParts(int fd, const std::vector<off_t>& starts) {
+ContactReading ReadInParts(int fd, const std::vector<off_t>& starts, const VcardForm& form, int currentYear) {
   std::vector<Part> parts(starts.size());
-  parts[0].reading = ReadingFromStart();
-  for (std::size_t i = 1; i < parts.size(); ++i) parts[i].reading = ReadingFromCardStart();
+  parts[0].reading = ReadingFromStart(currentYear);
+  for (std::size_t i = 1; i < parts.size(); ++i) parts[i].reading = ReadingFromCardStart(form, currentYear);
   const auto endOf = [&starts](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : kToTheEnd; };
   PartThreads threads;
   try {
@@ -142,7 +153,7 @@ ContactReading ReadInParts(int fd, const std::vector<off_t>& starts) {
     }
   } catch (const std::system_error&) {
     threads.StopAll();
-    return ReadWhole(fd, starts[0]);
+    return ReadWhole(fd, starts[0], currentYear);
   }
   try {
     ReadPart(fd, starts[0], endOf(0), parts[0], threads.StopFlag());
@@ -152,7 +163,7 @@ ContactReading ReadInParts(int fd, const std::vector<off_t>& starts) {
   }
   threads.JoinAll();
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (!parts[i].endsBetweenCards) return ReadWhole(fd, starts[0]);
+    if (!parts[i].endsBetweenCards) return ReadWhole(fd, starts[0], currentYear);
   }
   for (const Part& part : parts) {
     if (part.failure) std::rethrow_exception(part.failure);
@@ -175,21 +186,23 @@ std::size_t PartsForThisMachine() {
   return std::clamp<std::size_t>(static_cast<std::size_t>(std::max(processors, 1)), 1, kMostParts);
 }
 
-ContactSource ContactsOfFile(int fd, std::int64_t partedFrom, std::size_t parts) {
+ContactSource ContactsOfFile(int fd, int currentYear, std::int64_t partedFrom, std::size_t parts) {
   struct stat status {};
   const off_t start = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? lseek(fd, 0, SEEK_CUR) : kToTheEnd;
   if (start == kToTheEnd) {
     // A pipe or a terminal: read in turn, as it comes.
-    ContactReading reading = ReadingFromStart();
+    ContactReading reading = ReadingFromStart(currentYear);
     ReadBlocksInTurn(fd, kBlock, [&reading](std::string_view bytes) { FeedContactBytes(reading, bytes); });
     FinishContactReading(reading);
     return std::move(reading.source);
   }
   const off_t size = status.st_size - start;
+  if (size < partedFrom) return ReadWhole(fd, start, currentYear).source;
+  const VcardForm form = FormAt(fd, start);
   const std::vector<off_t> starts =
-      size >= partedFrom ? PartStarts(fd, start, status.st_size, std::min(parts, PartsOfSize(size, partedFrom)))
-                         : std::vector<off_t>{start};
-  ContactReading read = starts.size() == 1 ? ReadWhole(fd, start) : ReadInParts(fd, starts);
+      PartStarts(fd, start, status.st_size, std::min(parts, PartsOfSize(size, partedFrom)), form);
+  ContactReading read =
+      starts.size() == 1 ? ReadWhole(fd, start, currentYear) : ReadInParts(fd, starts, form, currentYear);
   return std::move(read.source);
 }
 

@@ -20,9 +20,10 @@ inline constexpr std::size_t kMostParts = 4;
 // side, at most kMostParts.
 std::size_t PartsForThisMachine();
 
-// The contacts of the file open at `fd`, from where it stands to its end;
-// the same however many parts it is read in. Throws BlockReadError.
-ContactSource ContactsOfFile(int fd, std::int64_t partedFrom = kPartedFileSize,
+// The contacts of the file open at `fd`, from where it stands to its end,
+// their years held to `currentYear`; the same however many parts it is read
+// in. Throws BlockReadError.
+ContactSource ContactsOfFile(int fd, int currentYear, std::int64_t partedFrom = kPartedFileSize,
                              std::size_t parts = PartsForThisMachine());
 
 }  // namespace tagesblick

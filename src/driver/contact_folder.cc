@@ -112,12 +112,15 @@ bool LargeExport(int fd) {
 // The file at `fd`, from its start. A vdir's file, one card, fits in the
 // first read, which costs one call: a regular file that gives less than was
 // asked for has ended.
-ContactSource ReadContactFile(int fd, bool regular, bool nameEveryProblem, std::size_t parts, char* block) {
+ContactSource ReadContactFile(int fd, bool regular, int currentYear, bool nameEveryProblem, std::size_t parts,
+                              char* block) {
   std::size_t got = ReadSome(fd, block, kBlock);
   // A large export is read in parts; the check reads it in turn, to name
   // every problem.
-  if (got == kBlock && !nameEveryProblem && LargeExport(fd)) return ContactsOfFile(fd, kPartedFileSize, parts);
-  ContactReading reading = ReadingFromStart();
+  if (got == kBlock && !nameEveryProblem && LargeExport(fd)) {
+    return ContactsOfFile(fd, currentYear, kPartedFileSize, parts);
+  }
+  ContactReading reading = ReadingFromStart(currentYear);
   reading.source.nameEveryProblem = nameEveryProblem;
   while (got > 0) {
     FeedContactBytes(reading, std::string_view(block, got));
@@ -133,6 +136,7 @@ ContactSource ReadContactFile(int fd, bool regular, bool nameEveryProblem, std::
 struct Reading {
   ContactPath& read;
   ContactDates& dates;
+  int currentYear = 0;
   bool nameEveryProblem = false;
   std::size_t parts = 1;
   std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(kBlock);  // one for every file
@@ -148,7 +152,8 @@ void KeepUnread(Reading& reading, std::string name, std::string why) {
 void ReadNamedFile(Reading& reading, int fd, bool regular, std::string name) {
   ContactFile file;
   try {
-    file.source = ReadContactFile(fd, regular, reading.nameEveryProblem, reading.parts, reading.block.get());
+    file.source =
+        ReadContactFile(fd, regular, reading.currentYear, reading.nameEveryProblem, reading.parts, reading.block.get());
     if (file.source.contacts == 0) file.unread = "keine Visitenkarte (BEGIN:VCARD)";
   } catch (const BlockReadError& failure) {
     file.source = ContactSource{};
@@ -245,10 +250,10 @@ std::optional<std::pair<std::size_t, std::string>> FirstProblemOf(const ContactS
 
 }  // namespace
 
-ContactPath ReadContactPath(const std::string& path, ContactDates& dates, bool nameEveryProblem) {
+ContactPath ReadContactPath(const std::string& path, ContactDates& dates, int currentYear, bool nameEveryProblem) {
   ContactPath read;
   read.path = path;
-  Reading reading{read, dates, nameEveryProblem, PartsForThisMachine()};
+  Reading reading{read, dates, currentYear, nameEveryProblem, PartsForThisMachine()};
   // Not blocking: a FIFO is not waited for here.
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {

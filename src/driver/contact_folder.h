@@ -32,9 +32,11 @@ struct ContactPath {
 // entries are let go of as soon as it is read, and only a file with a
 // problem is kept. A symbolic link is followed, but a file or folder
 // reached twice is read once; names beginning with "." are passed over, as
-// the shell's *.vcf passes them over. `nameEveryProblem`: every unreadable
-// date is named, not the first few of each file (for the check).
-ContactPath ReadContactPath(const std::string& path, ContactDates& dates, bool nameEveryProblem = false);
+// the shell's *.vcf passes them over. The years of dates are held to
+// `currentYear` as the import holds them. `nameEveryProblem`: every
+// unreadable date is named, not the first few of each file (for the check).
+ContactPath ReadContactPath(const std::string& path, ContactDates& dates, int currentYear,
+                            bool nameEveryProblem = false);
 
 // The cards of a path that could not be read, and where the first is.
 struct UnreadCards {

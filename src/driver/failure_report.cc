@@ -60,11 +60,15 @@ std::string WhatFailed(FailurePlace place) {
   switch (place) {
     case FailurePlace::kCreateListFolder: return "Ordner nicht angelegt";
     case FailurePlace::kLockListForWrite:
+    case FailurePlace::kListNotAFile:
+    case FailurePlace::kUntrustedListLink:
     case FailurePlace::kWriteNewList:
     case FailurePlace::kSyncNewList:
     case FailurePlace::kReplaceList:
     case FailurePlace::kSyncListFolder:
+    case FailurePlace::kListChangedMeanwhile:
     case FailurePlace::kKeepBackup: return "nicht geschrieben";
+    case FailurePlace::kNewListUnsure: return "geschrieben, ob es so bleibt, ist ungewiss";
     case FailurePlace::kMoveListLines: return "nicht umgestellt";
     case FailurePlace::kOutOfMemory: return "nicht bearbeitet";
     default: return "nicht zu lesen";
@@ -106,7 +110,9 @@ std::string ReasonOf(ErrorNumber number) {
 }  // namespace
 
 std::string KeeperFailureLine(const std::string& path, const Failure& failure, const std::string& stays) {
-  std::string why = failure.systemError != 0 ? SystemErrorText(failure.systemError) : ReasonOf(failure.number);
+  std::string why = !failure.reason.empty()    ? std::string(failure.reason)
+                    : failure.systemError != 0 ? SystemErrorText(failure.systemError)
+                                               : ReasonOf(failure.number);
   if (FolderRefuses(failure)) why = "Ordner \u201e" + FolderOf(path) + "\u201c: " + why;
   std::string line = "tagesblick: " + path + ": " + WhatFailed(failure.place) + " (" + why + ")";
   return stays.empty() ? line : line + "; " + stays;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
+#include "console/print_coloured.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "driver/list_place.h"
@@ -22,6 +23,7 @@
 #include "entries/not_shown.h"
 #include "ical/calendar_writer.h"
 #include "text/failure.h"
+#include "text/number_text.h"
 
 namespace tagesblick {
 namespace {
@@ -77,9 +79,45 @@ struct Export {
   NamedLine leapHolder;
   std::optional<NamedLine> endMark;  // the first line dated past every year's end
   std::size_t failedLine = 0;        // the line whose date ended the listing
+  // A colour code that the renderer refuses ends the listing on the day its
+  // line is shown: that line and the lines of the day after it are never
+  // shown, the later days are (by a listing that starts after it).
+  std::size_t colourLine = 0;
+  Int16 colourCommonDay = 0;
+  Int16 colourLeapDay = 0;
+  Int16 year = 0;
+  std::string afterText = " ";  // what follows a text in its piece: the age of the dated line above, a blank
 
-  Export(TextConsole& console, std::string_view stamp, Int16 year)
-      : calendar(console), writer(console.output, stamp, year) {}
+  Export(TextConsole& console, std::string_view stamp, Int16 currentYear)
+      : calendar(console), writer(console.output, stamp, currentYear), year(currentYear) {}
+
+  bool OnColourDay(const LineFate& fate) const {
+    return (colourCommonDay != 0 && fate.commonDay == colourCommonDay) ||
+           (colourLeapDay != 0 && fate.leapDay == colourLeapDay);
+  }
+
+  // Leaves out a line that the listing never shows because of a refused
+  // colour code, its own or one above it on its day; false for any other.
+  bool LeftOutForColour(const ListLine& line, const LineFate& fate, const DateFields& fields) {
+    if (fate.commonDay == 0 && fate.leapDay == 0) return false;
+    if (!IsUndated(line)) afterText = fields.birthYear > 0 ? NumberText(Wrap16(year - fields.birthYear)) + " " : " ";
+    std::optional<Failure> refused;
+    if (!OnColourDay(fate)) {
+      refused = RefusedColourCode(line.text + afterText);
+      if (!refused) return false;
+      colourLine = line.number;
+      colourCommonDay = fate.commonDay;
+      colourLeapDay = fate.leapDay;
+    }
+    writer.EndEvent();                 // a note's event stays as it was, shown up to the note
+    if (IsUndated(line)) return true;  // notes are not named
+    LeaveOut(line.number, [&] {
+      if (refused) return ColourEndsListingReason(line.text, *refused, fate.commonDay, fate.leapDay);
+      return "steht am Tag von Zeile " + std::to_string(colourLine) +
+             " hinter ihr, an der die Anzeige abbricht; der Eintrag erscheint nie";
+    });
+    return true;
+  }
 
   // Counts the line, and names it with the reason that `why` gives where it
   // is among the lowest lines left out so far.
@@ -98,6 +136,7 @@ struct Export {
   void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const Reached& reachedBefore,
             const Reached& reached) {
     if (fate.failure) TakeBackLostEvents(fate, line.number);
+    if (LeftOutForColour(line, fate, fields)) return;
     if (IsUndated(line)) {
       writer.AddNote(line.wholeText);  // nothing without an open event
       return;
@@ -252,7 +291,7 @@ int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
   ListFile file;
   Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
   try {
-    file = OpenListInput(setup.listFilePath);
+    file = OpenListInput(setup.listFilePath, setup.lockWait);
     const int status = ExportList(setup, calendar, file, summary);
     CloseListFile(file);
     return status;

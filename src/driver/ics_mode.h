@@ -3,18 +3,21 @@
 // summary of what was left out.
 #pragma once
 
+#include <chrono>
 #include <ctime>
 #include <string>
 
 #include "console/text_console.h"
+#include "system/file_lock.h"
 #include "text/int16.h"
 
 namespace tagesblick {
 
 struct IcsSetup {
-  std::string listFilePath = "geb.kal";  // "-": standard input
-  Int16 currentYear = 0;                 // of --datum or the clock
-  std::time_t runTime = 0;               // DTSTAMP of a list read from standard input
+  std::string listFilePath = "geb.kal";                  // "-": standard input
+  std::chrono::milliseconds lockWait = kReaderLockWait;  // for a writer's lock on the list
+  Int16 currentYear = 0;                                 // of --datum or the clock
+  std::time_t runTime = 0;                               // DTSTAMP of a list read from standard input
 };
 
 // Writes the calendar to `calendar` (a plain console: its bytes go out as

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -47,7 +48,13 @@ struct SourceError {
   std::string message;  // German, UTF-8, without the program's name
 };
 
-int OpenForReading(const std::string& path) {
+// The list's own file, where it exists, which no vCard file may be.
+struct ListIdentity {
+  bool exists = false;
+  struct stat status {};
+};
+
+int OpenForReading(const std::string& path, const ListIdentity& list) {
   if (path == kStandardStream) return STDIN_FILENO;
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw SourceError{path + ": " + ReadErrorText(errno)};
@@ -55,6 +62,11 @@ int OpenForReading(const std::string& path) {
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
     close(fd);
     throw SourceError{path + ": " + ReadErrorText(EISDIR)};
+  }
+  // Its list lines would go into the vCard file itself.
+  if (list.exists && status.st_dev == list.status.st_dev && status.st_ino == list.status.st_ino) {
+    close(fd);
+    throw SourceError{path + ": ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen"};
   }
   return fd;
 }
@@ -70,12 +82,12 @@ void ReadNamed(const std::string& name, Read read) {
 
 std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
 
-ContactSource ReadSource(const std::string& path) {
+ContactSource ReadSource(const std::string& path, const ListIdentity& list, int currentYear) {
   const std::string name = SourceName(path);
-  const int fd = OpenForReading(path);
+  const int fd = OpenForReading(path, list);
   ContactSource source;
   try {
-    ReadNamed(name, [&] { source = ContactsOfFile(fd); });
+    ReadNamed(name, [&] { source = ContactsOfFile(fd, currentYear); });
   } catch (...) {
     if (fd != STDIN_FILENO) close(fd);
     throw;
@@ -91,6 +103,14 @@ ContactSource ReadSource(const std::string& path) {
 // "tagesblick: geb.kal: nicht geschrieben (kein Platz mehr auf dem Gerät);
 // die Liste bleibt, wie sie war"
 std::string FailureText(const std::string& name, const Failure& failure) {
+  if (failure.place == FailurePlace::kListChangedMeanwhile) {
+    return KeeperFailureLine(name, failure, "die Liste bleibt, wie das andere Programm sie hinterlie\u00df") + "\n";
+  }
+  if (failure.place == FailurePlace::kNewListUnsure) {
+    return KeeperFailureLine(name, failure,
+                             "die neue Liste steht schon an ihrem Platz, die alte Fassung liegt in " + name + ".bak") +
+           "\n";
+  }
   return KeeperFailureLine(name, failure, "die Liste bleibt, wie sie war") + "\n";
 }
 
@@ -160,7 +180,7 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
     if (plan.newLines.empty()) return std::nullopt;
     return MergedList(oldBytes, plan);
   };
-  const ListRewrite rewrite = RewriteListFile(path, change, true);
+  const ListRewrite rewrite = RewriteListFile(path, change, RewriteOptions{.createIfMissing = true});
   SaySummaries(sources, plan, path);
   if (rewrite.created) {
     Say("Neue Liste " + path + " angelegt (" + EntriesText(plan.newLines.size()) + ")\n");
@@ -168,19 +188,25 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
     Say(path + ": nichts Neues, die Liste bleibt unver\u00e4ndert\n");
   } else {
     Say(path + ": " + EntriesText(plan.newLines.size()) + " eingef\u00fcgt" +
-        (rewrite.backupPath.empty() ? "" : "; die alte Fassung liegt in " + rewrite.backupPath) + "\n");
+        (rewrite.backupPath.empty() ? "" : "; die alte Fassung liegt in " + rewrite.backupPath) +
+        SplitLinkText(rewrite) + "\n");
   }
   return kExitSuccess;
 }
 
 }  // namespace
 
-int RunImportMode(const Invocation& invocation, const std::string& listFilePath) {
+int RunImportMode(const Invocation& invocation, const std::string& listFilePath, int currentYear) {
   const bool toStandardOutput = listFilePath == kStandardStream;
   const std::string listPath = toStandardOutput ? "Standardeingabe" : listFilePath;
+  // Past a file size limit a write then fails with EFBIG, which is reported,
+  // instead of ending the program midway.
+  signal(SIGXFSZ, SIG_IGN);
+  ListIdentity list;
+  list.exists = !toStandardOutput && stat(listFilePath.c_str(), &list.status) == 0;
   try {
     std::vector<ContactSource> sources;
-    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path));
+    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list, currentYear));
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
     Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");

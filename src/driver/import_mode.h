@@ -8,9 +8,10 @@
 
 namespace tagesblick {
 
-// Runs the import into the list at `listFilePath` (from ListFileToWrite); the
-// summary and any failure go to standard error, with "-" the merged list to
-// standard output. Returns the exit status.
-int RunImportMode(const Invocation& invocation, const std::string& listFilePath);
+// Runs the import into the list at `listFilePath` (from ListFileToWrite),
+// with years after `currentYear` left out; the summary and any failure go to
+// standard error, with "-" the merged list to standard output. Returns the
+// exit status.
+int RunImportMode(const Invocation& invocation, const std::string& listFilePath, int currentYear);
 
 }  // namespace tagesblick

@@ -3,6 +3,7 @@
 // configuration folder. Every mode that reads the list asks here.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -47,7 +48,8 @@ std::vector<std::string> MissingListHint(const ListPlaceEnvironment& environment
 // How messages name the list at `path`: "Standardeingabe" for "-".
 std::string ListName(const std::string& path);
 
-// Opens the list at `path` as ListFilePlace gave it: "-" is standard input.
-ListFile OpenListInput(const std::string& path);
+// Opens the list at `path` as ListFilePlace gave it, waiting up to
+// `lockWait` for its lock: "-" is standard input.
+ListFile OpenListInput(const std::string& path, std::chrono::milliseconds lockWait);
 
 }  // namespace tagesblick

@@ -157,7 +157,7 @@ bool WindowCrossesNewYear(const ListingState& state) {
 std::vector<std::string> ReadContacts(const RunSetup& setup, ContactsInWalk& contacts) {
   std::vector<std::string> failures;
   for (const std::string& path : setup.contactPaths) {
-    const ContactPath read = ReadContactPath(path, contacts.dates);
+    const ContactPath read = ReadContactPath(path, contacts.dates, setup.today.year);
     if (const auto unread = UnreadCardsOf(read)) failures.push_back(ContactPathFailureText(read, *unread));
   }
   SortContactDates(contacts.dates);
@@ -187,7 +187,7 @@ WalkNotices ListWindow(const RunSetup& setup, TextConsole& console, ListingState
     state.channel = ListFileFromBytes({});
     notices.lines.insert(notices.lines.begin(), MissingListNotice(setup.listFilePath));
   } else {
-    state.channel = OpenListInput(setup.listFilePath);
+    state.channel = OpenListInput(setup.listFilePath, setup.lockWait);
   }
   state.day = WindowStart(state, setup.today);
   state.counter = state.span;
@@ -267,7 +267,7 @@ void AddContactYearHints(ListCheck& check, const std::vector<YearDiffers>& found
 CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
   CheckRun run;
   if (setup.contactPaths.empty()) {
-    file = OpenListInput(setup.listFilePath);
+    file = OpenListInput(setup.listFilePath, setup.lockWait);
     const ListCheck check = CheckListFile(file, setup.today.year);
     CloseListFile(file);
     run.report = ListCheckReport(check, setup.listFilePath);
@@ -276,13 +276,15 @@ CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
   }
   ContactDates dates;
   std::vector<ContactPath> paths;
-  for (const std::string& path : setup.contactPaths) paths.push_back(ReadContactPath(path, dates, true));
+  for (const std::string& path : setup.contactPaths) {
+    paths.push_back(ReadContactPath(path, dates, setup.today.year, true));
+  }
   SortContactDates(dates);
   std::size_t faults = 0;
   const std::string contactsReport = ContactCheckReport(paths, faults);
   std::string listBytes;
   if (!setup.listMissing) {
-    file = OpenListInput(setup.listFilePath);
+    file = OpenListInput(setup.listFilePath, setup.lockWait);
     listBytes = TakeUnreadBytes(file);
     CloseListFile(file);
   }

@@ -2,12 +2,14 @@
 // end, and the failure report that replaces whatever was still to come.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "console/text_console.h"
 #include "driver/window_start.h"
+#include "system/file_lock.h"
 
 namespace tagesblick {
 
@@ -15,8 +17,9 @@ namespace tagesblick {
 struct RunSetup {
   std::string numberText;  // the command-line text
   CivilDate today;
-  std::string listFilePath = "geb.kal";  // "-": standard input
-  std::function<void()> waitForKey;      // empty unless input and output are the console
+  std::string listFilePath = "geb.kal";                  // "-": standard input
+  std::chrono::milliseconds lockWait = kReaderLockWait;  // for a writer's lock on the list
+  std::function<void()> waitForKey;                      // empty unless input and output are the console
   // Takes a German line for standard error, such as that a stream was too
   // long to be read again at New Year; empty: such lines are dropped.
   std::function<void(const std::string&)> notice;

@@ -176,12 +176,17 @@ std::string ListPathToWrite(const Invocation& invocation) {
   return ListFileToWrite(invocation.listFilePath, ListEnvironment(), PathIsMissing);
 }
 
+// The year of --datum, else of the clock.
+Int16 CurrentYear(const Invocation& invocation) {
+  return invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
+}
+
 // The calendar goes to standard output as bytes; the summary and any
 // failure go to standard error, never into the calendar.
 int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   IcsSetup setup;
   setup.listFilePath = listFilePath;
-  setup.currentYear = invocation.today ? invocation.today->year : TodayFromClockText(ClockDateText()).year;
+  setup.currentYear = CurrentYear(invocation);
   setup.runTime = std::time(nullptr);
   TextConsole calendar;
   calendar.fd = STDOUT_FILENO;
@@ -261,7 +266,7 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kIcs:
       return WithHintWhereListIsMissing(invocation, RunIcsMode(invocation, ListPathToRead(invocation)));
     case Action::kSort: return WithHintWhereListIsMissing(invocation, RunSortCommand(ListPathToRead(invocation)));
-    case Action::kImport: return RunImportMode(invocation, ListPathToWrite(invocation));
+    case Action::kImport: return RunImportMode(invocation, ListPathToWrite(invocation), CurrentYear(invocation));
     case Action::kList:
     case Action::kCheck: break;
   }

@@ -36,6 +36,8 @@ bool RewritesList(FailurePlace place) {
   switch (place) {
     case FailurePlace::kLockListForWrite:
     case FailurePlace::kReadListForWrite:
+    case FailurePlace::kListNotAFile:
+    case FailurePlace::kUntrustedListLink:
     case FailurePlace::kCreateListFolder:
     case FailurePlace::kWriteNewList:
     case FailurePlace::kSyncNewList:
@@ -50,7 +52,18 @@ bool RewritesList(FailurePlace place) {
 // "tagesblick: geb.kal: nicht geschrieben (kein Platz mehr auf dem Gerät);
 // geb.kal ist unverändert"
 std::string FailureText(const std::string& name, const Failure& failure) {
-  return KeeperFailureLine(name, failure, RewritesList(failure.place) ? name + " ist unver\u00e4ndert" : "") + "\n";
+  std::string stays;
+  if (failure.place == FailurePlace::kListChangedMeanwhile) {
+    stays = name + " bleibt, wie das andere Programm die Liste hinterlie\u00df";
+  } else if (failure.place == FailurePlace::kNewListUnsure) {
+    stays = "die sortierte Liste steht schon an ihrem Platz, die alte Fassung liegt in " + name + ".bak";
+  } else if (RewritesList(failure.place)) {
+    stays = name + " ist unver\u00e4ndert";
+  }
+  if (failure.place == FailurePlace::kListNotAFile) {
+    stays += "; einen Datenstrom sortiert tagesblick --sortieren --datei - < " + name;
+  }
+  return KeeperFailureLine(name, failure, stays) + "\n";
 }
 
 std::string LinesText(std::size_t lines) { return std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen"); }
@@ -126,7 +139,7 @@ std::string SortStreams(int inputFd, int outputFd) {
   return plan.Summary("Standardeingabe");
 }
 
-std::string SortFile(const std::string& path) {
+std::string SortFile(const std::string& path, std::chrono::milliseconds lockWait) {
   SortPlan plan;
   const ListRewrite rewrite = RewriteListFileInPieces(
       path,
@@ -134,18 +147,19 @@ std::string SortFile(const std::string& path) {
         plan = PlanOf(std::move(oldBytes));
         return plan.Changes();
       },
-      [&plan](const std::function<void(std::string_view)>& put) { plan.PutSorted(put); }, false);
+      [&plan](const std::function<void(std::string_view)>& put) { plan.PutSorted(put); },
+      RewriteOptions{.createIfMissing = false, .lockWait = lockWait});
   if (!rewrite.written) return plan.Summary(path) + "; nichts geschrieben";
-  return plan.Summary(path) + "; die alte Fassung liegt in " + rewrite.backupPath;
+  return plan.Summary(path) + "; die alte Fassung liegt in " + rewrite.backupPath + SplitLinkText(rewrite);
 }
 
 }  // namespace
 
-SortRun RunSort(const std::string& path, int inputFd, int outputFd) {
+SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono::milliseconds lockWait) {
   const bool streams = path == kStandardStreams;
   const std::string name = streams ? "Standardeingabe" : path;
   try {
-    return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path)) + "\n"};
+    return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path, lockWait)) + "\n"};
   } catch (const Failure& failure) {
     return {kExitFailure, FailureText(name, failure)};
   } catch (const StreamError& error) {
@@ -161,7 +175,7 @@ int RunSortCommand(const std::string& path) {
   // Past a file size limit a write then fails with EFBIG, which is reported,
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);
-  const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO);
+  const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO, kWriterLockWait);
   std::fputs(run.message.c_str(), stderr);
   std::fflush(stderr);
   return run.exitStatus;

@@ -3,6 +3,7 @@
 // standard output.
 #pragma once
 
+#include <chrono>
 #include <string>
 
 namespace tagesblick {
@@ -12,9 +13,9 @@ struct SortRun {
   std::string message;  // German, UTF-8, for standard error: the summary or the failure
 };
 
-// Sorts the list at `path`; "-" reads the list from `inputFd` and writes
-// it, sorted, to `outputFd`.
-SortRun RunSort(const std::string& path, int inputFd, int outputFd);
+// Sorts the list at `path`, waiting up to `lockWait` for its lock; "-"
+// reads the list from `inputFd` and writes it, sorted, to `outputFd`.
+SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono::milliseconds lockWait);
 
 // RunSort on the standard streams, its message on standard error; returns
 // the exit status.

@@ -8,6 +8,7 @@
 
 #include "calendar/day_of_year.h"
 #include "console/code_page_437.h"
+#include "console/print_coloured.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
 #include "entries/not_shown.h"
@@ -36,6 +37,29 @@ bool IsRealDate(Int16 year, Int16 month, Int16 day) {
 
 std::string Counted(std::size_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// "07.01.1962" for a line that begins "7.1.1962 " or " 7.01.1962 ": a date
+// whose day or month has one digit, a blank before it or none, and a year of
+// four digits or none; nothing for a date written with two digits.
+std::optional<std::string> TwoDigitDate(std::string_view bytes) {
+  std::size_t at = 0;
+  bool oneDigit = false;
+  std::string date;
+  for (int field = 0; field < 2; ++field) {
+    if (at < bytes.size() && bytes[at] == ' ') ++at;
+    std::size_t digits = 0;
+    while (at + digits < bytes.size() && digits < 3 && IsDigit(bytes[at + digits])) ++digits;
+    if (digits == 0 || digits > 2 || at + digits >= bytes.size() || bytes[at + digits] != '.') return std::nullopt;
+    oneDigit = oneDigit || digits == 1 || bytes.substr(0, at + digits).find(' ') != std::string_view::npos;
+    date += (digits == 1 ? "0" : "") + std::string(bytes.substr(at, digits)) + ".";
+    at += digits + 1;
+  }
+  std::size_t year = 0;
+  while (at + year < bytes.size() && year < 5 && IsDigit(bytes[at + year])) ++year;
+  if ((year != 0 && year != 4) || (at + year < bytes.size() && bytes[at + year] != ' ')) return std::nullopt;
+  if (!oneDigit) return std::nullopt;
+  return date + std::string(bytes.substr(at, year));
 }
 
 // The first byte above 127 in `text` that is no part of a valid UTF-8
@@ -131,9 +155,21 @@ struct Checker {
 
   const ListLine* line = nullptr;
   LinePlace place;
+  // The days on which the listings show the line, 0 where never.
+  Int16 shownCommon = 0;
+  Int16 shownLeap = 0;
+  std::string afterText = " ";  // what follows the text of the dated line last named in its piece
 
   void Name(Verdict verdict, const std::string& what, bool isNote = false, NamedWhen when = NamedWhen::kAlways) {
     pending.push_back({ListProblem{place.editorLine, line->number, verdict, what, isNote}, when});
+  }
+
+  // Named before the line's other findings: it ends the listing.
+  void NameFirst(Verdict verdict, const std::string& what) {
+    const auto first = std::find_if(pending.begin(), pending.end(), [this](const Pending& p) {
+      return p.problem.line == place.editorLine && p.problem.readerLine == line->number;
+    });
+    pending.insert(first, {ListProblem{place.editorLine, line->number, verdict, what, false}, NamedWhen::kAlways});
   }
 
   void NameRunTogether() {
@@ -149,12 +185,19 @@ struct Checker {
                                     "enden mit LF allein; beheben mit tagesblick --sortieren");
   }
 
-  void NameText() {
+  // `after`: what the listing puts behind the text in its piece, the age
+  // and a blank, which a colour sequence left open reads on into.
+  void NameText(std::string_view after = " ") {
     if (line->textCut) {
       Name(Verdict::kTextCut, "Text l\u00e4nger als 40 Zeichen; gezeigt wird " + Quoted(line->text), true);
     }
     if (line->text.find(kEscape) != std::string::npos) {
-      Name(Verdict::kEscape, "Escape-Zeichen im Text; die Liste liest es als Farbfolge");
+      const std::optional<Failure> refused = RefusedColourCode(line->text + std::string(after));
+      if (refused && (shownCommon != 0 || shownLeap != 0)) {
+        NameFirst(Verdict::kEndsListing, ColourEndsListingReason(line->text, *refused, shownCommon, shownLeap));
+      } else {
+        Name(Verdict::kEscape, "Escape-Zeichen im Text; die Anzeige liest es als Farbfolge");
+      }
     }
     bool utf8 = false;
     if (const auto byte = StrayByte(line->text, utf8)) {
@@ -174,19 +217,23 @@ struct Checker {
   }
 
   // The text begins after the first blank: a tab in its place, or a blank
-  // inside the date, moves its start.
+  // inside the date, moves its start. A day or month of one digit moves the
+  // fields, as in 7.1.1962.
   void NameTextStart() {
     const std::string_view bytes = place.bytes;
     const std::size_t blank = bytes.find(' ');
+    const std::optional<std::string> twoDigits = TwoDigitDate(bytes);
     if (bytes.find('\t') < blank) {
       Name(Verdict::kTabAfterDate,
            "Tabulator statt Leerzeichen nach dem Datum; der Text beginnt erst nach dem ersten Leerzeichen, gezeigt "
            "wird " +
                Quoted(line->text));
     } else if (blank < 6) {
-      Name(Verdict::kBlankInDate,
-           "Leerzeichen in den Datumsspalten; der Text beginnt schon dort, gezeigt wird " + Quoted(line->text), true);
+      Name(Verdict::kBlankInDate, "Leerzeichen in den Datumsspalten; der Text beginnt schon dort, gezeigt wird " +
+                                      Quoted(line->text) + (twoDigits ? "; gemeint ist wohl " + *twoDigits : ""));
+      return;
     }
+    if (twoDigits) Name(Verdict::kOneDigitDate, "Tag und Monat zweistellig schreiben: " + *twoDigits, true);
   }
 
   void NameAge(const DateFields& fields) {
@@ -198,7 +245,7 @@ struct Checker {
     const std::string read = NumberTextWithoutBlank(fields.birthYear);
     if (!fourDigits) {
       Name(Verdict::kAge, "Jahresfeld " + Quoted(yearColumns) +
-                              " ist keine vierstellige Jahreszahl; die Liste liest das Jahr " + read +
+                              " ist keine vierstellige Jahreszahl; die Anzeige liest das Jahr " + read +
                               ", das Alter w\u00e4re " + age);
     } else if (fields.birthYear < 1000) {
       Name(Verdict::kAge, "Jahr " + read + " liegt vor 1000; das Alter w\u00e4re " + age);
@@ -242,6 +289,8 @@ struct Checker {
     const LineFates before = fates;
     const LineFate fate = fates.Next(*line);
     seenDated = true;
+    shownCommon = fate.commonDay;
+    shownLeap = fate.leapDay;
     if (endMark) {
       ++endMark->linesAfter;
       Name(Verdict::kNeverShown, BehindEndMarkReason({endMark->editorLine, endMark->date}));
@@ -299,7 +348,8 @@ struct Checker {
     NameDate(fields, commonDay, leapDay, moved);
     NameAge(fields);
     NameTextStart();
-    NameText();
+    afterText = fields.birthYear > 0 ? NumberText(Wrap16(year - fields.birthYear)) + " " : " ";
+    NameText(afterText);
   }
 
   void UpdateHolders(const LineFates& before) {
@@ -314,8 +364,10 @@ struct Checker {
       const LineFate fate = fates.Next(read);
       if (!seenDated) return;
       NameRunTogether();
-      // Shown as one more piece of the entry above.
-      if (fate.commonDay != 0 || fate.leapDay != 0) NameText();
+      // Shown as one more piece of the entry above, with its age.
+      shownCommon = fate.commonDay;
+      shownLeap = fate.leapDay;
+      if (fate.commonDay != 0 || fate.leapDay != 0) NameText(afterText);
       return;
     }
     if (place.joined == 0 && IsEmpty(place.bytes)) {
@@ -389,7 +441,8 @@ std::optional<ListProblem> EndOfFileMark(std::string_view bytes, std::size_t las
       1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(mark), '\n'));
   return ListProblem{
       line, lastReaderLine, Verdict::kByte26,
-      "Byte 26 (Strg+Z) beendet hier die Liste; " + Counted(lost, "Zeile", "Zeilen") + " danach liest sie nie", false};
+      "Byte 26 (Strg+Z) beendet hier die Liste; " + Counted(lost, "Zeile", "Zeilen") + " danach liest die Anzeige nie",
+      false};
 }
 
 }  // namespace

@@ -19,14 +19,15 @@ enum class Verdict {
   kNeverShown,           // in no kind of year
   kNeverInLeapYears,     // shown in common years only
   kNeverInCommonYears,   // shown in leap years only
-  kEndsListing,          // a date field that the number rules refuse: a failure report
+  kEndsListing,          // a date field or colour code that the number rules refuse: a failure report
   kOtherDay,             // shown on another day than written
   kLeapDayInCommonYear,  // hint: 29.02. on 1 March in common years
   kAge,                  // an age that cannot be meant
   kRunTogether,          // lines that the reader takes as one
   kByte26,               // a byte 26 with lines after it
   kTabAfterDate,         // the text begins only after the first blank
-  kBlankInDate,          // hint: the text begins inside the date
+  kBlankInDate,          // the text begins inside the date
+  kOneDigitDate,         // hint: day or month with one digit, as in 7.1.1962
   kTextCut,              // hint: more than 40 characters
   kEscape,               // read as a colour sequence
   kStrayByte,            // a byte that is not UTF-8 in a UTF-8 file

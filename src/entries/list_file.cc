@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "system/file_lock.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -280,7 +281,7 @@ ErrorNumber ListFileOpenError(int errnoValue, bool folderExists) {
   }
 }
 
-ListFile OpenListFile(const std::string& path) {
+ListFile OpenListFile(const std::string& path, std::chrono::milliseconds lockWait) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) {
     const int error = errno;
@@ -291,9 +292,10 @@ ListFile OpenListFile(const std::string& path) {
     Refuse(fd, ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile,
            S_ISDIR(status.st_mode) ? EISDIR : errno);
   }
-  // Only another program's exclusive lock refuses; a file system without
-  // locks still lets the file be read.
-  if (flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+  // Only another program's exclusive lock refuses, once it has been held
+  // for the whole wait; a file system without locks still lets the file be
+  // read.
+  if (LockFile(fd, LockKind::kShared, lockWait, true) != 0) {
     Refuse(fd, ErrorNumber::kPermissionDenied, FailurePlace::kLockListFile, EWOULDBLOCK);
   }
   return ListFileFromDescriptor(fd);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "entries/line_scan.h"
+#include "system/file_lock.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -83,10 +85,11 @@ struct ListLine {
   std::size_t number = 0;  // line number in the file, from 1
 };
 
-// Opens `path` read-only under a non-blocking shared lock. Throws error 53
-// (missing), 76 (path missing), 70 (locked by another program) or 75 (any
-// other refusal, a directory included).
-ListFile OpenListFile(const std::string& path);
+// Opens `path` read-only under a shared lock (flock, and the record lock of
+// lockf and fcntl), waiting up to `lockWait` while another program holds
+// one for writing. Throws error 53 (missing), 76 (path missing), 70 (locked
+// by another program) or 75 (any other refusal, a directory included).
+ListFile OpenListFile(const std::string& path, std::chrono::milliseconds lockWait = kReaderLockWait);
 
 // The error of a refused open() with `errnoValue`; `folderExists` tells
 // whether the folder that should hold the file is there.

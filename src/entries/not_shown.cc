@@ -1,5 +1,7 @@
 #include "entries/not_shown.h"
 
+#include <algorithm>
+
 #include "calendar/day_of_year.h"
 #include "console/code_page_437.h"
 #include "text/number_text.h"
@@ -14,6 +16,29 @@ constexpr Int16 kLeapYear = 2024;
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
+
+// What the number rules refuse in a number: error 6 or error 13.
+std::string RefusedNumberText(ErrorNumber number) {
+  if (number == ErrorNumber::kTypeMismatch) return "Zahl, die nicht zu ihrem Typzeichen % oder & passt";
+  return "Zahl au\u00dferhalb von -32768 bis 32767";
+}
+
+// "mit Fehler 6 (Überlauf)"
+std::string ErrorText(ErrorNumber number) {
+  return "mit Fehler " + std::to_string(static_cast<int>(number)) + " (" + ShownAsUtf8(FailureMessage(number)) + ")";
+}
+
+// "den 25.12.", "den 1.3. (in Schaltjahren den 29.2.)": the days a line is
+// shown on, 0 where it is not.
+std::string ShownDays(Int16 commonDay, Int16 leapDay) {
+  if (commonDay == 0) return "in Schaltjahren den " + ShownDate(kLeapYear, leapDay);
+  std::string days = "den " + ShownDate(kCommonYear, commonDay);
+  if (leapDay == 0) return days + " in Nicht-Schaltjahren";
+  if (ShownDate(kLeapYear, leapDay) != ShownDate(kCommonYear, commonDay)) {
+    days += " (in Schaltjahren den " + ShownDate(kLeapYear, leapDay) + ")";
+  }
+  return days;
+}
 
 }  // namespace
 
@@ -59,10 +84,15 @@ std::string EndsListingReason(std::string_view columns, const LineFate& fate) {
     when += " (in Schaltjahren am " + ShownDate(kLeapYear, fate.leapFailDay) + ")";
   }
   const ErrorNumber number = fate.failure ? fate.failure->number : ErrorNumber::kOverflow;
-  return "Datumsspalten " + Quoted(columns) +
-         " ergeben eine Zahl au\u00dferhalb von -32768 bis 32767; die Anzeige bricht am " + when + " mit Fehler " +
-         std::to_string(static_cast<int>(number)) + " (" + ShownAsUtf8(FailureMessage(number)) +
-         ") ab, von da an erscheint kein Eintrag";
+  return "Datumsspalten " + Quoted(columns) + " ergeben eine " + RefusedNumberText(number) +
+         "; die Anzeige bricht am " + when + " " + ErrorText(number) + " ab, von da an erscheint kein Eintrag";
+}
+
+std::string ColourEndsListingReason(std::string_view text, const Failure& failure, Int16 commonDay, Int16 leapDay) {
+  std::string_view sequence = text.substr(std::min(text.find('\x1b'), text.size()));
+  if (const std::size_t end = sequence.find('m'); end != std::string_view::npos) sequence = sequence.substr(0, end + 1);
+  return "Farbfolge " + Quoted(sequence) + " mit einer " + RefusedNumberText(failure.number) + "; eine Anzeige, die " +
+         ShownDays(commonDay, leapDay) + " zeigt, bricht dort " + ErrorText(failure.number) + " ab";
 }
 
 }  // namespace tagesblick

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "entries/line_fate.h"
+#include "text/failure.h"
 #include "text/int16.h"
 
 namespace tagesblick {
@@ -44,5 +45,10 @@ std::string BehindEndMarkReason(const NamedLine& endMark);
 
 // A line whose date the number rules refuse: the listing ends there.
 std::string EndsListingReason(std::string_view columns, const LineFate& fate);
+
+// A line shown on these days (0: not in that kind of year) whose `text` holds
+// a colour code that the renderer refuses with `failure`: a listing that
+// shows that day ends there.
+std::string ColourEndsListingReason(std::string_view text, const Failure& failure, Int16 commonDay, Int16 leapDay);
 
 }  // namespace tagesblick

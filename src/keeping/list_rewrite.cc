@@ -1,49 +1,44 @@
 #include "keeping/list_rewrite.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cstdio>
-#include <cstring>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <utility>
 #include <vector>
 
 #include "entries/list_file.h"
 #include "keeping/blocked_output.h"
-#include "keeping/whole_input.h"
+#include "system/descriptor.h"
+#include "system/file_lock.h"
+#include "system/file_rights.h"
+#include "system/folder.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
+#include "system/temp_file.h"
 #include "text/failure.h"
 
 namespace tagesblick {
 namespace {
 
-// How often the list may be replaced by another program between our open
-// and our lock before we give up as if it were locked.
-constexpr int kAttempts = 8;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kMostLinks = 40;  // as the kernel follows
+// Tries that end at once (the list replaced by another run while this one
+// waited, a name that became a link) are bounded by this besides the time.
+constexpr int kMostAttempts = 1000;
 constexpr mode_t kCreatedFolderMode = 0700;
-constexpr mode_t kNewFileMode = 0666;  // less the umask
-constexpr mode_t kPermissionBits = 07777;
+constexpr mode_t kNewListMode = 0666;  // less the umask
+constexpr mode_t kTempMode = 0600;     // until the old list's rights are given
+constexpr std::string_view kTempInfix = ".tagesblick-";
 
-// A descriptor closed when it goes out of scope.
-struct Descriptor {
-  int fd = -1;
-  explicit Descriptor(int opened) : fd(opened) {}
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  ~Descriptor() {
-    if (fd >= 0) close(fd);
-  }
-  // Closes now, as the last step of a write: close may report a late error.
-  bool Close() {
-    const int closing = fd;
-    fd = -1;
-    return close(closing) == 0 || errno == EINTR;
-  }
-};
-
-[[noreturn]] void Fail(ErrorNumber number, FailurePlace place, int error) { throw Failure{number, place, error}; }
+[[noreturn]] void Fail(ErrorNumber number, FailurePlace place, int error, std::string_view reason = {}) {
+  throw Failure{number, place, error, reason};
+}
 
 // The error of a refused write, sync or rename.
 ErrorNumber WriteErrorNumber(int error) {
@@ -58,101 +53,210 @@ ErrorNumber WriteErrorNumber(int error) {
 
 [[noreturn]] void FailWrite(FailurePlace place, int error) { Fail(WriteErrorNumber(error), place, error); }
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+void Check(FailurePlace place, int error) {
+  if (error != 0) FailWrite(place, error);
 }
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
+// What a file that is no list is, said in the message that refuses it.
+std::string_view KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "ein Verzeichnis, keine Datei";
+  if (S_ISFIFO(mode)) return "eine benannte Pipe, keine Datei";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "eine Ger\u00e4tedatei, keine gew\u00f6hnliche Datei";
+  if (S_ISSOCK(mode)) return "ein Socket, keine Datei";
+  return "keine gew\u00f6hnliche Datei";
 }
 
-// The places beside the list: fixed names, so that a run killed midway
-// leaves nothing that the next one does not find and remove.
-struct Places {
-  std::string list;  // the file replaced: the target of a symbolic link
-  std::string folder;
-  std::string newTemp;
-  std::string backupTemp;
-  std::string backup;
+std::chrono::milliseconds Remaining(Clock::time_point deadline) {
+  return std::max(std::chrono::milliseconds{0}, std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()));
+}
+
+// The folders made for a new list, removed again when it is not made.
+struct MadeFolders {
+  struct Made {
+    Descriptor parent;
+    std::string name;
+  };
+  std::vector<Made> made;
+
+  void Keep() { made.clear(); }
+  void Remove() {
+    // The deepest first.
+    while (!made.empty()) {
+      const Made& folder = made.back();
+      if (RemoveFolderIn(folder.parent.Get(), folder.name) == 0) SyncFile(folder.parent.Get());
+      made.pop_back();
+    }
+  }
 };
 
-Places PlacesFor(const std::string& list) {
-  Places places;
-  places.list = list;
-  places.folder = FolderOf(list);
-  const std::string hidden = places.folder + "/." + NameOf(list);
-  places.newTemp = hidden + ".tagesblick-neu";
-  places.backupTemp = hidden + ".tagesblick-bak";
-  places.backup = list + ".bak";
-  return places;
+// Opens `path`, making the folders that are missing; each one made is
+// synced in its parent.
+Descriptor MakeFolders(const std::string& path, MadeFolders& made) {
+  std::vector<std::string> missing;  // from the outermost
+  std::string at = path;
+  Descriptor base;
+  for (;;) {
+    base = Descriptor(OpenFolderAt(AT_FDCWD, at));
+    if (base) break;
+    const int error = errno;
+    const std::string up = FolderOfPath(at);
+    if (error != ENOENT || up == at) Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, error);
+    missing.insert(missing.begin(), NameOfPath(at));
+    at = up;
+  }
+  for (const std::string& name : missing) {
+    const int error = MakeFolderIn(base.Get(), name, kCreatedFolderMode);
+    if (error != 0 && error != EEXIST) Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, error);
+    if (error == 0) Check(FailurePlace::kCreateListFolder, SyncFile(base.Get()));
+    Descriptor next(OpenIn(base.Get(), name, O_RDONLY | O_DIRECTORY));
+    if (!next) Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, errno);
+    if (error == 0) made.made.push_back({std::move(base), name});
+    base = std::move(next);
+  }
+  return base;
 }
 
-// The file that `path` names: for a symbolic link, the file it points to
-// (through every link of a chain), so that the link stays.
-std::string ReplacedFile(const std::string& path) {
-  constexpr int kMostLinks = 40;  // as the kernel follows
-  std::string file = path;
-  for (int link = 0; link < kMostLinks; ++link) {
-    struct stat status {};
-    if (lstat(file.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return file;
-    char target[PATH_MAX];
-    const ssize_t length = readlink(file.c_str(), target, sizeof target);
-    if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) {
-      Fail(ErrorNumber::kPathNotFound, FailurePlace::kOpenListFile, errno);
+// The list's place: its folder, opened once, and its name there.
+struct Place {
+  Descriptor folder;
+  std::string name;
+  std::string shown;  // the path of the file replaced, for the summary
+  bool followedLink = false;
+
+  std::string TempPrefix() const { return "." + name + std::string(kTempInfix); }
+  std::string BackupName() const { return name + ".bak"; }
+};
+
+bool IsPlainName(const std::string& name) { return !name.empty() && name != "." && name != ".."; }
+
+Place OpenPlace(const std::string& path, bool createIfMissing, MadeFolders& made) {
+  Place place;
+  place.name = NameOfPath(path);
+  place.shown = path;
+  if (!IsPlainName(place.name)) Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, EISDIR);
+  const std::string folder = FolderOfPath(path);
+  place.folder = Descriptor(OpenFolderAt(AT_FDCWD, folder));
+  if (!place.folder) {
+    const int error = errno;
+    if (error != ENOENT || !createIfMissing) Fail(ListFileOpenError(error, false), FailurePlace::kOpenListFile, error);
+    place.folder = MakeFolders(folder, made);
+  }
+  return place;
+}
+
+// Follows symbolic links at the place's name, each only when it belongs to
+// this user or to root, as the kernel's fs.protected_symlinks would: a link
+// that another user may point anywhere must not lead this run to write
+// there. Leaves `status` the file's own, or returns the errno that says it
+// is not there.
+int FollowTrustedLinks(Place& place, struct stat& status) {
+  for (int link = 0; link <= kMostLinks; ++link) {
+    if (const int error = StatIn(place.folder.Get(), place.name, status); error != 0) return error;
+    if (!S_ISLNK(status.st_mode)) return 0;
+    if (link == kMostLinks) break;
+    if (status.st_uid != geteuid() && status.st_uid != 0) {
+      Fail(ErrorNumber::kPermissionDenied, FailurePlace::kUntrustedListLink, 0,
+           "symbolischer Link eines anderen Benutzers, ihm wird nicht gefolgt");
     }
-    const std::string named(target, static_cast<std::size_t>(length));
+    std::string target;
+    if (const int error = ReadLinkIn(place.folder.Get(), place.name, target); error != 0) {
+      Fail(ErrorNumber::kPathNotFound, FailurePlace::kOpenListFile, error);
+    }
+    const bool absolute = target.front() == '/';
+    Descriptor folder(OpenFolderAt(absolute ? AT_FDCWD : place.folder.Get(), FolderOfPath(target)));
+    if (!folder) Fail(ListFileOpenError(errno, true), FailurePlace::kOpenListFile, errno);
+    place.folder = std::move(folder);
+    place.name = NameOfPath(target);
+    if (!IsPlainName(place.name)) Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, EISDIR);
     // A relative target counts from the link's folder.
-    if (named.front() == '/' || file.find('/') == std::string::npos) {
-      file = named;
-    } else {
-      file = FolderOf(file);
-      (file += '/') += named;
-    }
+    place.shown =
+        absolute || place.shown.find('/') == std::string::npos ? target : FolderOfPath(place.shown) + "/" + target;
+    place.followedLink = true;
   }
   Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, ELOOP);
 }
 
-void RemoveLeftovers(const Places& places) {
-  unlink(places.newTemp.c_str());
-  unlink(places.backupTemp.c_str());
-}
-
-// The mode, owner and group a new file takes from the one it replaces.
-struct Ownership {
-  mode_t mode = 0;
-  uid_t owner = 0;
-  gid_t group = 0;
-  bool known = false;
+// The list, opened by its name in the folder, never through a link and
+// without waiting for a FIFO's writer.
+struct OpenList {
+  Descriptor file;
+  bool writable = false;  // a record lock for writing needs it
+  struct stat status {};
 };
 
-// Writes the new file `path` through `write` and syncs it; on any failure
-// the file is removed and the failure thrown.
-void WriteSynced(const std::string& path, const ListWriter& write, const Ownership& ownership, FailurePlace writing,
-                 FailurePlace syncing) {
-  const mode_t mode = ownership.known ? 0600 : kNewFileMode;
-  Descriptor out(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode));
-  if (out.fd < 0) FailWrite(writing, errno);
-  try {
-    if (ownership.known) {
-      // Where the owner cannot be kept (another user's list), the group
-      // still may; where neither can, the old group's rights are not handed
-      // to ours.
-      const bool ownerKept = fchown(out.fd, ownership.owner, ownership.group) == 0;
-      const bool groupKept = ownerKept || fchown(out.fd, static_cast<uid_t>(-1), ownership.group) == 0;
-      const mode_t keptMode = groupKept ? ownership.mode : (ownership.mode & S_IRWXU);
-      if (fchmod(out.fd, keptMode) != 0) FailWrite(writing, errno);
-    }
-    BlockedOutput file(out.fd, [writing](int error) { FailWrite(writing, error); });
-    write([&file](std::string_view piece) { file.Put(piece); });
-    file.Flush();
-    if (fsync(out.fd) != 0) FailWrite(syncing, errno);
-    if (!out.Close()) FailWrite(syncing, errno);
-  } catch (...) {
-    unlink(path.c_str());
-    throw;
+// Nothing when the name has changed since it was looked at: the caller
+// looks again.
+std::optional<OpenList> OpenTheList(const Place& place) {
+  constexpr int kFlags = O_NONBLOCK | O_NOCTTY;
+  OpenList list;
+  list.file = Descriptor(OpenIn(place.folder.Get(), place.name, O_RDWR | kFlags));
+  list.writable = list.file.Valid();
+  if (!list.file && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ETXTBSY)) {
+    // A list its owner keeps read-only: replaced as ever, under flock alone.
+    list.file = Descriptor(OpenIn(place.folder.Get(), place.name, O_RDONLY | kFlags));
   }
+  if (!list.file) {
+    if (errno == ENOENT || errno == ELOOP) return std::nullopt;
+    Fail(ListFileOpenError(errno, true), FailurePlace::kOpenListFile, errno);
+  }
+  if (fstat(list.file.Get(), &list.status) != 0)
+    Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, errno);
+  if (!S_ISREG(list.status.st_mode)) {
+    Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kListNotAFile, 0, KindOf(list.status.st_mode));
+  }
+  return list;
+}
+
+// What a killed run left: temporary names of this list, which no live run
+// can be writing while this one holds the lock. Names of the fixed form of
+// earlier versions go too.
+void RemoveLeftovers(const Place& place) {
+  const std::string prefix = place.TempPrefix();
+  for (const std::string& name : NamesIn(place.folder.Get(), prefix)) {
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const bool random = rest.size() == kTempNameRandomCharacters && std::all_of(rest.begin(), rest.end(), [](char c) {
+                          return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                        });
+    if (random || rest == "neu" || rest == "bak") RemoveIn(place.folder.Get(), name);
+  }
+}
+
+// A file made in the list's folder, removed (or never named) when it is not
+// put in place; locked from the start, so that a run that finds it in the
+// list's place waits until this one is done with it.
+struct Temp {
+  const Place& place;
+  TempFile file;
+
+  Temp(const Place& in, mode_t mode, FailurePlace failing) : place(in) {
+    Check(failing, CreateTempFile(place.folder.Get(), place.TempPrefix(), mode, file));
+    LockFile(file.Get(), LockKind::kExclusive, std::chrono::milliseconds{0}, true);
+  }
+  Temp(const Temp&) = delete;
+  Temp& operator=(const Temp&) = delete;
+  ~Temp() { DiscardTempFile(place.folder.Get(), file); }
+
+  void Name(FailurePlace failing) { Check(failing, NameTempFile(place.folder.Get(), place.TempPrefix(), file)); }
+};
+
+// Runs `step`, a system call's failure in it the failure of `place`.
+template <typename Step>
+void At(FailurePlace place, Step step) {
+  try {
+    step();
+  } catch (const SystemError& error) {
+    FailWrite(place, error.error);
+  }
+}
+
+// Writes through `write` and syncs.
+void WriteSynced(int fd, const ListWriter& write, FailurePlace writing, FailurePlace syncing) {
+  BlockedOutput out(fd, [writing](int error) { FailWrite(writing, error); });
+  At(writing, [&] {
+    write([&out](std::string_view piece) { out.Put(piece); });
+    out.Flush();
+  });
+  Check(syncing, SyncFile(fd));
 }
 
 // The list's bytes as they are on disk, read again through its descriptor:
@@ -161,145 +265,206 @@ ListWriter CopyOf(int fd) {
   return [fd](const std::function<void(std::string_view)>& put) {
     std::vector<char> block(kOutputBlock);
     for (off_t at = 0;;) {
-      const ssize_t got = pread(fd, block.data(), block.size(), at);
-      if (got == 0) return;
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kReadListForWrite, errno);
+      std::size_t got = 0;
+      try {
+        got = ReadSomeAt(fd, block.data(), block.size(), at);
+      } catch (const SystemError& error) {
+        Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kReadListForWrite, error.error);
       }
-      put(std::string_view(block.data(), static_cast<std::size_t>(got)));
-      at += got;
+      if (got == 0) return;
+      put(std::string_view(block.data(), got));
+      at += static_cast<off_t>(got);
     }
   };
 }
 
-// Renames and errors of a rename: the temporary file goes.
-void RenameOrFail(const std::string& from, const std::string& to, FailurePlace place) {
-  if (rename(from.c_str(), to.c_str()) != 0) {
-    const int error = errno;
-    unlink(from.c_str());
-    FailWrite(place, error);
+// Whether the list is still the file that was read, as it was read: its
+// name, and its size and times to the nanosecond.
+bool ChangedSinceRead(const Place& place, const OpenList& list) {
+  struct stat named {};
+  struct stat now {};
+  if (StatIn(place.folder.Get(), place.name, named) != 0 || !SameFile(named, list.status)) return true;
+  if (fstat(list.file.Get(), &now) != 0) return true;
+  const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+  return now.st_size != list.status.st_size || !same(now.st_mtim, list.status.st_mtim) ||
+         !same(now.st_ctim, list.status.st_ctim);
+}
+
+// How the copy of the old bytes took NAME.bak's place.
+enum class BackupSwap {
+  kExchanged,    // the old NAME.bak waits under the copy's temporary name
+  kNoneBefore,   // there was no NAME.bak
+  kOldReplaced,  // a file system without exchange: the old NAME.bak is gone
+};
+
+BackupSwap PutBackupInPlace(const Place& place, TempFile& copy) {
+  const int folder = place.folder.Get();
+  const int error = RenameIn(folder, copy.name, place.BackupName(), RENAME_EXCHANGE);
+  if (error == 0) return BackupSwap::kExchanged;
+  if (error == ENOENT) {
+    Check(FailurePlace::kKeepBackup, RenameIn(folder, copy.name, place.BackupName(), RENAME_NOREPLACE));
+    copy.name.clear();
+    return BackupSwap::kNoneBefore;
+  }
+  if (error != EINVAL && error != ENOSYS && error != EOPNOTSUPP) FailWrite(FailurePlace::kKeepBackup, error);
+  Check(FailurePlace::kKeepBackup, RenameIn(folder, copy.name, place.BackupName()));
+  copy.name.clear();
+  return BackupSwap::kOldReplaced;
+}
+
+// The old NAME.bak back in its place, the copy gone.
+void UndoBackup(const Place& place, TempFile& copy, BackupSwap swap) {
+  if (swap == BackupSwap::kExchanged) {
+    RenameIn(place.folder.Get(), copy.name, place.BackupName(), RENAME_EXCHANGE);
+  } else if (swap == BackupSwap::kNoneBefore) {
+    RemoveIn(place.folder.Get(), place.BackupName());
   }
 }
 
-bool SyncFolder(const std::string& folder) {
-  Descriptor dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  return dir.fd >= 0 && fsync(dir.fd) == 0;
-}
+std::string BackupShown(const Place& place) { return place.shown + ".bak"; }
 
-// The old bytes are kept as NAME.bak, then the new file takes the list's
-// name. A kill at any point leaves the list the old file or the new one.
-ListRewrite Replace(const Places& places, int listFd, const ListWriter& write, const Ownership& ownership) {
-  WriteSynced(places.backupTemp, CopyOf(listFd), ownership, FailurePlace::kKeepBackup, FailurePlace::kKeepBackup);
-  RenameOrFail(places.backupTemp, places.backup, FailurePlace::kKeepBackup);
-  WriteSynced(places.newTemp, write, ownership, FailurePlace::kWriteNewList, FailurePlace::kSyncNewList);
-  RenameOrFail(places.newTemp, places.list, FailurePlace::kReplaceList);
-  if (!SyncFolder(places.folder)) {
+// The new bytes and a copy of the old, each synced, then the copy in
+// NAME.bak's place and the new file in the list's. The old NAME.bak is
+// removed only once the new list is in. Nothing when the list changed since
+// it was read: nothing is then changed.
+std::optional<ListRewrite> Replace(const Place& place, const OpenList& list, const ListWriter& write) {
+  Temp fresh(place, kTempMode, FailurePlace::kWriteNewList);
+  Check(FailurePlace::kWriteNewList, KeepRights(list.file.Get(), list.status, fresh.file.Get()));
+  WriteSynced(fresh.file.Get(), write, FailurePlace::kWriteNewList, FailurePlace::kSyncNewList);
+  Temp copy(place, kTempMode, FailurePlace::kKeepBackup);
+  Check(FailurePlace::kKeepBackup, KeepRights(list.file.Get(), list.status, copy.file.Get()));
+  WriteSynced(copy.file.Get(), CopyOf(list.file.Get()), FailurePlace::kKeepBackup, FailurePlace::kKeepBackup);
+  copy.Name(FailurePlace::kKeepBackup);
+  fresh.Name(FailurePlace::kReplaceList);
+  if (ChangedSinceRead(place, list)) return std::nullopt;
+
+  const int folder = place.folder.Get();
+  const BackupSwap swap = PutBackupInPlace(place, copy.file);
+  if (const int error = RenameIn(folder, fresh.file.name, place.name); error != 0) {
+    UndoBackup(place, copy.file, swap);
+    FailWrite(FailurePlace::kReplaceList, error);
+  }
+  fresh.file.name.clear();
+  if (const int error = SyncFile(folder); error != 0) {
     // Whether the new name lasts is not known: the old bytes, kept in the
-    // backup, take the list's name back.
-    const int error = errno;
-    rename(places.backup.c_str(), places.list.c_str());
-    SyncFolder(places.folder);
+    // backup, take the list's name back, and the old backup its own.
+    if (RenameIn(folder, place.BackupName(), place.name) != 0) {
+      Fail(WriteErrorNumber(error), FailurePlace::kNewListUnsure, error);
+    }
+    if (swap == BackupSwap::kExchanged && RenameIn(folder, copy.file.name, place.BackupName()) == 0) {
+      copy.file.name.clear();
+    }
+    SyncFile(folder);
     FailWrite(FailurePlace::kSyncListFolder, error);
   }
-  return {true, false, places.backup};
+  const auto links = static_cast<std::size_t>(list.status.st_nlink);
+  return ListRewrite{true, false, BackupShown(place), links > 1 ? links - 1 : 0};
 }
 
-void MakeFolders(const std::string& folder) {
+// A new list, made under the folder's lock and linked into its place, which
+// fails where a list has appeared meanwhile. Nothing when the list exists
+// now: the caller starts over with it.
+std::optional<ListRewrite> Create(const Place& place, const ListChange& change, const ListWriter& write,
+                                  Clock::time_point deadline, MadeFolders& made) {
+  const int folder = place.folder.Get();
+  if (LockFile(folder, LockKind::kExclusive, Remaining(deadline), false) != 0) {
+    Fail(ErrorNumber::kPermissionDenied, FailurePlace::kLockListForWrite, EWOULDBLOCK);
+  }
+  struct Unlock {
+    int folder;
+    ~Unlock() { UnlockFile(folder); }
+  } unlock{folder};
   struct stat status {};
-  if (folder.empty() || stat(folder.c_str(), &status) == 0) return;
-  MakeFolders(FolderOf(folder) == folder ? std::string() : FolderOf(folder));
-  if (mkdir(folder.c_str(), kCreatedFolderMode) != 0 && errno != EEXIST) {
-    Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, errno);
+  if (StatIn(folder, place.name, status) != ENOENT) return std::nullopt;
+  if (!change(std::string())) {
+    made.Remove();
+    return ListRewrite{};
   }
-}
-
-// A new list: written beside its place, then linked there, which fails
-// where a file has appeared meanwhile. Nothing when the caller gives no
-// bytes; std::nullopt to start over when the list now exists.
-std::optional<ListRewrite> Create(const std::string& path, const ListChange& change, const ListWriter& write) {
-  struct stat status {};
-  // A symbolic link that points nowhere: no file to put the list in.
-  if (lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode)) {
-    Fail(ErrorNumber::kFileNotFound, FailurePlace::kOpenListFile, ENOENT);
-  }
-  const Places places = PlacesFor(path);
-  MakeFolders(places.folder);
-  if (!change(std::string())) return ListRewrite{};
-  unlink(places.newTemp.c_str());
-  WriteSynced(places.newTemp, write, Ownership{}, FailurePlace::kWriteNewList, FailurePlace::kSyncNewList);
-  const bool linked = link(places.newTemp.c_str(), path.c_str()) == 0;
-  const int error = errno;
-  if (!linked && error == EEXIST) {
-    unlink(places.newTemp.c_str());
-    return std::nullopt;
-  }
-  if (!linked) {
-    // A file system without hard links: a rename that replaces nothing.
-    if (renameat2(AT_FDCWD, places.newTemp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) != 0) {
-      const int renameError = errno;
-      unlink(places.newTemp.c_str());
-      if (renameError == EEXIST) return std::nullopt;
-      FailWrite(FailurePlace::kReplaceList, renameError);
-    }
-  }
-  unlink(places.newTemp.c_str());
-  if (!SyncFolder(places.folder)) {
-    const int syncError = errno;
-    unlink(path.c_str());
+  Temp fresh(place, kNewListMode, FailurePlace::kWriteNewList);
+  WriteSynced(fresh.file.Get(), write, FailurePlace::kWriteNewList, FailurePlace::kSyncNewList);
+  const int error = PublishTempFile(folder, place.name, fresh.file);
+  if (error == EEXIST) return std::nullopt;
+  Check(FailurePlace::kReplaceList, error);
+  if (const int syncError = SyncFile(folder); syncError != 0) {
+    RemoveIn(folder, place.name);
     FailWrite(FailurePlace::kSyncListFolder, syncError);
   }
-  return ListRewrite{true, true, ""};
+  made.Keep();
+  return ListRewrite{true, true, "", 0};
 }
 
-bool FolderExists(const std::string& path) {
-  struct stat status {};
-  return stat(FolderOf(path).c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+ListRewrite Rewrite(const std::string& path, const ListChange& change, const ListWriter& write,
+                    const RewriteOptions& options, MadeFolders& made) {
+  const Clock::time_point deadline = Clock::now() + options.lockWait;
+  Place place = OpenPlace(path, options.createIfMissing, made);
+  int changes = 0;
+  for (int attempt = 0; attempt < kMostAttempts; ++attempt) {
+    struct stat named {};
+    if (const int error = FollowTrustedLinks(place, named); error != 0) {
+      // A symbolic link that points nowhere: no file to put the list in.
+      if (error != ENOENT || place.followedLink) {
+        Fail(ListFileOpenError(error, true), FailurePlace::kOpenListFile, error);
+      }
+      if (!options.createIfMissing) Fail(ErrorNumber::kFileNotFound, FailurePlace::kOpenListFile, error);
+      if (std::optional<ListRewrite> created = Create(place, change, write, deadline, made)) return *created;
+      continue;
+    }
+    // Refused before it is opened: a FIFO would wait for a writer.
+    if (!S_ISREG(named.st_mode)) {
+      Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kListNotAFile, 0, KindOf(named.st_mode));
+    }
+    std::optional<OpenList> list = OpenTheList(place);
+    if (!list) continue;
+    if (LockFile(list->file.Get(), LockKind::kExclusive, Remaining(deadline), list->writable) != 0) {
+      Fail(ErrorNumber::kPermissionDenied, FailurePlace::kLockListForWrite, EWOULDBLOCK);
+    }
+    // Another writer may have put a new file in the list's place while we
+    // waited for it: then that file is the list.
+    if (StatIn(place.folder.Get(), place.name, named) != 0 || !SameFile(named, list->status)) continue;
+    if (fstat(list->file.Get(), &list->status) != 0) {
+      Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kReadListForWrite, errno);
+    }
+    RemoveLeftovers(place);
+    std::string bytes;
+    try {
+      bytes = ReadToEnd(list->file.Get(), static_cast<std::size_t>(list->status.st_size));
+    } catch (const SystemError& error) {
+      Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kReadListForWrite, error.error);
+    }
+    if (!change(std::move(bytes))) return {};
+    if (std::optional<ListRewrite> replaced = Replace(place, *list, write)) return *replaced;
+    if (++changes > kMostListChanges) {
+      Fail(ErrorNumber::kPermissionDenied, FailurePlace::kListChangedMeanwhile, 0,
+           "w\u00e4hrenddessen immer wieder von einem anderen Programm ge\u00e4ndert");
+    }
+  }
+  Fail(ErrorNumber::kPermissionDenied, FailurePlace::kLockListForWrite, EWOULDBLOCK);
 }
 
 }  // namespace
 
 ListRewrite RewriteListFileInPieces(const std::string& path, const ListChange& change, const ListWriter& write,
-                                    bool createIfMissing) {
-  for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    Descriptor list(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
-    if (list.fd < 0) {
-      const int error = errno;
-      if (error == ENOENT && createIfMissing) {
-        if (std::optional<ListRewrite> created = Create(path, change, write)) return *created;
-        continue;
-      }
-      Fail(ListFileOpenError(error, FolderExists(path)), FailurePlace::kOpenListFile, error);
-    }
-    struct stat locked {};
-    if (fstat(list.fd, &locked) != 0 || !S_ISREG(locked.st_mode)) {
-      Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, errno);
-    }
-    // Only another program's lock refuses; a file system without locks
-    // still lets the list be written.
-    if (flock(list.fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
-      Fail(ErrorNumber::kPermissionDenied, FailurePlace::kLockListForWrite, EWOULDBLOCK);
-    }
-    // Another writer may have put a new file in the list's place while we
-    // waited for it: then that file is the list.
-    struct stat named {};
-    if (stat(path.c_str(), &named) != 0 || named.st_dev != locked.st_dev || named.st_ino != locked.st_ino) continue;
-    const Places places = PlacesFor(ReplacedFile(path));
-    RemoveLeftovers(places);
-    if (!change(WholeInput(list.fd, static_cast<std::size_t>(locked.st_size), [](int error) {
-          Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kReadListForWrite, error);
-        })))
-      return {};
-    const Ownership ownership{static_cast<mode_t>(locked.st_mode & kPermissionBits), locked.st_uid, locked.st_gid,
-                              true};
-    return Replace(places, list.fd, write, ownership);
+                                    const RewriteOptions& options) {
+  MadeFolders made;
+  try {
+    return Rewrite(path, change, write, options, made);
+  } catch (...) {
+    made.Remove();
+    throw;
   }
-  Fail(ErrorNumber::kPermissionDenied, FailurePlace::kLockListForWrite, 0);
+}
+
+std::string SplitLinkText(const ListRewrite& rewrite) {
+  if (rewrite.otherNames == 0) return "";
+  return "; die harte Verkn\u00fcpfung ist getrennt, " +
+         (rewrite.otherNames == 1 ? std::string("1 weiterer Name beh\u00e4lt")
+                                  : std::to_string(rewrite.otherNames) + " weitere Namen behalten") +
+         " die alte Fassung";
 }
 
 ListRewrite RewriteListFile(const std::string& path,
                             const std::function<std::optional<std::string>(std::string_view oldBytes)>& change,
-                            bool createIfMissing) {
+                            const RewriteOptions& options) {
   std::optional<std::string> newBytes;
   return RewriteListFileInPieces(
       path,
@@ -307,7 +472,7 @@ ListRewrite RewriteListFile(const std::string& path,
         newBytes = change(oldBytes);
         return newBytes.has_value();
       },
-      [&](const std::function<void(std::string_view)>& put) { put(*newBytes); }, createIfMissing);
+      [&](const std::function<void(std::string_view)>& put) { put(*newBytes); }, options);
 }
 
 }  // namespace tagesblick

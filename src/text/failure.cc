@@ -47,11 +47,15 @@ PlaceCode CodeOf(FailurePlace place) {
     case FailurePlace::kLockListForWrite: return {"ABLAGE", "0006:0101"};
     case FailurePlace::kReadListForWrite: return {"ABLAGE", "0006:0102"};
     case FailurePlace::kCreateListFolder: return {"ABLAGE", "0006:0103"};
+    case FailurePlace::kListNotAFile: return {"ABLAGE", "0006:0104"};
+    case FailurePlace::kUntrustedListLink: return {"ABLAGE", "0006:0105"};
     case FailurePlace::kWriteNewList: return {"ABLAGE", "0006:0201"};
     case FailurePlace::kSyncNewList: return {"ABLAGE", "0006:0202"};
     case FailurePlace::kKeepBackup: return {"ABLAGE", "0006:0301"};
     case FailurePlace::kReplaceList: return {"ABLAGE", "0006:0401"};
     case FailurePlace::kSyncListFolder: return {"ABLAGE", "0006:0402"};
+    case FailurePlace::kListChangedMeanwhile: return {"ABLAGE", "0006:0403"};
+    case FailurePlace::kNewListUnsure: return {"ABLAGE", "0006:0404"};
     case FailurePlace::kMoveListLines: return {"ABLAGE", "0006:0501"};
   }
   return {"?", "0000:0000"};

@@ -39,12 +39,16 @@ enum class FailurePlace {
   // Rewriting the list file (--sortieren, --vcard).
   kLockListForWrite,
   kReadListForWrite,
+  kListNotAFile,       // a FIFO, a device, a folder
+  kUntrustedListLink,  // a symbolic link of another user
   kCreateListFolder,
   kWriteNewList,
   kSyncNewList,
   kKeepBackup,
   kReplaceList,
   kSyncListFolder,
+  kListChangedMeanwhile,  // the list is as another program left it
+  kNewListUnsure,         // the new list is in place, whether it lasts is not known
   kMoveListLines,
 };
 
@@ -52,6 +56,8 @@ struct Failure {
   ErrorNumber number;
   FailurePlace place;
   int systemError = 0;  // the errno of a refused system call, where one is known
+  // Where no errno says why: German, UTF-8, for the keeper's messages.
+  std::string_view reason = {};
 };
 
 // The German message of an error number, in code page 437 (the console's

@@ -1,5 +1,6 @@
 // Recognising UTF-8 in text that may as well be code page 437: a byte run
-// counts as UTF-8 only where it forms one valid multi-byte sequence.
+// counts as UTF-8 only where it forms one valid multi-byte sequence; and the
+// one way a character is written as UTF-8.
 #pragma once
 
 #include <cstddef>
@@ -19,5 +20,8 @@ std::string FirstCharacters(std::string_view bytes, std::size_t count);
 
 // The size in bytes of FirstCharacters(bytes, count).
 std::size_t LengthOfFirstCharacters(std::string_view bytes, std::size_t count);
+
+// Appends the UTF-8 form of `code` (below U+110000).
+void AppendUtf8(std::string& text, char32_t code);
 
 }  // namespace tagesblick

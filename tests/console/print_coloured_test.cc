@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,6 +206,20 @@ TEST(PrintColoured, CodeOutOfRangeFailsAfterTheCharactersBeforeIt) {
     std::string before;
     for (const ColourRun& run : c.writtenBefore) before += run.glyphs;
     EXPECT_EQ(plain.output.View(), before);
+  }
+}
+
+TEST(RefusedColourCode, TheFailureThatPrintingMeets) {
+  for (const FailureCase& c : kFailureCases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<Failure> refused = RefusedColourCode(c.text);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_EQ(refused->number, c.number);
+    EXPECT_EQ(refused->place, c.place);
+  }
+  for (const char* printable : {"", "kein Escape", "\x1b[31mRot\x1b[0;32m gr\u00fcn", "\x1b[32767m", "offen \x1b["}) {
+    SCOPED_TRACE(printable);
+    EXPECT_FALSE(RefusedColourCode(printable).has_value());
   }
 }
 

@@ -14,10 +14,12 @@
 namespace tagesblick {
 namespace {
 
+constexpr int kYear = 2025;
+
 ContactSource SourceOf(const std::string& name, const std::string& vcard) {
   ContactSource source;
   source.name = name;
-  for (Contact& contact : ContactsFromVcard(vcard)) AddContact(source, std::move(contact));
+  for (Contact& contact : ContactsFromVcard(vcard)) AddContact(source, std::move(contact), kYear);
   return source;
 }
 
@@ -145,6 +147,53 @@ TEST(ImportSummary, NamesAtMostTenLines) {
   for (int i = 0; i < 10; ++i) expected += (i > 0 ? "; Zeile " : "Zeile ") + std::to_string(13 + 5 * i) + ": BDAY:0000";
   expected += "; \u2026 und 2 weitere), 1 ohne Namen (Zeile 6)\n";
   EXPECT_EQ(ImportSummary(source, plan.outcomes[0]), expected);
+}
+
+TEST(YearForList, YearsTheListingShowsAnAgeForAndNoOthers) {
+  struct Case {
+    int year;
+    int listed;
+    const char* why;
+  };
+  const Case cases[] = {
+      {0, 0, ""},
+      {1958, 1958, ""},
+      {1000, 1000, ""},
+      {kYear, kYear, ""},
+      {kYear + 1, 0, "Jahr 2026 liegt in der Zukunft, ohne Jahr \u00fcbernommen"},
+      {2030, 0, "Jahr 2030 liegt in der Zukunft, ohne Jahr \u00fcbernommen"},
+      {999, 0, "Jahr 999 liegt vor 1000, ohne Jahr \u00fcbernommen"},
+      {1, 0, "Jahr 1 liegt vor 1000, ohne Jahr \u00fcbernommen"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.year);
+    std::string why;
+    EXPECT_EQ(YearForList(c.year, kYear, why), c.listed);
+    EXPECT_EQ(why, c.why);
+  }
+}
+
+// Every date of a card comes in or is named, and cards without any date are
+// counted: a phone's export with its events, a second birthday, years the
+// listing cannot show, and cards that hold no date at all.
+TEST(ImportSummary, CountsCardsWithoutDatesAndNamesEachDateNotTakenAsItCame) {
+  const std::string cards = Card("FN:Zukunftskind\r\nBDAY:2030-01-01\r\n") + Card("FN:Urahn\r\nBDAY:0001-01-17\r\n") +
+                            Card(
+                                "FN:Eva\r\nBDAY:1980-05-17\r\nBDAY:1981-06-18\r\n"
+                                "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2005-06-18;1;;;;;;;;;;;;;\r\n"
+                                "item1.X-ABDATE:2012-05-05\r\nitem1.X-ABLabel:Kennenlerntag\r\n") +
+                            Card("FN:Pizzeria Roma\r\nTEL:030 5550123\r\n") + Card("FN:Kaputt\r\nBDAY:0000\r\n") +
+                            Card("FN:Firma\r\n");
+  const ContactSource source = SourceOf("kontakte.vcf", cards);
+  const ImportPlan plan = PlanImport("", {source});
+  const std::vector<std::string> lines = {"01.01. Zukunftskind", "17.01. Urahn", "05.05.2012 Kennenlerntag Eva",
+                                          "17.05.1980 Eva", "18.06.2005 Jahrestag Eva"};
+  EXPECT_EQ(plan.newLines, lines);
+  EXPECT_EQ(ImportSummary(source, plan.outcomes[0]),
+            "kontakte.vcf: 6 Kontakte, 2 ohne Datum, 5 Eintr\u00e4ge \u00fcbernommen, 0 schon vorhanden, 1 ohne "
+            "lesbares Datum (Zeile 28: BDAY:0000), 1 Datum \u00fcbergangen (Zeile 15: BDAY:1981-06-18, schon "
+            "Geburtstag am 17.05.1980), 2 mit unm\u00f6glichem Jahr (Zeile 4: Jahr 2030 liegt in der Zukunft, ohne "
+            "Jahr \u00fcbernommen; Zeile 9: Jahr 1 liegt vor 1000, ohne Jahr \u00fcbernommen)\n");
 }
 
 }  // namespace

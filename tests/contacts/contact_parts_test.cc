@@ -12,16 +12,23 @@
 #include <vector>
 
 #include "support/contact_source_text.h"
+#include "support/recoded_text.h"
 
 namespace tagesblick {
 namespace {
 
 using testing::ContactSourceText;
+using testing::Utf16WithMark;
+using testing::WithCrLineEnds;
+
+constexpr int kYear = 2025;
+
+VcardForm FormOf(std::string_view bytes) { return VcardFormOf(bytes, true).value_or(VcardForm{}); }
 
 std::string Card(const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n"; }
 
 std::string ReadWhole(std::string_view bytes) {
-  ContactReading reading = ReadingFromStart();
+  ContactReading reading = ReadingFromStart(kYear);
   FeedContactBytes(reading, bytes);
   FinishContactReading(reading);
   return ContactSourceText(reading.source);
@@ -31,10 +38,10 @@ std::string ReadWhole(std::string_view bytes) {
 std::vector<std::size_t> PlacesIn(std::string_view bytes) {
   std::vector<std::size_t> places;
   for (std::size_t from = 0;;) {
-    const std::size_t found = CardStartIn(bytes.substr(from));
+    const std::size_t found = CardStartIn(bytes.substr(from), FormOf(bytes));
     if (found == std::string_view::npos) return places;
     places.push_back(from + found);
-    from += found + 1;
+    from += found;
   }
 }
 
@@ -47,7 +54,7 @@ std::string ReadInParts(std::string_view bytes, const std::vector<std::size_t>& 
   for (std::size_t i = 0; i <= places.size(); ++i) {
     const std::size_t from = i == 0 ? 0 : places[i - 1];
     const std::size_t to = i < places.size() ? places[i] : bytes.size();
-    parts.push_back(i == 0 ? ReadingFromStart() : ReadingFromCardStart());
+    parts.push_back(i == 0 ? ReadingFromStart(kYear) : ReadingFromCardStart(FormOf(bytes), kYear));
     FeedContactBytes(parts.back(), bytes.substr(from, to - from));
     if (i < places.size()) {
       ends.push_back(EndsBetweenCards(parts.back()));
@@ -104,6 +111,18 @@ const Case kCases[] = {
      "BEGIN:VCARD\r\r\nFN:Paul\r\r\nBDAY:1976-09-10\r\r\nEND:VCARD\r\r\nBEGIN:VCARD\r\r\nFN:Rita\r\r\nEND:VCARD\r\r\n",
      {true}},
     {"more unread dates than are named", ManyUnreadDates(14), std::vector<bool>(13, true)},
+    // Card starts are found in the file's own form.
+    {"UTF-16 LE",
+     Utf16WithMark(Card("FN:Zo\xC3\xAB\r\nBDAY:1975-08-09\r\n") + ManyUnreadDates(3), true),
+     {true, true, true}},
+    {"UTF-16 BE, a soft line break into a BEGIN line",
+     Utf16WithMark(Card("FN:Gerd\r\nBDAY:1989-12-31\r\n") + "NOTE;ENCODING=QUOTED-PRINTABLE:eins=\r\n" +
+                       Card("FN:Hanna\r\nBDAY:1990-01-02\r\n"),
+                   false),
+     {false}},
+    {"CR line ends",
+     WithCrLineEnds(ManyUnreadDates(3) + Card("FN:Paul\r\nX-ABDATE:1976-09-10\r\n")),
+     {true, true, true}},
 };
 
 TEST(ContactParts, TwoPartsReadWhatOneReadingReads) {

@@ -1,4 +1,4 @@
-// The contacts of vCard files: names, birthdays and anniversaries.
+// The contacts of vCard files: names, birthdays and their other dates.
 #include "contacts/vcard_cards.h"
 
 #include <gtest/gtest.h>
@@ -6,11 +6,33 @@
 #include <string>
 #include <vector>
 
+#include "support/recoded_text.h"
+
 namespace tagesblick {
 namespace {
 
+using testing::Utf16WithMark;
+using testing::WithCrLineEnds;
+
 // One card with the lines `body` (CR LF ends), between BEGIN and END.
 std::string Card(const std::string& body) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n"; }
+
+// A card's events as "Jahrestag 12.6.2005", in order.
+std::vector<std::string> EventsOf(const Contact& contact) {
+  std::vector<std::string> events;
+  for (const ContactEvent& event : contact.events) {
+    events.push_back(event.title + " " + std::to_string(event.date.day) + "." + std::to_string(event.date.month) + "." +
+                     std::to_string(event.date.year));
+  }
+  return events;
+}
+
+// Each date not taken as "line: why".
+std::vector<std::string> PassedOverOf(const Contact& contact) {
+  std::vector<std::string> passed;
+  for (const UnreadDate& date : contact.passedOver) passed.push_back(std::to_string(date.line) + ": " + date.shown);
+  return passed;
+}
 
 // Lines without group and parameters are read in place; splitting every
 // line in full must give the same contacts, down to each unread date.
@@ -22,7 +44,9 @@ void ExpectSameAsSplittingEveryLine(const std::string& bytes) {
     SCOPED_TRACE(i);
     EXPECT_EQ(read[i].name, split[i].name);
     EXPECT_EQ(read[i].birthday, split[i].birthday);
-    EXPECT_EQ(read[i].anniversaries, split[i].anniversaries);
+    EXPECT_EQ(read[i].birthdayLine, split[i].birthdayLine);
+    EXPECT_EQ(read[i].events, split[i].events);
+    EXPECT_EQ(PassedOverOf(read[i]), PassedOverOf(split[i]));
     EXPECT_EQ(read[i].line, split[i].line);
     ASSERT_EQ(read[i].unreadDates.size(), split[i].unreadDates.size());
     for (std::size_t u = 0; u < read[i].unreadDates.size(); ++u) {
@@ -52,6 +76,11 @@ TEST(ContactsFromVcard, OneCardInEveryFormGivesTheSameContact) {
        "BDAY:1958-01-03\r\nEND:VCARD\r\n"},
       {"Windows-1252 bytes without a charset", Card("FN:J\xFCrgen M\xFCller\r\nBDAY:1958-01-03\r\n")},
       {"a time of day", Card("FN:J\xC3\xBCrgen M\xC3\xBCller\r\nBDAY:1958-01-03T23:30:00-02:00\r\n")},
+      {"UTF-16 LE", Utf16WithMark(Card("FN:J\xC3\xBCrgen M\xC3\xBCller\r\nBDAY:1958-01-03\r\n"), true)},
+      {"UTF-16 BE", Utf16WithMark(Card("FN:J\xC3\xBCrgen M\xC3\xBCller\r\nBDAY:1958-01-03\r\n"), false)},
+      {"CR alone", WithCrLineEnds(Card("FN:J\xC3\xBCrgen M\xC3\xBCller\r\nBDAY:1958-01-03\r\n"))},
+      {"UTF-16 LE with CR alone",
+       Utf16WithMark(WithCrLineEnds(Card("FN:J\xC3\xBCrgen M\xC3\xBCller\r\nBDAY:1958-01-03\r\n")), true)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,7 +88,7 @@ TEST(ContactsFromVcard, OneCardInEveryFormGivesTheSameContact) {
     ASSERT_EQ(contacts.size(), 1U);
     EXPECT_EQ(contacts[0].name, "J\xC3\xBCrgen M\xC3\xBCller");
     EXPECT_EQ(contacts[0].birthday, (ContactDate{3, 1, 1958}));
-    EXPECT_TRUE(contacts[0].anniversaries.empty());
+    EXPECT_TRUE(contacts[0].events.empty());
     EXPECT_TRUE(contacts[0].unreadDates.empty());
   }
 }
@@ -112,72 +141,186 @@ TEST(ContactsFromVcard, Names) {
   }
 }
 
-TEST(ContactsFromVcard, BirthdaysAndAnniversaries) {
+TEST(ContactsFromVcard, BirthdaysAndEvents) {
   struct Case {
     const char* name;
-    std::string lines;
+    std::string lines;  // from line 4 on
     std::optional<ContactDate> birthday;
-    std::vector<ContactDate> anniversaries;
+    std::vector<std::string> events;
     std::size_t unread;
+    std::vector<std::string> passedOver;
   };
   const Case cases[] = {
-      {"the first birthday", "BDAY:1980-05-17\r\nBDAY:1981-06-18\r\n", ContactDate{17, 5, 1980}, {}, 0},
-      {"the first birthday that reads", "BDAY:x\r\nBDAY:1981-06-18\r\n", ContactDate{18, 6, 1981}, {}, 0},
+      {"a second birthday is named",
+       "BDAY:1980-05-17\r\nBDAY:1981-06-18\r\n",
+       ContactDate{17, 5, 1980},
+       {},
+       0,
+       {"5: BDAY:1981-06-18, schon Geburtstag am 17.05.1980"}},
+      {"the first birthday that reads", "BDAY:x\r\nBDAY:1981-06-18\r\n", ContactDate{18, 6, 1981}, {}, 0, {}},
+      {"a birthday without its year takes it from the same day",
+       "BDAY:--0517\r\nBDAY:1980-05-17\r\n",
+       ContactDate{17, 5, 1980},
+       {},
+       0,
+       {}},
       {"ALTID variants give one date",
        "BDAY;ALTID=1;VALUE=text:17. Mai\r\nBDAY;ALTID=1:--0517\r\nANNIVERSARY;ALTID=2:20050612\r\n"
        "ANNIVERSARY;ALTID=2;VALUE=text;LANGUAGE=de:12. Juni 2005\r\n",
        ContactDate{17, 5, 0},
-       {ContactDate{12, 6, 2005}},
-       0},
+       {"Jahrestag 12.6.2005"},
+       0,
+       {}},
       {"one anniversary in two properties",
        "ANNIVERSARY:20050612\r\nX-ANNIVERSARY:2005-06-12\r\n",
        std::nullopt,
-       {ContactDate{12, 6, 2005}},
-       0},
+       {"Jahrestag 12.6.2005"},
+       0,
+       {}},
       {"the same day with its year",
        "X-EVOLUTION-ANNIVERSARY:--0612\r\nX-MS-ANNIVERSARY:2005-06-12\r\n",
        std::nullopt,
-       {ContactDate{12, 6, 2005}},
-       0},
+       {"Jahrestag 12.6.2005"},
+       0,
+       {}},
       // A planted fault once let a later property's year replace the first one known.
       {"the first known year kept when a later property has none",
        "ANNIVERSARY:20050612\r\nX-EVOLUTION-ANNIVERSARY:--0612\r\n",
        std::nullopt,
-       {ContactDate{12, 6, 2005}},
-       0},
-      {"the first known year kept when a later property has another",
+       {"Jahrestag 12.6.2005"},
+       0,
+       {}},
+      {"the first known year kept when a later property has another, which is named",
        "ANNIVERSARY:20050612\r\nX-ANNIVERSARY:2007-06-12\r\n",
        std::nullopt,
-       {ContactDate{12, 6, 2005}},
-       0},
+       {"Jahrestag 12.6.2005"},
+       0,
+       {"5: X-ANNIVERSARY:2007-06-12, schon Jahrestag am 12.06.2005"}},
       {"two anniversaries",
        "ANNIVERSARY:20050612\r\nX-KADDRESSBOOK-X-Anniversary:2010-09-01\r\n",
        std::nullopt,
-       {ContactDate{12, 6, 2005}, ContactDate{1, 9, 2010}},
-       0},
-      {"X-ABDATE labelled as an anniversary, label after the date",
+       {"Jahrestag 12.6.2005", "Jahrestag 1.9.2010"},
+       0,
+       {}},
+      {"X-ABDATE labelled by Apple, labels after the dates",
        "item1.X-ABDATE:2005-06-12\r\nitem2.X-ABDATE:2001-01-01\r\nitem1.X-ABLabel:_$!<Anniversary>!$_\r\n"
        "item2.X-ABLabel:_$!<Other>!$_\r\n",
        std::nullopt,
-       {ContactDate{12, 6, 2005}},
-       0},
-      {"X-ABDATE without a label", "X-ABDATE:2005-06-12\r\n", std::nullopt, {}, 0},
-      {"unreadable dates are named", "BDAY:0000\r\nANNIVERSARY;VALUE=text:Juni\r\n", std::nullopt, {}, 2},
+       {"Jahrestag 12.6.2005", "Ereignis 1.1.2001"},
+       0,
+       {}},
+      {"X-ABDATE with a label of its own, escaped",
+       "item3.X-ABLabel:Kennen\\, lerntag\r\nitem3.X-ABDATE;type=pref:2012-05-05\r\n",
+       std::nullopt,
+       {"Kennen, lerntag 5.5.2012"},
+       0,
+       {}},
+      {"X-ABDATE with another of Apple's labels, without a year",
+       "item1.X-ABDATE;X-APPLE-OMIT-YEAR=1604:1604-09-12\r\nitem1.X-ABLabel:_$!<Custom>!$_\r\n",
+       std::nullopt,
+       {"Ereignis 12.9.0"},
+       0,
+       {}},
+      {"X-ABDATE without a label, and a label of another group",
+       "X-ABDATE:2005-06-12\r\nitem2.X-ABDATE:2006-07-13\r\nitem3.X-ABLabel:Kennenlerntag\r\n",
+       std::nullopt,
+       {"Ereignis 12.6.2005", "Ereignis 13.7.2006"},
+       0,
+       {}},
+      {"one day under two titles",
+       "ANNIVERSARY:20050612\r\nitem1.X-ABDATE:2005-06-12\r\nitem1.X-ABLabel:Hochzeit\r\n",
+       std::nullopt,
+       {"Jahrestag 12.6.2005", "Hochzeit 12.6.2005"},
+       0,
+       {}},
+      {"Android's events of each type",
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2005-06-18;1;;;;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--12-24;2;;;;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2012-05-05;0;Kennenlerntag;;;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2013-01-01;0;;;;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1985-04-12;3;;;;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2014-02-02;7;x;;;;;;;;;;;;0\r\n",
+       ContactDate{12, 4, 1985},
+       {"Jahrestag 18.6.2005", "Ereignis 24.12.0", "Kennenlerntag 5.5.2012", "Ereignis 1.1.2013", "Ereignis 2.2.2014"},
+       0,
+       {}},
+      {"Android's label quoted-printable, field by field",
+       "X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android.cursor.item/contact_event;"
+       "=32=30=31=30=2D=30=39=2D=30=31;=30;=54=61=67=20=64=65=72=20=45=69=6E=68=65=69=74=20=C3=A4=3B=\r\n"
+       "=62;;;;;;;;;;;;\r\n",
+       std::nullopt,
+       {"Tag der Einheit \xC3\xA4;b 1.9.2010"},
+       0,
+       {}},
+      {"Android's label escaped",
+       "x-android-custom:vnd.android.cursor.item/contact_event;2010-09-01;0;A\\;B\\\\C;;\r\n",
+       std::nullopt,
+       {"A;B\\C 1.9.2010"},
+       0,
+       {}},
+      {"Android's other data are no dates",
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Evi;1;;;;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/relation;Otto;14;;;;;;;;;;;;;\r\nX-ANDROID-CUSTOM:\r\n",
+       std::nullopt,
+       {},
+       0,
+       {}},
+      {"Android's birthday beside BDAY",
+       "BDAY:1985-04-12\r\nX-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1985-04-12;3;;;;;;;;;;;;;\r\n"
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1986-04-12;3;;;;;;;;;;;;;\r\n",
+       ContactDate{12, 4, 1985},
+       {},
+       0,
+       {"6: X-ANDROID-CUSTOM:\u2026;1986-04-12;3, schon Geburtstag am 12.04.1985"}},
+      {"an unreadable Android date is named",
+       "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;Juni;1;;;;;;;;;;;;;\r\n",
+       std::nullopt,
+       {},
+       1,
+       {}},
+      {"unreadable dates are named", "BDAY:0000\r\nANNIVERSARY;VALUE=text:Juni\r\n", std::nullopt, {}, 2, {}},
       {"an unreadable birthday beside a readable one",
        "BDAY:1980-05-17\r\nBDAY:x\r\n",
        ContactDate{17, 5, 1980},
        {},
-       0},
+       0,
+       {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::vector<Contact> contacts = ContactsFromVcard(Card("FN:Eva\r\n" + c.lines));
     ASSERT_EQ(contacts.size(), 1U);
     EXPECT_EQ(contacts[0].birthday, c.birthday);
-    EXPECT_EQ(contacts[0].anniversaries, c.anniversaries);
+    EXPECT_EQ(EventsOf(contacts[0]), c.events);
     EXPECT_EQ(contacts[0].unreadDates.size(), c.unread);
+    EXPECT_EQ(PassedOverOf(contacts[0]), c.passedOver);
     ExpectSameAsSplittingEveryLine(Card("FN:Eva\r\n" + c.lines));
   }
+}
+
+TEST(ContactsFromVcard, EachDateNamesItsLine) {
+  const std::vector<Contact> contacts = ContactsFromVcard(
+      Card("FN:Eva\r\nNOTE:x\r\nBDAY:1980-05-17\r\nitem1.X-ABDATE:2005-06-12\r\nitem1.X-ABLabel:_$!<Anniversary>!$_\r\n"
+           "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2012-05-05;0;Kennenlerntag;;;;;;;;;;;;\r\n"));
+  ASSERT_EQ(contacts.size(), 1U);
+  EXPECT_EQ(contacts[0].birthdayLine, 5U);
+  ASSERT_EQ(contacts[0].events.size(), 2U);
+  EXPECT_EQ(contacts[0].events[0].line, 6U);
+  EXPECT_EQ(contacts[0].events[1].line, 8U);
+  EXPECT_EQ(EventText(contacts[0].events[1], contacts[0].name), "Kennenlerntag Eva");
+}
+
+TEST(ContactsFromVcard, DatesPastTheKeptOnesAreNamed) {
+  std::string lines;
+  for (int i = 0; i < 66; ++i) lines += "ANNIVERSARY:" + std::to_string(1901 + i) + "-01-02\r\n";
+  const std::vector<Contact> contacts = ContactsFromVcard(Card("FN:Eva\r\n" + lines));
+  ASSERT_EQ(contacts.size(), 1U);
+  EXPECT_EQ(contacts[0].events.size(), 1U);
+  const std::vector<std::string> passed = PassedOverOf(contacts[0]);
+  ASSERT_EQ(passed.size(), 64U);
+  EXPECT_EQ(passed[0], "5: ANNIVERSARY:1902-01-02, schon Jahrestag am 02.01.1901");
+  EXPECT_EQ(passed[63], "68: ANNIVERSARY:1965-01-02 und 1 weitere, mehr als 64 Daten auf der Karte");
+  ExpectSameAsSplittingEveryLine(Card("FN:Eva\r\n" + lines));
 }
 
 TEST(ContactsFromVcard, LinesReadInPlaceGiveWhatSplittingGives) {

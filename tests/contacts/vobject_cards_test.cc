@@ -84,7 +84,7 @@ TEST(VobjectCards, ImportedAsTheTableSays) {
 
   ContactSource source;
   source.name = "cards.vcf";
-  for (Contact& contact : ContactsFromVcard(ReadWholeFile(vcardPath))) AddContact(source, std::move(contact));
+  for (Contact& contact : ContactsFromVcard(ReadWholeFile(vcardPath))) AddContact(source, std::move(contact), 2025);
   EXPECT_EQ(source.contacts, cards.size());
   EXPECT_EQ(source.unreadDates.count, 1U);
   std::vector<std::string> expected;

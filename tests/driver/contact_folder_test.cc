@@ -28,7 +28,7 @@ struct Read {
 
 Read ReadSorted(const std::string& path, bool nameEveryProblem = false) {
   Read read;
-  read.path = ReadContactPath(path, read.dates, nameEveryProblem);
+  read.path = ReadContactPath(path, read.dates, 2025, nameEveryProblem);
   SortContactDates(read.dates);
   return read;
 }

@@ -227,6 +227,19 @@ TEST(RunIcs, SummaryNamesTheLeftOutLinesWithTheirReasons) {
        "@:2: 01.03. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie\n"
        "@:4: 00.00. gibt es nicht; der Eintrag erscheint nie\n"
        "@: 2 Eintr\u00e4ge als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 4)\n"},
+      // Once exported, though the listing breaks off on its day.
+      {"a colour code the listing refuses, and the lines of its day after it",
+       "24.12.1990 A\r\n25.12.1990 Farbe \x1b[99999m kaputt\r\n; Notiz\r\n25.12.1991 Auch\r\n27.12.1990 B\r\n"
+       "99.12.\r\n",
+       2,
+       "@:2: Farbfolge \u201e\u2190[99999m\u201c mit einer Zahl au\u00dferhalb von -32768 bis 32767; eine Anzeige, die "
+       "den 25.12. zeigt, bricht dort mit Fehler 6 (\u00dcberlauf) ab\n"
+       "@:4: steht am Tag von Zeile 2 hinter ihr, an der die Anzeige abbricht; der Eintrag erscheint nie\n"
+       "@: 2 Eintr\u00e4ge als Kalender, 2 Zeilen ausgelassen (Zeile 2, Zeile 4)\n"},
+      {"a note with a refused colour code ends its day's entries there",
+       "24.12.1990 A\r\n; \x1b[1.5%m\r\n24.12.1991 Auch\r\n25.12.1990 B\r\n99.12.\r\n", 2,
+       "@:3: steht am Tag von Zeile 2 hinter ihr, an der die Anzeige abbricht; der Eintrag erscheint nie\n"
+       "@: 2 Eintr\u00e4ge als Kalender, 1 Zeile ausgelassen (Zeile 3)\n"},
       {"a line after the end mark", "01.01. A\r\n99.12.\r\n02.01. B\r\n99.12.\r\n", 1,
        "@:3: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie\n"
        "@:4: steht hinter der Endmarke 99.12. aus Zeile 2; der Eintrag erscheint nie\n"

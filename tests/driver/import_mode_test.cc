@@ -1,14 +1,18 @@
 // --vcard as a user runs it: contacts into a new list, shown by the listing
-// with their ages, and a second import that changes nothing.
+// with their ages, and a second import that changes nothing; every date of
+// a phone's export, in every form a desktop writes it; and every list an
+// import makes passes the check.
 #include "driver/import_mode.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
 
 #include "support/process.h"
+#include "support/recoded_text.h"
 
 namespace tagesblick {
 namespace {
@@ -17,6 +21,8 @@ using testing::ReadWholeFile;
 using testing::RunCommand;
 using testing::RunTagesblick;
 using testing::TempFolder;
+using testing::Utf16WithMark;
+using testing::WithCrLineEnds;
 
 // A phone's export: 2.1 and 3.0 cards, folded, quoted-printable, a photo.
 const std::string kExport =
@@ -27,6 +33,64 @@ const std::string kExport =
     "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Eva Meier\r\nBDAY:1604-12-24\r\nitem1.X-ABDATE:2005-09-12\r\n"
     "item1.X-ABLabel:_$!<Anniversary>!$_\r\nEND:VCARD\r\n"
     "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Kaputt\r\nBDAY:0000\r\nEND:VCARD\r\n";
+
+// Android's contacts app, vCard 2.1: its events as X-ANDROID-CUSTOM (an
+// anniversary, a date of its own label, quoted-printable byte by byte with
+// a soft line break, "other" without a year), a nickname in the same
+// property, a photo, and a card without any date.
+const std::string kAndroidExport =
+    "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=57=65=69=C3=9F;=5A=6F=C3=AB;;;\r\n"
+    "FN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:=5A=6F=C3=AB=20=57=65=69=C3=9F\r\nTEL;CELL:+49 170 1234567\r\n"
+    "EMAIL;HOME:zoe.weiss@example.org\r\nBDAY:1990-03-04\r\n"
+    "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2010-09-01;1;;;;;;;;;;;;;\r\n"
+    "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;2012-05-05;0;Kennenlerntag;;;;;;;;;;;;\r\n"
+    "X-ANDROID-CUSTOM:vnd.android.cursor.item/nickname;Zo;1;;;;;;;;;;;;;\r\n"
+    "PHOTO;ENCODING=BASE64;JPEG:/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgICAgMCAgIDAwMDBAYEBAQEBAgGBgUGCQgKCgkI\r\n"
+    " CQkKDA8MCgsOCwkJDRENDg8QEBEQCgwSExIQEw8QEBD/2wBDAQMDAwQDBAgEBAgQCwkLEBAQEBAQ\r\n\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:2.1\r\nN:Berg;Anna;;;\r\nFN:Anna Berg\r\nTEL;HOME:030 1234567\r\n"
+    "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;--12-24;2;;;;;;;;;;;;;\r\n"
+    "X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android.cursor.item/contact_event;"
+    "=32=30=30=38=2D=30=36=2D=32=31;=30;=53=74=61=6E=64=65=73=61=6D=74=20=4D=C3=BC=6C=6C=65=72=73=74=72=61=C3=\r\n"
+    "=9F=65;;;;;;;;;;;;\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:2.1\r\nN:;Pizzeria Roma;;;\r\nFN:Pizzeria Roma\r\nTEL;WORK:+49 30 5550123\r\n"
+    "END:VCARD\r\n";
+
+// Apple's Contacts, vCard 3.0: X-ABDATE labelled as the anniversary, with a
+// label of its own and with Apple's "other" label without a year, beside
+// other labelled items; and a company's card without any date.
+const std::string kAppleExport =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//macOS 14.5//EN\r\nN:Wei\xC3\x9F;Zo\xC3\xAB;;;\r\n"
+    "FN:Zo\xC3\xAB Wei\xC3\x9F\r\nORG:Beispiel "
+    "GmbH;\r\nEMAIL;type=INTERNET;type=HOME;type=pref:zoe.weiss@example.org\r\n"
+    "TEL;type=CELL;type=VOICE;type=pref:+49 170 1234567\r\n"
+    "item1.ADR;type=HOME;type=pref:;;Hauptstra\xC3\x9F"
+    "e 1;Berlin;;10115;Deutschland\r\nitem1.X-ABADR:de\r\nBDAY:1990-03-04\r\n"
+    "item2.X-ABDATE;type=pref:2010-09-01\r\nitem2.X-ABLabel:_$!<Anniversary>!$_\r\n"
+    "item3.X-ABDATE:2012-05-05\r\nitem3.X-ABLabel:Kennenlerntag\r\n"
+    "item4.X-ABDATE;X-APPLE-OMIT-YEAR=1604:1604-12-24\r\nitem4.X-ABLabel:_$!<Other>!$_\r\n"
+    "X-ABUID:5B1E7B7C-1C2D-4E5F-8A9B-0C1D2E3F4A5B:ABPerson\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nPRODID:-//Apple Inc.//macOS 14.5//EN\r\nN:;;;;\r\nFN:B\xC3\xA4"
+    "ckerei Schulz\r\nORG:B\xC3\xA4"
+    "ckerei Schulz;\r\nX-ABShowAs:COMPANY\r\nTEL;type=WORK;type=VOICE;type=pref:030 9876543\r\n"
+    "X-ABUID:6C2F8C8D-2D3E-5F60-9BAC-1D2E3F4A5B6C:ABPerson\r\nEND:VCARD\r\n";
+
+// Google Contacts, vCard 3.0: Apple's labels, a date without a year.
+const std::string kGoogleExport =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xC3\xAB Wei\xC3\x9F\r\nN:Wei\xC3\x9F;Zo\xC3\xAB;;;\r\n"
+    "EMAIL;TYPE=INTERNET;TYPE=HOME:zoe.weiss@example.org\r\nTEL;TYPE=CELL:+49 170 1234567\r\nBDAY:1990-03-04\r\n"
+    "item1.X-ABDATE:2010-09-01\r\nitem1.X-ABLabel:_$!<Anniversary>!$_\r\nitem2.X-ABDATE:--05-05\r\n"
+    "item2.X-ABLabel:Kennenlerntag\r\nCATEGORIES:myContacts\r\nEND:VCARD\r\n";
+
+constexpr const char* kToday = "--datum=02.07.2025";
+
+// The check of a list an import made, on the day the import was made: none
+// of its lines is a problem.
+void ExpectCheckAccepts(const std::string& folder, const std::string& list) {
+  const auto check = RunTagesblick({"--pruefen", "--datei=" + list, kToday}, folder);
+  EXPECT_EQ(check.exitStatus, 0) << check.out << check.err;
+  EXPECT_EQ(check.out.find("Problem:"), std::string::npos) << check.out;
+  EXPECT_NE(check.out.find("keine Probleme"), std::string::npos) << check.out;
+}
 
 // The listing's line of a day in the whole-year listing from 2 July 2025.
 std::string DayLine(const std::string& listing, const std::string& date) {
@@ -49,6 +113,7 @@ TEST(ImportMode, IntoANewListShownWithAgesAndOnceOnly) {
   EXPECT_EQ(list,
             "03.01.1958 J\xC3\xBCrgen M\xC3\xBCller\n05.07.0000 3M Firma\n12.09.2005 Jahrestag Eva Meier\n"
             "24.12. Eva Meier\n");
+  ExpectCheckAccepts(folder.path, "geb.kal");
 
   const auto listing = RunTagesblick({"--datei=geb.kal", "--datum=02.07.2025", "182"}, folder.path);
   EXPECT_EQ(listing.exitStatus, 0);
@@ -93,6 +158,7 @@ TEST(ImportMode, IntoADosListInCodePage437) {
   EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"),
             "; Liste\r\n03.01.1958 J\x81rgen M\x81ller\r\n05.07.0000 3M Firma\r\n12.09.2005 Jahrestag Eva Meier\r\n"
             "24.12. Heiligabend\r\n24.12. Eva Meier\r\n99.12.\r\n");
+  ExpectCheckAccepts(folder.path, "geb.kal");
   EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal.bak"),
             "; Liste\r\n03.01.1958 J\x81rgen M\x81ller\r\n24.12. Heiligabend\r\n99.12.\r\n");
   EXPECT_EQ(result.err,
@@ -114,6 +180,8 @@ TEST(ImportMode, StandardInputToStandardOutput) {
             "01.01. Neujahr\n03.01.1958 J\xC3\xBCrgen M\xC3\xBCller\n05.07.0000 3M Firma\n"
             "12.09.2005 Jahrestag Eva Meier\n24.12. Eva Meier\n");
   EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), "01.01. Neujahr\n");
+  folder.Write("ausgabe.kal", result.out);
+  ExpectCheckAccepts(folder.path, "ausgabe.kal");
 }
 
 // An export large enough to be read in parts gives the list that the same
@@ -144,6 +212,100 @@ TEST(ImportMode, LargeExportAsThroughAPipe) {
   const auto summary = [](const std::string& err) { return err.substr(err.find(':'), err.find('\n') - err.find(':')); };
   EXPECT_NE(fromFile.err.find("(Zeile 234: BDAY:x; Zeile 4696: BDAY:x;"), std::string::npos) << fromFile.err;
   EXPECT_EQ(summary(fromFile.err), summary(fromPipe.err));
+  folder.Write("ausgabe.kal", fromFile.out);
+  ExpectCheckAccepts(folder.path, "ausgabe.kal");
+}
+
+// Every date of a phone's export comes in or is named; cards without any
+// date are counted.
+TEST(ImportMode, EveryDateOfAPhonesExport) {
+  struct Case {
+    const char* name;
+    std::string vcard;
+    const char* list;
+    const char* summary;
+  };
+  const Case cases[] = {
+      {"Android 2.1", kAndroidExport,
+       "04.03.1990 Zo\xC3\xAB Wei\xC3\x9F\n05.05.2012 Kennenlerntag Zo\xC3\xAB Wei\xC3\x9F\n"
+       "21.06.2008 Standesamt M\xC3\xBCllerstra\xC3\x9F"
+       "e Anna Berg\n01.09.2010 Jahrestag Zo\xC3\xAB Wei\xC3\x9F\n24.12. Ereignis Anna Berg\n",
+       "kontakte.vcf: 3 Kontakte, 1 ohne Datum, 5 Eintr\u00e4ge \u00fcbernommen, 0 schon vorhanden\n"},
+      {"Apple", kAppleExport,
+       "04.03.1990 Zo\xC3\xAB Wei\xC3\x9F\n05.05.2012 Kennenlerntag Zo\xC3\xAB Wei\xC3\x9F\n"
+       "01.09.2010 Jahrestag Zo\xC3\xAB Wei\xC3\x9F\n24.12. Ereignis Zo\xC3\xAB Wei\xC3\x9F\n",
+       "kontakte.vcf: 2 Kontakte, 1 ohne Datum, 4 Eintr\u00e4ge \u00fcbernommen, 0 schon vorhanden\n"},
+      {"Google", kGoogleExport,
+       "04.03.1990 Zo\xC3\xAB Wei\xC3\x9F\n05.05. Kennenlerntag Zo\xC3\xAB Wei\xC3\x9F\n"
+       "01.09.2010 Jahrestag Zo\xC3\xAB Wei\xC3\x9F\n",
+       "kontakte.vcf: 1 Kontakt, 3 Eintr\u00e4ge \u00fcbernommen, 0 schon vorhanden\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    folder.Write("kontakte.vcf", c.vcard);
+    const auto result = RunTagesblick({"--vcard=kontakte.vcf", "--datei=geb.kal", kToday}, folder.path);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), c.list);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), c.summary);
+    ExpectCheckAccepts(folder.path, "geb.kal");
+  }
+}
+
+// UTF-16 of either byte order with its byte order mark, and CR line ends,
+// give the cards of the UTF-8 CR LF form, down to the lines named.
+TEST(ImportMode, EveryFormADesktopWritesGivesTheSameCards) {
+  const std::string vcard = kAppleExport + kExport;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {"UTF-8, CR LF", vcard},
+      {"UTF-16 LE with its byte order mark", Utf16WithMark(vcard, true)},
+      {"UTF-16 BE with its byte order mark", Utf16WithMark(vcard, false)},
+      {"CR line ends", WithCrLineEnds(vcard)},
+      {"UTF-16 LE, CR line ends", Utf16WithMark(WithCrLineEnds(vcard), true)},
+  };
+  const std::string list =
+      "03.01.1958 J\xC3\xBCrgen M\xC3\xBCller\n04.03.1990 Zo\xC3\xAB Wei\xC3\x9F\n"
+      "05.05.2012 Kennenlerntag Zo\xC3\xAB Wei\xC3\x9F\n05.07.0000 3M Firma\n"
+      "01.09.2010 Jahrestag Zo\xC3\xAB Wei\xC3\x9F\n12.09.2005 Jahrestag Eva Meier\n"
+      "24.12. Ereignis Zo\xC3\xAB Wei\xC3\x9F\n24.12. Eva Meier\n";
+  const std::string summary =
+      "kontakte.vcf: 6 Kontakte, 1 ohne Datum, 8 Eintr\u00e4ge \u00fcbernommen, 0 schon vorhanden, 1 ohne lesbares "
+      "Datum (Zeile 55: BDAY:0000)\nNeue Liste geb.kal angelegt (8 Eintr\u00e4ge)\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.bytes.empty());
+    TempFolder folder;
+    folder.Write("kontakte.vcf", c.bytes);
+    const auto result = RunTagesblick({"--vcard=kontakte.vcf", "--datei=geb.kal", kToday}, folder.path);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    EXPECT_EQ(result.err, summary);
+    EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
+    ExpectCheckAccepts(folder.path, "geb.kal");
+  }
+}
+
+// A year the listing would show no age for, or a wrong one, is left out.
+TEST(ImportMode, YearsTheListingCannotShowComeInWithout) {
+  TempFolder folder;
+  folder.Write("k.vcf",
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zukunftskind\r\nBDAY:2030-01-01\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Urahn\r\nBDAY:0001-01-17\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Neugeboren\r\nBDAY:2025-03-03\r\nEND:VCARD\r\n"
+               "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Paar\r\nANNIVERSARY:20260505\r\nEND:VCARD\r\n");
+  const auto result = RunTagesblick({"--vcard=k.vcf", "--datei=geb.kal", kToday}, folder.path);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"),
+            "01.01. Zukunftskind\n17.01. Urahn\n03.03.2025 Neugeboren\n05.05. Jahrestag Paar\n");
+  EXPECT_EQ(result.err,
+            "k.vcf: 4 Kontakte, 4 Eintr\u00e4ge \u00fcbernommen, 0 schon vorhanden, 3 mit unm\u00f6glichem Jahr "
+            "(Zeile 4: Jahr 2030 liegt in der Zukunft, ohne Jahr \u00fcbernommen; Zeile 9: Jahr 1 liegt vor 1000, "
+            "ohne Jahr \u00fcbernommen; Zeile 19: Jahr 2026 liegt in der Zukunft, ohne Jahr \u00fcbernommen)\n"
+            "Neue Liste geb.kal angelegt (4 Eintr\u00e4ge)\n");
+  ExpectCheckAccepts(folder.path, "geb.kal");
 }
 
 TEST(ImportMode, PerUserListWhenNoneIsHere) {
@@ -153,6 +315,7 @@ TEST(ImportMode, PerUserListWhenNoneIsHere) {
   const auto result = RunTagesblick({"--vcard=k.vcf"}, folder.path, {"XDG_CONFIG_HOME=" + config});
   EXPECT_EQ(result.exitStatus, 0) << result.err;
   EXPECT_EQ(ReadWholeFile(config + "/tagesblick/geb.kal"), "17.05. Eva\n");
+  ExpectCheckAccepts(folder.path, config + "/tagesblick/geb.kal");
   EXPECT_NE(result.err.find("Neue Liste " + config + "/tagesblick/geb.kal angelegt"), std::string::npos) << result.err;
 }
 
@@ -192,6 +355,52 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
     EXPECT_EQ(result.exitStatus, c.status);
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
+  }
+}
+
+TEST(ImportMode, FileSizeLimitGivesTheMessage) {
+  TempFolder folder;
+  std::string list;
+  while (list.size() < 64 * 1024) list += "; Kommentar am Kopf der Liste\n";
+  folder.Write("geb.kal", list);
+  folder.Write("k.vcf", kExport);
+  // 16 blocks of 512 bytes: room for the message, not for the list; the
+  // signal is not ignored by the shell, so the program must ignore it.
+  const auto result = RunCommand(
+      {"/bin/sh", "-c", "ulimit -f 16 && exec \"$0\" --vcard=k.vcf --datei geb.kal", TAGESBLICK_BINARY}, folder.path);
+  EXPECT_EQ(result.signal, 0);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_NE(result.err.find("tagesblick: geb.kal: nicht geschrieben (Datei zu gro\u00df); die Liste bleibt, wie sie "
+                            "war\n"),
+            std::string::npos)
+      << result.err;
+  EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
+}
+
+TEST(ImportMode, ListThatIsNoFileOrTheVcardFileIsRefused) {
+  TempFolder folder;
+  folder.Write("k.vcf", kExport);
+  ASSERT_EQ(mkfifo((folder.path + "/fifo.kal").c_str(), 0644), 0);
+  ASSERT_EQ(symlink("k.vcf", (folder.path + "/link.kal").c_str()), 0);
+  const struct {
+    const char* list;
+    const char* err;
+  } cases[] = {
+      {"fifo.kal",
+       "tagesblick: fifo.kal: nicht geschrieben (eine benannte Pipe, keine Datei); die Liste bleibt, wie sie war\n"},
+      {"k.vcf",
+       "tagesblick: k.vcf: ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen; die Liste bleibt, wie sie "
+       "war\n"},
+      {"link.kal",
+       "tagesblick: k.vcf: ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen; die Liste bleibt, wie sie "
+       "war\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list);
+    const auto result = RunTagesblick({"--vcard=k.vcf", "--datei", c.list}, folder.path);
+    EXPECT_EQ(result.exitStatus, 1);
+    EXPECT_EQ(result.err, c.err);
+    EXPECT_EQ(ReadWholeFile(folder.path + "/k.vcf"), kExport);
   }
 }
 

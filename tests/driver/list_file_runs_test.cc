@@ -6,16 +6,21 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "driver/listing.h"
+#include "support/lock_holder.h"
 #include "support/outside_tool.h"
 #include "support/process.h"
 
 namespace tagesblick {
 namespace {
 
+using testing::HeldLock;
+using testing::LockHolder;
 using testing::ProcessResult;
 using testing::RunCommand;
 using testing::RunTagesblick;
@@ -103,17 +108,39 @@ TEST(ListFileRuns, RefusedListFileEndsWithReport) {
   }
 }
 
+// A writer's lock, held through the whole wait: the run is handed a short
+// one.
 TEST(ListFileRuns, FileLockedByAnotherProgram) {
   TempFolder folder;
   const std::string path = folder.Write("geb.kal", "10.04.1974 Anna\r\n");
   const int holder = open(path.c_str(), O_RDONLY);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_EX), 0);
-  const ProcessResult locked = RunTagesblick({"--datum=10.04.2024"}, folder.path);
-  EXPECT_EQ(locked.exitStatus, 1);
-  EXPECT_EQ(locked.out, kReportPrefix + "Zugriff nicht gestattet in Modul LISTE    an Adresse 0003:0102\r\n");
+  RunSetup setup;
+  setup.numberText = "0";
+  setup.today = {2024, 4, 10};
+  setup.listFilePath = path;
+  setup.lockWait = std::chrono::milliseconds{50};
+  TextConsole console;
+  EXPECT_EQ(RunListing(setup, console), 1);
+  EXPECT_EQ(console.output.View(),
+            kReportPrefix + "Zugriff nicht gestattet in Modul LISTE    an Adresse 0003:0102\r\n");
   close(holder);
   EXPECT_EQ(RunTagesblick({"--datum=10.04.2024"}, folder.path).exitStatus, 0);
+}
+
+// At a login that meets a scheduled import, the listing waits for the
+// import's lock instead of failing; also for a program that locks with lockf.
+TEST(ListFileRuns, WaitsForAWriterHoldingTheListAMoment) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", "10.04.1974 Anna\r\n");
+  const LockHolder holder(path, HeldLock::kLockf, std::chrono::milliseconds{500});
+  ASSERT_TRUE(holder.Holding());
+  const auto started = std::chrono::steady_clock::now();
+  const ProcessResult result = RunTagesblick({"--datum=10.04.2024", "0"}, folder.path);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds{300});
+  EXPECT_EQ(result.exitStatus, 0) << result.out;
+  EXPECT_NE(result.out.find("Anna 50"), std::string::npos) << result.out;
 }
 
 TEST(ListFileRuns, FileWithoutReadPermission) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -194,20 +195,59 @@ TEST(SortMode, MissingListFails) {
   EXPECT_EQ(result.err, "tagesblick: fehlt.kal: nicht zu lesen (nicht vorhanden)\n");
 }
 
+// The lock held through the whole run: the run is handed a short wait.
 TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
   TempFolder folder;
   const std::string path = folder.Write("geb.kal", kShuffled);
   const int holder = open(path.c_str(), O_RDONLY);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_SH), 0);
-  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  const SortRun run = RunSort(path, -1, -1, std::chrono::milliseconds{100});
   close(holder);
-  EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: nicht geschrieben (von einem anderen Programm gesperrt); geb.kal ist "
-            "unver\u00e4ndert\n");
+  EXPECT_EQ(run.exitStatus, 1);
+  EXPECT_EQ(run.message, "tagesblick: " + path + ": nicht geschrieben (von einem anderen Programm gesperrt); " + path +
+                             " ist unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), kShuffled);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
+}
+
+// A listing's lock, held by flock(1) for a moment, is waited for.
+TEST(SortMode, WaitsForALockHeldAMoment) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", kShuffled);
+  if (access("/usr/bin/flock", X_OK) != 0) return ToolMissing("flock (util-linux)");
+  const ProcessResult result = RunCommand(
+      {"/bin/sh", "-c",
+       "/usr/bin/flock -s geb.kal sh -c ': > gehalten; sleep 1' & until [ -e gehalten ]; do sleep 0.01; done; "
+       "\"$0\" --sortieren; status=$?; wait; exit $status",
+       TAGESBLICK_BINARY},
+      folder.path);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadWholeFile(path), kSorted);
+}
+
+TEST(SortMode, WhatIsNoFileIsRefusedAtOnce) {
+  TempFolder folder;
+  ASSERT_EQ(mkfifo((folder.path + "/geb.kal").c_str(), 0644), 0);
+  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "tagesblick: geb.kal: nicht geschrieben (eine benannte Pipe, keine Datei); geb.kal ist unver\u00e4ndert; "
+            "einen Datenstrom sortiert tagesblick --sortieren "
+            "--datei - < geb.kal\n");
+}
+
+TEST(SortMode, ListWithTwoNamesIsSplit) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", kShuffled);
+  ASSERT_EQ(link(path.c_str(), (folder.path + "/montag.kal").c_str()), 0);
+  const ProcessResult result = RunTagesblick({"--sortieren"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 0);
+  EXPECT_EQ(result.err,
+            "geb.kal: 5 von 10 Zeilen umgestellt; die alte Fassung liegt in geb.kal.bak; die harte Verkn\u00fcpfung "
+            "ist getrennt, 1 weiterer Name beh\u00e4lt die alte Fassung\n");
+  EXPECT_EQ(ReadWholeFile(path), kSorted);
+  EXPECT_EQ(ReadWholeFile(folder.path + "/montag.kal"), kShuffled);
 }
 
 TEST(SortMode, FileSizeLimitLeavesTheList) {
@@ -257,9 +297,17 @@ struct Call {
   std::string line;
 };
 
+const std::string kOldBackup = "; die Sicherung vom letzten Mal\r\n";
+
+// A folder with the shuffled list and a backup of an earlier run.
+std::string ListWithBackup(const TempFolder& folder) {
+  folder.Write("geb.kal.bak", kOldBackup);
+  return folder.Write("geb.kal", kShuffled);
+}
+
 std::vector<Call> CallsOfARun(const std::string& options) {
   TempFolder folder;
-  folder.Write("geb.kal", kShuffled);
+  ListWithBackup(folder);
   const std::string trace = folder.path + "/trace";
   RunCommand(
       {"/bin/sh", "-c", "exec /usr/bin/strace -qq " + options + " -o trace \"$0\" --sortieren", TAGESBLICK_BINARY},
@@ -276,53 +324,122 @@ std::vector<Call> CallsOfARun(const std::string& options) {
   return calls;
 }
 
-TEST(SortModeFaults, FailingSystemCallLeavesTheList) {
+bool Contains(const std::string& line, const std::string& part) { return line.find(part) != std::string::npos; }
+
+// A file this run makes: nameless while it is written.
+bool OfANewFile(const Call& call) {
+  return Contains(call.line, "(deleted)") || Contains(call.line, ".geb.kal.tagesblick-");
+}
+
+// Every write and every sync of the run refused in turn, and the renames
+// and links: the list and the old backup stay as they were.
+TEST(SortModeFaults, FailingSystemCallLeavesTheListAndTheOldBackup) {
   if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   const std::string full = "nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)";
   const std::string io = "nicht geschrieben (Ein-/Ausgabefehler)";
+  std::vector<std::pair<std::string, std::string>> injections;
+  std::size_t writes = 0;
+  std::size_t syncs = 0;
+  // The new list, the copy of the old bytes; their syncs and the folder's
+  // after the rename.
+  for (const Call& call : CallsOfARun("-y -e trace=write,fsync")) {
+    if (call.name == "write" && OfANewFile(call)) {
+      ++writes;
+      injections.emplace_back("write:error=ENOSPC:when=" + std::to_string(call.occurrence), full);
+    } else if (call.name == "fsync") {
+      ++syncs;
+      injections.emplace_back("fsync:error=ENOSPC:when=" + std::to_string(call.occurrence), full);
+    }
+  }
+  ASSERT_EQ(writes, 2U);
+  ASSERT_EQ(syncs, 3U);
   const struct {
     std::string injection;
     std::string message;
   } cases[] = {
-      {"write:error=ENOSPC:when=1", full},  // the backup's bytes
-      {"write:error=EIO:when=2", io},       // the new list's bytes
-      {"write:error=ENOSPC:when=2", full}, {"fsync:error=EIO:when=1", io},
-      {"fsync:error=ENOSPC:when=2", full}, {"fsync:error=EIO:when=3", io},  // the folder, after the rename
-      {"rename:error=EIO:when=1", io},     {"rename:error=ENOSPC:when=2", full},
+      {"write:error=EIO:when=1", io},       {"linkat:error=EIO:when=1", io},  // the copy's name
+      {"linkat:error=ENOSPC:when=2", full},                                   // the new list's name
+      {"renameat2:error=EIO:when=1", io},                                     // the copy in the backup's place
+      {"renameat:error=EIO:when=1", io},                                      // the new list in the list's place
   };
-  std::vector<std::pair<std::string, std::string>> injections;
   for (const auto& c : cases) injections.emplace_back(c.injection, c.message);
-  // The new list's close, which may report a late write error; the closes
-  // before it are counted, since a dynamically linked build makes more.
-  for (const Call& call : CallsOfARun("-y -e trace=close")) {
-    if (call.line.find("tagesblick-neu") == std::string::npos) continue;
-    injections.emplace_back("close:error=EIO:when=" + std::to_string(call.occurrence), io);
-  }
-  ASSERT_EQ(injections.size(), std::size(cases) + 1);
   for (const auto& [injection, message] : injections) {
     SCOPED_TRACE(injection);
     TempFolder folder;
-    const std::string path = folder.Write("geb.kal", kShuffled);
+    const std::string path = ListWithBackup(folder);
     const ProcessResult result =
         RunCommand(UnderStrace({"-e", "inject=" + injection}), folder.path, kTracedEnvironment);
     EXPECT_EQ(result.exitStatus, 1);
     EXPECT_EQ(result.err, "tagesblick: geb.kal: " + message + "; geb.kal ist unver\u00e4ndert\n");
     EXPECT_EQ(ReadWholeFile(path), kShuffled);
-    for (const std::string& name : Names(folder.path)) EXPECT_TRUE(name == "geb.kal" || name == "geb.kal.bak") << name;
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), kOldBackup);
+    EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"geb.kal", "geb.kal.bak"}));
   }
 }
 
+// When the folder's sync fails and so does the rename that would undo the
+// replacement, the message says that the new list is in place.
+TEST(SortModeFaults, FailedUndoIsReportedAsItIs) {
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
+  TempFolder folder;
+  const std::string path = ListWithBackup(folder);
+  const ProcessResult result =
+      RunCommand(UnderStrace({"-e", "inject=fsync:error=EIO:when=3", "-e", "inject=renameat:error=EIO:when=2"}),
+                 folder.path, kTracedEnvironment);
+  EXPECT_EQ(result.exitStatus, 1);
+  EXPECT_EQ(result.err,
+            "tagesblick: geb.kal: geschrieben, ob es so bleibt, ist ungewiss (Ein-/Ausgabefehler); die sortierte Liste "
+            "steht schon an ihrem Platz, die alte Fassung liegt in geb.kal.bak\n");
+  EXPECT_EQ(ReadWholeFile(path), kSorted);
+  EXPECT_EQ(ReadWholeFile(path + ".bak"), kShuffled);
+}
+
+// Changed with the backup kept until the new list is in place and the
+// temporary files made without a name: before, the backup was renamed into
+// place first, under a fixed name.
 TEST(SortModeFaults, WritesThenSyncsThenRenamesThenSyncsTheFolder) {
   if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   std::vector<std::string> order;
-  for (const Call& call : CallsOfARun("-y -e trace=write,fsync,rename")) {
-    if (call.line.find("tagesblick-neu") != std::string::npos || call.name == "rename" ||
-        (call.name == "fsync" && call.line.find("geb.kal") == std::string::npos)) {
-      order.push_back(call.name + (call.line.find("tagesblick-neu") != std::string::npos ? " new" : ""));
+  for (const Call& call : CallsOfARun("-y -e trace=openat,write,fsync,linkat,renameat,renameat2,unlinkat")) {
+    if (call.name == "openat" && Contains(call.line, "O_TMPFILE")) order.push_back("make");
+    if (call.name == "write" && OfANewFile(call)) {
+      order.push_back(Contains(call.line, "03.01.1958") ? "write new" : "write old");
+    }
+    if (call.name == "fsync") order.push_back(OfANewFile(call) ? "sync" : "sync folder");
+    if (call.name == "linkat") order.push_back("name");
+    if (call.name == "renameat2" && Contains(call.line, "RENAME_EXCHANGE")) order.push_back("exchange backup");
+    if (call.name == "renameat" && Contains(call.line, "\"geb.kal\")")) order.push_back("replace list");
+    if (call.name == "unlinkat") order.push_back("remove old backup");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"make", "write new", "sync", "make", "write old", "sync", "name", "name",
+                                             "exchange backup", "replace list", "sync folder", "remove old backup"}));
+}
+
+// Where the file system has no nameless files, the run writes under random
+// names instead, and leaves none.
+TEST(SortModeFaults, WithoutNamelessFilesUnderRandomNames) {
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
+  std::vector<std::string> injections;
+  for (const Call& call : CallsOfARun("-e trace=openat")) {
+    if (Contains(call.line, "O_TMPFILE")) {
+      injections.push_back("inject=openat:error=EOPNOTSUPP:when=" + std::to_string(call.occurrence));
     }
   }
-  // The backup is renamed into place first; then the new list is written.
-  EXPECT_EQ(order, (std::vector<std::string>{"rename", "write new", "fsync new", "rename new", "fsync"}));
+  ASSERT_EQ(injections.size(), 2U);
+  TempFolder folder;
+  const std::string path = ListWithBackup(folder);
+  const std::string trace = folder.path + "/../" + std::filesystem::path(folder.path).filename().string() + ".trace";
+  const ProcessResult result =
+      RunCommand(UnderStrace({"-o", trace, "-e", "trace=openat", "-e", injections[0], "-e", injections[1]}),
+                 folder.path, kTracedEnvironment);
+  const std::string calls = ReadWholeFile(trace);
+  std::filesystem::remove(trace);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_NE(calls.find("\".geb.kal.tagesblick-"), std::string::npos) << calls;
+  EXPECT_NE(calls.find("O_CREAT|O_EXCL"), std::string::npos) << calls;
+  EXPECT_EQ(ReadWholeFile(path), kSorted);
+  EXPECT_EQ(ReadWholeFile(path + ".bak"), kShuffled);
+  EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"geb.kal", "geb.kal.bak"}));
 }
 
 TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
@@ -330,7 +447,7 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
   const std::vector<Call> calls = CallsOfARun("");
   const auto lock = std::find_if(calls.begin(), calls.end(), [](const Call& c) { return c.name == "flock"; });
   const auto replace = std::find_if(calls.begin(), calls.end(), [](const Call& c) {
-    return c.name == "rename" && c.line.find("tagesblick-neu") != std::string::npos;
+    return c.name == "renameat" && Contains(c.line, "\"geb.kal\")");
   });
   ASSERT_NE(lock, calls.end());
   ASSERT_NE(replace, calls.end());
@@ -338,7 +455,7 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
     const std::string injection = "inject=" + call->name + ":signal=KILL:when=" + std::to_string(call->occurrence);
     SCOPED_TRACE(injection + " at " + call->line);
     TempFolder folder;
-    const std::string path = folder.Write("geb.kal", kShuffled);
+    const std::string path = ListWithBackup(folder);
     const ProcessResult killed = RunCommand(UnderStrace({"-e", injection}), folder.path, kTracedEnvironment);
     EXPECT_NE(killed.exitStatus, 0);
     EXPECT_EQ(ReadWholeFile(path), call <= replace ? kShuffled : kSorted);

@@ -47,14 +47,25 @@ std::string ShownOn(const std::string& bytes, CivilDate date) {
   setup.listFilePath = folder.Write("geb.kal", bytes);
   TextConsole console;
   const int status = RunListing(setup, console);
-  const std::string output(console.output.View());
+  std::string output(console.output.View());
+  // A failure report ends the listing: its message stands behind what the
+  // day's line wrote before it, "Farbe (Abbruch: Überlauf)".
+  std::string ending;
+  if (status != 0) {
+    const std::size_t module = output.rfind(" in Modul ");
+    if (module == std::string::npos) return "(kein Bericht: " + output + ")";
+    const std::size_t reportStart = output.rfind("\r\n", module);
+    ending = "(Abbruch: " + output.substr(reportStart + 2, module - reportStart - 2) + ")";
+    output.erase(reportStart);  // a line cut short by the report has no line end then
+  }
   char dateText[32];
   std::snprintf(dateText, sizeof dateText, "%3d.%2d.%d ", date.day, date.month, date.year);
   const std::size_t at = output.find(dateText);
-  if (status != 0 || at == std::string::npos) return "(kein Tag: " + output + ")";
-  std::string line = output.substr(at + std::strlen(dateText), output.find("\r\n", at) - at - std::strlen(dateText));
+  if (at == std::string::npos) return status != 0 ? ending : "(kein Tag: " + output + ")";
+  const std::size_t end = output.find("\r\n", at);
+  std::string line = output.substr(at + std::strlen(dateText), end - at - std::strlen(dateText));
   if (line.starts_with("KW")) line.erase(0, line.find(' ') + 1);
-  return line;
+  return end == std::string::npos ? line + ending : line;
 }
 
 struct Listed {
@@ -119,18 +130,18 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
        {{{2026, 3, 1}, "B 56 A 46 "}, {{2028, 2, 29}, ""}, {{2028, 3, 1}, "B 58 "}}},
       {"a two-digit year",
        "07.01.63 Kurzjahr\r\n" + kEnd,
-       {"geb.kal:1: Problem: Jahresfeld \u201e63 K\u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+       {"geb.kal:1: Problem: Jahresfeld \u201e63 K\u201c ist keine vierstellige Jahreszahl; die Anzeige liest das Jahr "
         "63, das Alter w\u00e4re 1963"},
        {{{2026, 1, 7}, "Kurzjahr 1963 "}}},
       {"hyphens between the fields", "12-01-1972 Bindestrich\r\n" + kEnd, {}, {{{2026, 1, 12}, "Bindestrich 54 "}}},
       {"a separator missing",
        "1401.1973 Kaputt\r\n" + kEnd,
-       {"geb.kal:1: Problem: Jahresfeld \u201e973 \u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+       {"geb.kal:1: Problem: Jahresfeld \u201e973 \u201c ist keine vierstellige Jahreszahl; die Anzeige liest das Jahr "
         "973, das Alter w\u00e4re 1053"},
        {{{2026, 1, 14}, "Kaputt 1053 "}}},
       {"a letter in the year",
        "15.01.19X5 Buchstabe\r\n" + kEnd,
-       {"geb.kal:1: Problem: Jahresfeld \u201e19X5\u201c ist keine vierstellige Jahreszahl; die Liste liest das Jahr "
+       {"geb.kal:1: Problem: Jahresfeld \u201e19X5\u201c ist keine vierstellige Jahreszahl; die Anzeige liest das Jahr "
         "19, das Alter w\u00e4re 2007"},
        {{{2026, 1, 15}, "Buchstabe 2007 "}}},
       {"a year before 1000",
@@ -157,7 +168,7 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
        {}},
       {"a byte 26 before the end",
        "01.01.1970 A\r\n02.01.1970 B\x1a\r\n03.01.1970 C\r\n" + kEnd,
-       {"geb.kal:2: Problem: Byte 26 (Strg+Z) beendet hier die Liste; 2 Zeilen danach liest sie nie"},
+       {"geb.kal:2: Problem: Byte 26 (Strg+Z) beendet hier die Liste; 2 Zeilen danach liest die Anzeige nie"},
        {{{2026, 1, 2}, "B 56 "}, {{2026, 1, 3}, ""}}},
       {"a byte 26 as the last byte", "01.01.1970 A\r\n" + kEnd + "\x1a", {}, {{{2026, 1, 1}, "A 56 "}}},
       {"a tab after the date",
@@ -167,8 +178,8 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
        {{{2026, 6, 15}, "Maria 56 "}}},
       {"a blank for a leading zero",
        " 5.03.1960 A\r\n" + kEnd,
-       {"geb.kal:1: Hinweis: Leerzeichen in den Datumsspalten; der Text beginnt schon dort, gezeigt wird "
-        "\u201e5.03.1960 A\u201c"},
+       {"geb.kal:1: Problem: Leerzeichen in den Datumsspalten; der Text beginnt schon dort, gezeigt wird "
+        "\u201e5.03.1960 A\u201c; gemeint ist wohl 05.03.1960"},
        {{{2026, 3, 5}, "5.03.1960 A 66 "}}},
       {"text cut",
        "05.03.1960 " + std::string(45, 'x') + "\r\n" + kEnd,
@@ -192,7 +203,7 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
        {{{2026, 3, 6}, "K\x84the 66 "}}},
       {"escape in a text",
        "05.03.1960 A\x1b[31mB\r\n" + kEnd,
-       {"geb.kal:1: Problem: Escape-Zeichen im Text; die Liste liest es als Farbfolge"},
+       {"geb.kal:1: Problem: Escape-Zeichen im Text; die Anzeige liest es als Farbfolge"},
        {}},
       {"a line after the end mark",
        kEnd + "05.03.1960 A\r\n",
@@ -201,6 +212,41 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
        {{{2026, 3, 5}, ""}}},
       {"the end mark with empty lines after it", "05.03.1960 A\r\n" + kEnd + "\r\n\r\n", {}, {}},
       {"empty lines between entries", "05.03.1960 A\r\n\r\n  \r\n06.03.1960 B\r\n" + kEnd, {}, {}},
+      // Once named only as an escape character, and exported.
+      {"a colour code beyond the 16-bit range",
+       "24.12.1990 A\r\n25.12.1990 Farbe \x1b[99999m kaputt\r\n25.12.1991 Auch\r\n27.12.1990 B\r\n" + kEnd,
+       {"geb.kal:2: Problem: Farbfolge \u201e\u2190[99999m\u201c mit einer Zahl au\u00dferhalb von -32768 bis 32767; "
+        "eine Anzeige, die den 25.12. zeigt, bricht dort mit Fehler 6 (\u00dcberlauf) ab"},
+       {{{2026, 12, 24}, "A 36 "},
+        {{2026, 12, 25},
+         "Farbe (Abbruch: \x9A"
+         "berlauf)"},
+        {{2026, 12, 27}, "B 36 "},
+        {{2028, 12, 25},
+         "Farbe (Abbruch: \x9A"
+         "berlauf)"},
+        {{2028, 12, 27}, "B 38 "}}},
+      // Once given error 6's reason.
+      {"a type mark that the year's number does not fit",
+       "24.12.1990 A\r\n25.12.1.5% Crash\r\n" + kEnd,
+       {"geb.kal:2: Problem: Datumsspalten \u201e25.12.1.5%\u201c ergeben eine Zahl, die nicht zu ihrem Typzeichen % "
+        "oder & passt; die Anzeige bricht am 24.12. mit Fehler 13 (Unvertr\u00e4gliche Datentypen) ab, von da an "
+        "erscheint kein Eintrag"},
+       {{{2026, 12, 23}, ""},
+        {{2026, 12, 24}, "(Abbruch: Unvertr\x84gliche Datentypen)"},
+        {{2028, 12, 24}, "(Abbruch: Unvertr\x84gliche Datentypen)"}}},
+      {"day and month with one digit",
+       "7.1.1962 Kurzdatum\r\n" + kEnd,
+       {"geb.kal:1: Problem: \u201e7.1.19\u201c gibt es nicht; der Eintrag erscheint nie",
+        "geb.kal:1: Problem: Jahresfeld \u201e62 K\u201c ist keine vierstellige Jahreszahl; die Anzeige liest das "
+        "Jahr 62, das Alter w\u00e4re 1964",
+        "geb.kal:1: Hinweis: Tag und Monat zweistellig schreiben: 07.01.1962"},
+       {{{2026, 1, 7}, ""}, {{2028, 1, 7}, ""}}},
+      {"a blank in the day's first column",
+       " 6.01.1962 Tante Erna\r\n" + kEnd,
+       {"geb.kal:1: Problem: Leerzeichen in den Datumsspalten; der Text beginnt schon dort, gezeigt wird "
+        "\u201e6.01.1962 Tante Erna\u201c; gemeint ist wohl 06.01.1962"},
+       {{{2026, 1, 6}, "6.01.1962 Tante Erna 64 "}, {{2028, 1, 6}, "6.01.1962 Tante Erna 66 "}}},
   });
 }
 
@@ -210,7 +256,7 @@ TEST(CheckListFile, NamesEveryProblemOfALine) {
        "10.05.1960 Y\r\n31.04.63\tZ " + std::string(45, 'x') + "\r\n" + kEnd,
        {"geb.kal:2: Problem: 31.04. steht nach 10.05. aus Zeile 1; der Eintrag erscheint nie",
         "geb.kal:2: Problem: 31.04. gibt es nicht; nach dem Umstellen erschiene der Eintrag am 1.5.",
-        "geb.kal:2: Problem: Jahresfeld \u201e63\u25cbZ\u201c ist keine vierstellige Jahreszahl; die Liste liest "
+        "geb.kal:2: Problem: Jahresfeld \u201e63\u25cbZ\u201c ist keine vierstellige Jahreszahl; die Anzeige liest "
         "das Jahr 63, das Alter w\u00e4re 1963",
         "geb.kal:2: Problem: Tabulator statt Leerzeichen nach dem Datum; der Text beginnt erst nach dem ersten "
         "Leerzeichen, gezeigt wird \u201e" +

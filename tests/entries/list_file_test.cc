@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace tagesblick {
 namespace {
 
@@ -563,9 +565,10 @@ class ListFileOnDisk : public testing::Test {
     return path;
   }
 
+  // A lock held through the whole open is waited for only briefly.
   static Failure OpenFailure(const std::string& path) {
     try {
-      ListFile file = OpenListFile(path);
+      ListFile file = OpenListFile(path, std::chrono::milliseconds{20});
       CloseListFile(file);
     } catch (const Failure& failure) {
       return failure;
@@ -624,6 +627,22 @@ TEST_F(ListFileOnDisk, ExclusiveLockOfAnotherProgramRefuses) {
   const Failure failure = OpenFailure(path);
   EXPECT_EQ(failure.number, ErrorNumber::kPermissionDenied);
   EXPECT_EQ(failure.place, FailurePlace::kLockListFile);
+  close(other);
+}
+
+// Programs that lock with lockf or fcntl are seen, and see the listing.
+TEST_F(ListFileOnDisk, RecordLocksCountBothWays) {
+  const std::string path = Write("geb.kal", "01.01.1950 A\r\n");
+  const int other = open(path.c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(other, 0);
+  ASSERT_EQ(lockf(other, F_TLOCK, 0), 0);
+  const Failure failure = OpenFailure(path);
+  EXPECT_EQ(failure.place, FailurePlace::kLockListFile);
+  ASSERT_EQ(lockf(other, F_ULOCK, 0), 0);
+  ListFile file = OpenListFile(path, std::chrono::milliseconds{0});
+  EXPECT_EQ(lockf(other, F_TLOCK, 0), -1) << "the listing's read lock keeps a writer out";
+  CloseListFile(file);
+  EXPECT_EQ(lockf(other, F_TLOCK, 0), 0);
   close(other);
 }
 

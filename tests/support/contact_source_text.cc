@@ -13,12 +13,15 @@ void AddProblems(std::string& text, const char* kind, const NamedProblems& probl
 }  // namespace
 
 std::string ContactSourceText(const ContactSource& source) {
-  std::string text = "contacts: " + std::to_string(source.contacts) + "\n";
+  std::string text =
+      "contacts: " + std::to_string(source.contacts) + ", undated: " + std::to_string(source.undated) + "\n";
   for (const ContactEntry& entry : source.entries) {
     text += std::to_string(entry.day) + "." + std::to_string(entry.month) + "." + std::to_string(entry.year) +
             " line " + std::to_string(entry.line) + ": " + entry.text + "\n";
   }
   AddProblems(text, "unread dates", source.unreadDates);
+  AddProblems(text, "passed over", source.passedOver);
+  AddProblems(text, "years left out", source.yearsLeftOut);
   AddProblems(text, "unnamed", source.unnamed);
   return text;
 }

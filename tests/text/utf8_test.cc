@@ -80,5 +80,35 @@ TEST(FirstCharacters, SequenceCountsAsOneCharacter) {
   }
 }
 
+TEST(AppendUtf8, EachLengthAtItsBounds) {
+  struct Case {
+    char32_t code;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {0x41, "A"},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0xFC, "\xC3\xBC"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0xFFFF, "\xEF\xBF\xBF"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x1F600, "\xF0\x9F\x98\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.code));
+    std::string text = "x";
+    AppendUtf8(text, c.code);
+    EXPECT_EQ(text, "x" + c.bytes);
+    // What is written reads back as one valid sequence of that length.
+    if (c.code >= 0x80) {
+      EXPECT_EQ(Utf8SequenceLength(text, 1), c.bytes.size());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tagesblick
