@@ -86,7 +86,7 @@ struct Export {
   Int16 colourCommonDay = 0;
   Int16 colourLeapDay = 0;
   Int16 year = 0;
-  std::string afterText = " ";  // what follows a text in its piece: the age of the dated line above, a blank
+  Int16 pieceBirthYear = 0;  // of the dated line above: its age follows a text in its piece
 
   Export(TextConsole& console, std::string_view stamp, Int16 currentYear)
       : calendar(console), writer(console.output, stamp, currentYear), year(currentYear) {}
@@ -100,9 +100,13 @@ struct Export {
   // colour code, its own or one above it on its day; false for any other.
   bool LeftOutForColour(const ListLine& line, const LineFate& fate, const DateFields& fields) {
     if (fate.commonDay == 0 && fate.leapDay == 0) return false;
-    if (!IsUndated(line)) afterText = fields.birthYear > 0 ? NumberText(Wrap16(year - fields.birthYear)) + " " : " ";
+    if (!IsUndated(line)) pieceBirthYear = fields.birthYear;
     std::optional<Failure> refused;
     if (!OnColourDay(fate)) {
+      // Only a text with an ESC holds a colour code: the age and blank after
+      // it never begin one.
+      if (line.text.find('\x1b') == std::string::npos) return false;
+      const std::string afterText = pieceBirthYear > 0 ? NumberText(Wrap16(year - pieceBirthYear)) + " " : " ";
       refused = RefusedColourCode(line.text + afterText);
       if (!refused) return false;
       colourLine = line.number;

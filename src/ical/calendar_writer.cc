@@ -257,7 +257,7 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
   // The second and later entry alike on a day has a longer UID.
   std::array<char, EventUids::kMostBytes> uidText{};
   const auto uidSize = static_cast<std::size_t>(
-      uids.PutCounted(uidText.data(), entry.commonDay, key, uids.Count(entry.commonDay, key)) - uidText.data());
+      EventUids::PutCounted(uidText.data(), entry.commonDay, key, uids.Count(entry.commonDay, key)) - uidText.data());
   if (uidSize == EventUids::kFirstBytes) {
     std::memcpy(uidAt, uidText.data(), EventUids::kFirstBytes);
   } else {

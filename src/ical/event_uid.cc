@@ -119,7 +119,7 @@ std::uint32_t EventUids::Count(Int16 day, std::uint64_t key) {
   return CountOf(key);
 }
 
-char* EventUids::PutCounted(char* at, Int16 day, std::uint64_t key, std::uint32_t count) const {
+char* EventUids::PutCounted(char* at, Int16 day, std::uint64_t key, std::uint32_t count) {
   const auto dayNumber = static_cast<unsigned>(day);
   at[0] = static_cast<char>('0' + dayNumber / 100 % 10);
   at[1] = static_cast<char>('0' + dayNumber / 10 % 10);

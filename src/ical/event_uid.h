@@ -41,7 +41,7 @@ class EventUids {
   // the count of the next event with `key` (1 for the first alike), then
   // its UID. A UID with the count 1 has kFirstBytes.
   std::uint32_t Count(Int16 day, std::uint64_t key);
-  char* PutCounted(char* at, Int16 day, std::uint64_t key, std::uint32_t count) const;
+  static char* PutCounted(char* at, Int16 day, std::uint64_t key, std::uint32_t count);
   static constexpr std::size_t kFirstBytes = 4 + 16 + 11;
 
   // A hint that Count will soon look for `key`: its slot is fetched from
