@@ -1,13 +1,11 @@
 #include "console/text_console.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
 #include "console/code_page_437.h"
+#include "system/read_write.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -150,16 +148,11 @@ namespace {
 // a failed write every byte is dropped: none can be delivered any more, and
 // a later flush must not try them again.
 void WriteOut(TextConsole& console, std::size_t count) {
-  std::size_t written = 0;
-  while (written < count) {
-    const ssize_t result = ::write(console.fd, console.output.Data() + written, count - written);
-    if (result < 0 && errno == EINTR) continue;
-    if (result <= 0) {
-      const int error = result < 0 ? errno : EIO;
-      console.output.Clear();
-      throw OutputError{error};
-    }
-    written += static_cast<std::size_t>(result);
+  try {
+    WriteAll(console.fd, std::string_view(console.output.Data(), count));
+  } catch (const SystemError&) {
+    console.output.Clear();
+    throw;
   }
   console.output.DropFirst(count);
 }

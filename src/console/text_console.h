@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "console/output_bytes.h"
+#include "system/system_error.h"
 #include "text/int16.h"
 
 namespace tagesblick {
@@ -34,11 +35,6 @@ struct TextConsole {
   bool coloured = false;               // a colour was sent, so the end must reset it
   std::string pendingGlyph;            // bytes that may still form one UTF-8 character
   OutputBytes output;                  // bytes not yet written to `fd`
-};
-
-// Thrown when standard output refuses the bytes (a full disk, /dev/full).
-struct OutputError {
-  int error;  // errno
 };
 
 // Blanks the screen and homes the cursor; nothing when the output is not a
@@ -71,19 +67,19 @@ inline void ConsoleSetForeground(TextConsole& console, Int16 colour) {
   console.foreground = colour;
 }
 
-// Hands the collected bytes to `fd`. Throws OutputError on a failed write.
+// Hands the collected bytes to `fd`. Throws SystemError on a failed write.
 void ConsoleFlush(TextConsole& console);
 
 // Collected output is handed on at a line end in pieces of this size.
 inline constexpr std::size_t kConsoleFlushThreshold = std::size_t{64} * 1024;
 
 // Hands the collected output to `fd` in whole pieces of
-// kConsoleFlushThreshold bytes and keeps the rest. Throws OutputError on a
+// kConsoleFlushThreshold bytes and keeps the rest. Throws SystemError on a
 // failed write.
 void ConsoleFlushPieces(TextConsole& console);
 
 // Hands the first `count` collected bytes to `fd` and keeps the rest.
-// Throws OutputError on a failed write.
+// Throws SystemError on a failed write.
 void ConsoleFlushFirst(TextConsole& console, std::size_t count);
 
 // How plain output ends a line.

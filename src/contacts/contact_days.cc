@@ -30,7 +30,9 @@ void AppendAge(ColouredText& line, Int16 year, Int16 birthYear) {
   if (birthYear > 0 && birthYear <= year) AppendNumberText(line, Wrap16(year - birthYear));
 }
 
-bool ByText(const ContactDay* a, const ContactDay* b) { return a->text < b->text; }
+bool ByTextThenFile(const ContactDay* a, const ContactDay* b) {
+  return std::tie(a->text, a->file, a->line) < std::tie(b->text, b->file, b->line);
+}
 
 }  // namespace
 
@@ -46,18 +48,24 @@ void AddContactDates(ContactDates& dates, ContactSource& source) {
 }
 
 void SortContactDates(ContactDates& dates) {
-  // Files by name, so that the order of the dates is that of their names
-  // whatever order the folder listed them in.
+  // Files numbered by name, so that the order of the dates is that of their
+  // names whatever order the folder listed them in.
   std::vector<std::uint32_t> byName(dates.files.size());
   std::iota(byName.begin(), byName.end(), std::uint32_t{0});
   std::sort(byName.begin(), byName.end(), [&dates](std::uint32_t a, std::uint32_t b) {
     return std::tie(dates.files[a], a) < std::tie(dates.files[b], b);
   });
   std::vector<std::uint32_t> rank(byName.size());
-  for (std::uint32_t place = 0; place < byName.size(); ++place) rank[byName[place]] = place;
-  std::sort(dates.dates.begin(), dates.dates.end(), [&rank](const ContactDay& a, const ContactDay& b) {
-    return std::tie(a.month, a.day, a.text, rank[a.file], a.line, a.order) <
-           std::tie(b.month, b.day, b.text, rank[b.file], b.line, b.order);
+  std::vector<std::string> files(byName.size());
+  for (std::uint32_t place = 0; place < byName.size(); ++place) {
+    rank[byName[place]] = place;
+    files[place] = std::move(dates.files[byName[place]]);
+  }
+  dates.files = std::move(files);
+  for (ContactDay& date : dates.dates) date.file = rank[date.file];
+  std::sort(dates.dates.begin(), dates.dates.end(), [](const ContactDay& a, const ContactDay& b) {
+    return std::tie(a.month, a.day, a.text, a.file, a.line, a.order) <
+           std::tie(b.month, b.day, b.text, b.file, b.line, b.order);
   });
   // The same text sorts next to it: of texts that share their first 40
   // characters, every text between them shares them too.
@@ -85,9 +93,10 @@ void AppendContactPieces(std::span<const ContactDay> shown, Int16 year, const st
   order.reserve(shown.size());
   for (const ContactDay& date : shown) order.push_back(&date);
   // Only 29 February and 1 March of a common year come together from two
-  // dates; each of them is in order already, and stays so among equal texts.
+  // dates; each of them is in order already, and a card's dates stay in
+  // the card's order.
   if (shown.front().month != shown.back().month || shown.front().day != shown.back().day) {
-    std::stable_sort(order.begin(), order.end(), ByText);
+    std::stable_sort(order.begin(), order.end(), ByTextThenFile);
   }
   std::vector<std::string> listTexts;
   listTexts.reserve(listPieces.size());

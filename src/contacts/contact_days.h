@@ -32,7 +32,7 @@ struct ContactDay {
 // birthday first), and of the dates with the same month, day and first 40
 // characters of text only the first is kept.
 struct ContactDates {
-  std::vector<std::string> files;  // the names, in the order read
+  std::vector<std::string> files;  // the names; once sorted, in order
   std::vector<ContactDay> dates;
 };
 

@@ -24,14 +24,15 @@ void AddProblem(NamedProblems& problems, std::size_t line, std::string shown, bo
 }
 
 ContactEntry EntryOf(ContactSource& source, const ContactDate& date, std::size_t dateLine, int currentYear,
-                     std::size_t line, std::string text) {
+                     const Contact& contact, std::string text) {
   ContactEntry entry;
   entry.day = static_cast<std::uint8_t>(date.day);
   entry.month = static_cast<std::uint8_t>(date.month);
   std::string why;
   entry.year = static_cast<std::int16_t>(YearForList(date.year, currentYear, why));
   if (!why.empty()) AddProblem(source.yearsLeftOut, dateLine, std::move(why), source.nameEveryProblem);
-  entry.line = static_cast<std::uint32_t>(line);
+  entry.line = static_cast<std::uint32_t>(contact.line);
+  entry.nameLine = static_cast<std::uint32_t>(contact.nameLine);
   entry.text = std::move(text);
   return entry;
 }
@@ -242,12 +243,12 @@ void AddContact(ContactSource& source, Contact&& contact, int currentYear) {
   }
   if (contact.birthday) {
     // The name is taken when no event needs it.
-    source.entries.push_back(EntryOf(source, *contact.birthday, contact.birthdayLine, currentYear, contact.line,
+    source.entries.push_back(EntryOf(source, *contact.birthday, contact.birthdayLine, currentYear, contact,
                                      contact.events.empty() ? std::move(contact.name) : contact.name));
   }
   for (const ContactEvent& event : contact.events) {
     source.entries.push_back(
-        EntryOf(source, event.date, event.line, currentYear, contact.line, EventText(event, contact.name)));
+        EntryOf(source, event.date, event.line, currentYear, contact, EventText(event, contact.name)));
   }
 }
 
@@ -295,7 +296,8 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
     }
     if (!place.held) {
       const ContactEntry& entry = entryOf(place);
-      AddProblem(outcome.notHeld, entry.line, FirstCharacters(entry.text, kTextCharacters));
+      // Named at its name's line, as an unread date is at its own.
+      AddProblem(outcome.notHeld, entry.nameLine, FirstCharacters(entry.text, kTextCharacters));
       continue;
     }
     const auto sameText = [&](std::size_t other) { return KeyText(entryOf(places[other])) == KeyText(entryOf(place)); };

@@ -21,9 +21,10 @@ inline constexpr std::size_t kNamedProblems = 10;
 struct ContactEntry {
   std::uint8_t day = 0;
   std::uint8_t month = 0;
-  std::int16_t year = 0;  // 0: not known
-  std::uint32_t line = 0;
-  std::string text;  // UTF-8
+  std::int16_t year = 0;       // 0: not known
+  std::uint32_t line = 0;      // of the card's BEGIN:VCARD
+  std::uint32_t nameLine = 0;  // of the FN or N that gave its name
+  std::string text;            // UTF-8
 };
 
 // A problem the summary names, by its line in the file.

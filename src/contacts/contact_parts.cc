@@ -79,6 +79,7 @@ void JoinLaterPart(ContactReading& earlier, ContactReading&& later) {
   for (ContactEntry& entry : from.entries) {
     // Counted as the reading from the start counts them, in 32 bits.
     entry.line += static_cast<std::uint32_t>(linesBefore);
+    entry.nameLine += static_cast<std::uint32_t>(linesBefore);
     to.entries.push_back(std::move(entry));
   }
   JoinProblems(to.unreadDates, std::move(from.unreadDates), linesBefore);

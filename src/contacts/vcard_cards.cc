@@ -238,8 +238,10 @@ Contact CardContact(VcardCardReader& reader) {
   contact.line = reader.cardLine;
   if (reader.formattedName && !reader.formattedName->empty()) {
     contact.name = std::move(*reader.formattedName);  // the reader is reset at the next card
+    contact.nameLine = reader.formattedNameLine;
   } else if (reader.structuredName) {
     contact.name = GivenAndFamilyName(ValueAsUtf8(*reader.structuredName));
+    contact.nameLine = reader.structuredNameLine;
   }
   std::vector<std::pair<bool, std::string>> readAltIds;  // (birthday, ALTID) with a date
   for (const VcardCardReader::Dated& dated : reader.dates) {
@@ -351,10 +353,16 @@ void AddAndroidEvent(VcardCardReader& reader, const VcardProperty& property, con
 void AddProperty(VcardCardReader& reader, VcardProperty& property, const VcardLine& line) {
   const std::string& name = property.name;
   if (name == "FN") {
-    if (!reader.formattedName) reader.formattedName = FormattedName(property);
+    if (!reader.formattedName) {
+      reader.formattedName = FormattedName(property);
+      reader.formattedNameLine = line.number;
+    }
   } else if (name == "N") {
     // Read only when the card has no FN.
-    if (!reader.structuredName) reader.structuredName = std::move(property);
+    if (!reader.structuredName) {
+      reader.structuredName = std::move(property);
+      reader.structuredNameLine = line.number;
+    }
   } else if (name == "X-ABLABEL") {
     const bool labelled = std::any_of(reader.labels.begin(), reader.labels.end(),
                                       [&property](const auto& label) { return label.first == property.group; });
@@ -474,6 +482,7 @@ bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_vi
     if (!reader.formattedName) {
       reader.formattedName =
           FormattedNameOf(IsAscii(value) ? std::string(value) : TextAsUtf8(value, VcardCharset::kUtf8));
+      reader.formattedNameLine = line.number;
     }
     return true;
   }
@@ -482,6 +491,7 @@ bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_vi
       VcardProperty& structured = reader.structuredName.emplace();
       structured.name = "N";
       structured.value = value;
+      reader.structuredNameLine = line.number;
     }
     return true;
   }

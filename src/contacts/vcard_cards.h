@@ -66,6 +66,7 @@ struct Contact {
   std::vector<UnreadDate> unreadDates;
   std::vector<UnreadDate> passedOver;  // dates read but not taken: a second birthday, say
   std::size_t line = 0;                // of BEGIN:VCARD
+  std::size_t nameLine = 0;            // of the FN or N that gave the name
 };
 
 // The text of a list line for a card's event: the title and the name.
@@ -96,6 +97,8 @@ struct VcardCardReader {
   };
   std::optional<std::string> formattedName;
   std::optional<VcardProperty> structuredName;  // N, read when there is no FN
+  std::size_t formattedNameLine = 0;            // where they stand
+  std::size_t structuredNameLine = 0;
   std::vector<Dated> dates;
   std::size_t datesPastKept = 0;  // the dates beyond those kept
   UnreadDate firstPastKept;

@@ -8,14 +8,10 @@
 
 namespace tagesblick {
 
-// A read that failed, after the blocks before it were handed on.
-struct BlockReadError {
-  int error = 0;  // errno
-};
-
 using BlockSink = std::function<void(std::string_view)>;
 
 // One read after another, each block handed to `take` before the next read.
+// A refused read throws its SystemError after the blocks before it.
 void ReadBlocksInTurn(int fd, std::size_t blockSize, const BlockSink& take);
 
 }  // namespace tagesblick

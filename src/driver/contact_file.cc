@@ -2,11 +2,9 @@
 
 #include <sched.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -18,6 +16,9 @@
 
 #include "contacts/contact_parts.h"
 #include "driver/block_reading.h"
+#include "system/open_file.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
 
 namespace tagesblick {
 namespace {
@@ -37,22 +38,23 @@ void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std:
   for (off_t at = from; to == kToTheEnd || at < to;) {
     if (stop.load(std::memory_order_relaxed)) return;
     const std::size_t wanted = to == kToTheEnd ? kBlock : std::min(kBlock, static_cast<std::size_t>(to - at));
-    const ssize_t got = pread(fd, buffer.get(), wanted, at);
+    const std::size_t got = ReadSomeAt(fd, buffer.get(), wanted, at);
     if (got == 0) return;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      throw BlockReadError{errno};
-    }
-    FeedContactBytes(reading, std::string_view(buffer.get(), static_cast<std::size_t>(got)));
-    at += got;
+    FeedContactBytes(reading, std::string_view(buffer.get(), got));
+    at += static_cast<off_t>(got);
   }
 }
 
 // The form of the file from `start`, as its first part's reading tells it.
 VcardForm FormAt(int fd, off_t start) {
   const auto window = std::make_unique_for_overwrite<char[]>(kBlock);
-  const ssize_t got = pread(fd, window.get(), kBlock, start);
-  const std::string_view bytes(window.get(), got > 0 ? static_cast<std::size_t>(got) : 0);
+  std::size_t got = 0;
+  try {
+    got = ReadSomeAt(fd, window.get(), kBlock, start);
+  } catch (const SystemError&) {
+    // The form is then the default; the part's own read tells the failure.
+  }
+  const std::string_view bytes(window.get(), got);
   return VcardFormOf(bytes, bytes.size() < kBlock).value_or(VcardForm{});
 }
 
@@ -60,9 +62,14 @@ VcardForm FormAt(int fd, off_t start) {
 // lies at a character's start; kToTheEnd when there is none in the block there.
 off_t CardStartNear(int fd, off_t near, const VcardForm& form) {
   const auto window = std::make_unique_for_overwrite<char[]>(kBlock);
-  const ssize_t got = pread(fd, window.get(), kBlock, near);
-  if (got <= 0) return kToTheEnd;
-  const std::size_t found = CardStartIn(std::string_view(window.get(), static_cast<std::size_t>(got)), form);
+  std::size_t got = 0;
+  try {
+    got = ReadSomeAt(fd, window.get(), kBlock, near);
+  } catch (const SystemError&) {
+    return kToTheEnd;  // the part is read with the one before, whose read tells
+  }
+  if (got == 0) return kToTheEnd;
+  const std::size_t found = CardStartIn(std::string_view(window.get(), got), form);
   return found == std::string_view::npos ? kToTheEnd : near + static_cast<off_t>(found);
 }
 
@@ -187,8 +194,8 @@ std::size_t PartsForThisMachine() {
 }
 
 ContactSource ContactsOfFile(int fd, int currentYear, std::int64_t partedFrom, std::size_t parts) {
-  struct stat status {};
-  const off_t start = fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? lseek(fd, 0, SEEK_CUR) : kToTheEnd;
+  const struct stat status = StatusOf(fd);
+  const off_t start = S_ISREG(status.st_mode) ? static_cast<off_t>(PositionOf(fd)) : kToTheEnd;
   if (start == kToTheEnd) {
     // A pipe or a terminal: read in turn, as it comes.
     ContactReading reading = ReadingFromStart(currentYear);

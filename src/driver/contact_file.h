@@ -22,7 +22,7 @@ std::size_t PartsForThisMachine();
 
 // The contacts of the file open at `fd`, from where it stands to its end,
 // their years held to `currentYear`; the same however many parts it is read
-// in. Throws BlockReadError.
+// in. Throws SystemError.
 ContactSource ContactsOfFile(int fd, int currentYear, std::int64_t partedFrom = kPartedFileSize,
                              std::size_t parts = PartsForThisMachine());
 

@@ -18,6 +18,7 @@
 #include "driver/contact_file.h"
 #include "system/descriptor.h"
 #include "system/errno_text.h"
+#include "system/open_file.h"
 #include "system/read_write.h"
 #include "system/system_error.h"
 
@@ -100,7 +101,6 @@ std::vector<Found> FolderEntries(int fd, int& error) {
   return found;
 }
 
-// Reads the open file `fd` to its end.
 // Whether a file that fills a whole first block is an export large enough
 // to be read in parts, from its start.
 bool LargeExport(int fd) {
@@ -155,9 +155,6 @@ void ReadNamedFile(Reading& reading, int fd, bool regular, std::string name) {
     file.source =
         ReadContactFile(fd, regular, reading.currentYear, reading.nameEveryProblem, reading.parts, reading.block.get());
     if (file.source.contacts == 0) file.unread = "keine Visitenkarte (BEGIN:VCARD)";
-  } catch (const BlockReadError& failure) {
-    file.source = ContactSource{};
-    file.unread = ErrnoText(failure.error);
   } catch (const SystemError& failure) {
     file.source = ContactSource{};
     file.unread = SystemErrorReason(failure);
@@ -165,7 +162,10 @@ void ReadNamedFile(Reading& reading, int fd, bool regular, std::string name) {
   file.source.name = std::move(name);
   reading.read.contacts += file.source.contacts;
   AddContactDates(reading.dates, file.source);
-  if (!file.unread.empty() || file.source.unreadCards > 0) reading.read.problems.push_back(std::move(file));
+  const ContactSource& source = file.source;
+  if (!file.unread.empty() || source.unreadCards > 0 || source.passedOver.count > 0 || source.yearsLeftOut.count > 0) {
+    reading.read.problems.push_back(std::move(file));
+  }
 }
 
 std::string Joined(const std::string& folder, std::string_view name) {
@@ -177,11 +177,18 @@ void ReadFolder(int fd, Reading& reading) {
   ContactPath& read = reading.read;
   struct stat top {};
   fstat(fd, &top);
-  const Descriptor folder(dup(fd));
+  Descriptor folder;
+  try {
+    folder = Duplicate(fd);
+  } catch (const SystemError& failure) {
+    const Descriptor taken(fd);
+    read.failure = ErrnoText(failure.error);
+    return;
+  }
   int error = 0;
   std::vector<Found> entries = FolderEntries(fd, error);
-  if (error != 0 || !folder) {
-    read.failure = ErrnoText(error != 0 ? error : errno);
+  if (error != 0) {
+    read.failure = ErrnoText(error);
     return;
   }
   std::vector<Found> files;
@@ -192,13 +199,15 @@ void ReadFolder(int fd, Reading& reading) {
     }
     // One level down only, and the folder itself not again.
     if (entry.device == top.st_dev && entry.inode == top.st_ino) continue;
-    const int sub = openat(folder.Get(), entry.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (sub < 0) {
-      KeepUnread(reading, Joined(read.path, entry.name), ErrnoText(errno));
+    Descriptor sub;
+    try {
+      sub = OpenInFolder(folder.Get(), entry.name, O_RDONLY | O_DIRECTORY);
+    } catch (const SystemError& failure) {
+      KeepUnread(reading, Joined(read.path, entry.name), ErrnoText(failure.error));
       continue;
     }
     int subError = 0;
-    for (Found& inner : FolderEntries(sub, subError)) {
+    for (Found& inner : FolderEntries(sub.Release(), subError)) {
       if (inner.folder || !IsVcardName(inner.name)) continue;
       inner.name = entry.name + "/" + inner.name;
       files.push_back(std::move(inner));
@@ -223,9 +232,11 @@ void ReadFolder(int fd, Reading& reading) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (again[i]) continue;
     std::string name = Joined(read.path, files[i].name);
-    const Descriptor opened(openat(folder.Get(), files[i].name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (!opened) {
-      KeepUnread(reading, std::move(name), ErrnoText(errno));
+    Descriptor opened;
+    try {
+      opened = OpenInFolder(folder.Get(), files[i].name, O_RDONLY | O_NONBLOCK);
+    } catch (const SystemError& failure) {
+      KeepUnread(reading, std::move(name), ErrnoText(failure.error));
       continue;
     }
     ReadNamedFile(reading, opened.Get(), true, std::move(name));
@@ -255,19 +266,21 @@ ContactPath ReadContactPath(const std::string& path, ContactDates& dates, int cu
   read.path = path;
   Reading reading{read, dates, currentYear, nameEveryProblem, PartsForThisMachine()};
   // Not blocking: a FIFO is not waited for here.
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    read.failure = OpenErrorText(errno);
+  Descriptor held;
+  try {
+    held = OpenPath(path, O_RDONLY | O_NONBLOCK);
+  } catch (const SystemError& failure) {
+    read.failure = OpenErrorText(failure.error);
     return read;
   }
+  const int fd = held.Get();
   struct stat status {};
   if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    ReadFolder(fd, reading);
+    ReadFolder(held.Release(), reading);
     return read;
   }
-  const Descriptor held(fd);
   // A pipe (a process substitution) is read as it comes.
-  if (!S_ISREG(status.st_mode)) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (!S_ISREG(status.st_mode)) WaitForBytes(fd);
   ReadNamedFile(reading, fd, S_ISREG(status.st_mode), path);
   return read;
 }
@@ -304,36 +317,48 @@ std::string ContactCheckReport(const std::vector<ContactPath>& paths, std::size_
   std::string report;
   for (const ContactPath& path : paths) {
     std::size_t problems = 0;
-    const std::size_t contacts = path.contacts;
-    const auto problem = [&](const std::string& where, const std::string& what) {
+    std::size_t hints = 0;
+    const auto say = [&](const std::string& where, bool hint, const std::string& what) {
       report += where;
-      report += ": Problem: ";
+      report += hint ? ": Hinweis: " : ": Problem: ";
       report += what;
       report += '\n';
-      ++problems;
+      ++(hint ? hints : problems);
     };
-    if (path.failure) problem(path.path, *path.failure);
+    if (path.failure) say(path.path, false, *path.failure);
     for (const ContactFile& file : path.problems) {
       const ContactSource& source = file.source;
       if (!file.unread.empty()) {
-        problem(source.name, file.unread);
+        say(source.name, false, file.unread);
         continue;
       }
-      // In line order, the two kinds together.
-      std::vector<std::pair<std::size_t, std::string>> named;
+      // In line order, every kind together.
+      struct Finding {
+        std::size_t line;
+        bool hint;
+        std::string what;
+      };
+      std::vector<Finding> found;
       for (const NamedProblem& unread : source.unreadDates.named) {
-        named.emplace_back(unread.line, "Datum nicht lesbar: " + unread.shown + "; es erscheint nicht");
+        found.push_back({unread.line, false, "Datum nicht lesbar: " + unread.shown + "; es erscheint nicht"});
       }
       for (const NamedProblem& unnamed : source.unnamed.named) {
-        named.emplace_back(unnamed.line, "Karte mit Datum, aber ohne Namen (FN, N); sie erscheint nicht");
+        found.push_back({unnamed.line, false, "Karte mit Datum, aber ohne Namen (FN, N); sie erscheint nicht"});
       }
-      std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [line, what] : named) problem(source.name + ":" + std::to_string(line), what);
+      for (const NamedProblem& passed : source.passedOver.named) {
+        found.push_back({passed.line, true, "Datum \u00fcbergangen: " + passed.shown});
+      }
+      for (const NamedProblem& year : source.yearsLeftOut.named) found.push_back({year.line, true, year.shown});
+      std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+      for (const Finding& finding : found)
+        say(source.name + ":" + std::to_string(finding.line), finding.hint, finding.what);
     }
-    report += path.path + ": " + std::to_string(contacts) + (contacts == 1 ? " Kontakt" : " Kontakte") + ", " +
+    report += path.path + ": " + std::to_string(path.contacts) + (path.contacts == 1 ? " Kontakt" : " Kontakte") +
+              ", " +
               (problems == 0 ? std::string("keine Probleme")
-                             : std::to_string(problems) + (problems == 1 ? " Problem" : " Probleme")) +
-              "\n";
+                             : std::to_string(problems) + (problems == 1 ? " Problem" : " Probleme"));
+    if (hints > 0) report += ", " + std::to_string(hints) + (hints == 1 ? " Hinweis" : " Hinweise");
+    report += '\n';
     faults += problems;
   }
   return report;

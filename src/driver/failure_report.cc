@@ -4,6 +4,8 @@
 #include <string_view>
 
 #include "console/code_page_437.h"
+#include "system/open_file.h"
+#include "system/system_error.h"
 
 namespace tagesblick {
 namespace {
@@ -36,21 +38,9 @@ void WriteKeyPrompt(TextConsole& console) {
 }
 
 std::string SystemErrorText(int error) {
-  switch (error) {
-    case ENOSPC: return "kein Platz mehr auf dem Ger\u00e4t";
-    case EDQUOT: return "Kontingent \u00fcberschritten";
-    case EFBIG: return "Datei zu gro\u00df";
-    case EIO: return "Ein-/Ausgabefehler";
-    case EACCES: return "keine Berechtigung";
-    case EPERM: return "nicht erlaubt";
-    case EROFS: return "Dateisystem nur lesbar";
-    case ENOENT: return "nicht vorhanden";
-    case EWOULDBLOCK: return "von einem anderen Programm gesperrt";
-    case EBADF: return "nicht ge\u00f6ffnet";
-    case EISDIR: return "ein Verzeichnis";
-    case ENOMEM: return "nicht genug Arbeitsspeicher";
-    default: return "Fehler " + std::to_string(error);
-  }
+  // A failure's EWOULDBLOCK is always a lock that was not had at once.
+  const SystemStep step = error == EWOULDBLOCK ? SystemStep::kLock : SystemStep::kOpen;
+  return SystemErrorReason(SystemError{error, step, {}, {}});
 }
 
 namespace {
@@ -86,12 +76,6 @@ bool FolderRefuses(const Failure& failure) {
     case FailurePlace::kSyncListFolder: return error == EACCES || error == EPERM || error == EROFS;
     default: return failure.number == ErrorNumber::kPathNotFound;
   }
-}
-
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // Why, where no refused system call tells.

@@ -15,9 +15,9 @@ void WriteFailureReport(TextConsole& console, const Failure& failure);
 // The prompt that stands before the key wait at an interactive console.
 void WriteKeyPrompt(TextConsole& console);
 
-// The reason of a refused system call, German: "kein Platz mehr auf dem
-// Gerät" for ENOSPC.
-std::string SystemErrorText(int error);
+// The reason of the system call that `failure` records, German, from the
+// one errno table: "kein Platz mehr auf dem Gerät" for ENOSPC.
+std::string SystemErrorText(const Failure& failure);
 
 // A failure of a keeper's mode (--pruefen, --sortieren, --vcard, --ics) as
 // one line for standard error, without a line end: "tagesblick: PATH: what

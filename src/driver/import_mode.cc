@@ -1,13 +1,11 @@
 #include "driver/import_mode.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <string_view>
@@ -21,6 +19,10 @@
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
+#include "system/descriptor.h"
+#include "system/open_file.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -29,21 +31,10 @@ namespace {
 constexpr std::string_view kStandardStream = "-";
 constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
 
-void Say(const std::string& text) { (void)!write(STDERR_FILENO, text.data(), text.size()); }
+void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
 
-std::string ReadErrorText(int error) {
-  switch (error) {
-    case ENOENT: return "Datei nicht gefunden";
-    case EACCES:
-    case EPERM: return "Zugriff verweigert";
-    case EISDIR: return "ist ein Verzeichnis";
-    case EIO: return "Ein-/Ausgabefehler";
-    default: return "Lesefehler " + std::to_string(error);
-  }
-}
-
-// A vCard file that cannot be read or holds no card ends the run before the
-// list is touched.
+// A vCard file that holds no card, or is the list itself, ends the run
+// before the list is touched.
 struct SourceError {
   std::string message;  // German, UTF-8, without the program's name
 };
@@ -54,45 +45,41 @@ struct ListIdentity {
   struct stat status {};
 };
 
-int OpenForReading(const std::string& path, const ListIdentity& list) {
-  if (path == kStandardStream) return STDIN_FILENO;
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) throw SourceError{path + ": " + ReadErrorText(errno)};
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
-    close(fd);
-    throw SourceError{path + ": " + ReadErrorText(EISDIR)};
+std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
+
+// A refused read of a vCard file or of the list on standard input, named
+// for its message; the file is named as the user gave it.
+template <typename Reading>
+void ReadNamed(const std::string& name, Reading reading) {
+  try {
+    reading();
+  } catch (SystemError& failure) {
+    if (failure.path.empty()) failure.path = name;
+    throw;
   }
+}
+
+Descriptor OpenSource(const std::string& path, const ListIdentity& list) {
+  Descriptor file = OpenFileForReading(path);
   // Its list lines would go into the vCard file itself.
+  const struct stat status = StatusOf(file.Get(), path);
   if (list.exists && status.st_dev == list.status.st_dev && status.st_ino == list.status.st_ino) {
-    close(fd);
     throw SourceError{path + ": ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen"};
   }
-  return fd;
+  return file;
 }
-
-template <typename Read>
-void ReadNamed(const std::string& name, Read read) {
-  try {
-    read();
-  } catch (const BlockReadError& failure) {
-    throw SourceError{name + ": " + ReadErrorText(failure.error)};
-  }
-}
-
-std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
 
 ContactSource ReadSource(const std::string& path, const ListIdentity& list, int currentYear) {
   const std::string name = SourceName(path);
-  const int fd = OpenForReading(path, list);
   ContactSource source;
-  try {
-    ReadNamed(name, [&] { source = ContactsOfFile(fd, currentYear); });
-  } catch (...) {
-    if (fd != STDIN_FILENO) close(fd);
-    throw;
-  }
-  if (fd != STDIN_FILENO) close(fd);
+  ReadNamed(name, [&] {
+    if (path == kStandardStream) {
+      source = ContactsOfFile(STDIN_FILENO, currentYear);
+    } else {
+      const Descriptor file = OpenSource(path, list);
+      source = ContactsOfFile(file.Get(), currentYear);
+    }
+  });
   source.name = name;
   if (source.contacts == 0) throw SourceError{name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
   // The entries are held while the list is made: without the room they grew into.
@@ -132,16 +119,6 @@ std::string EntriesText(std::size_t count) {
   return std::to_string(count) + (count == 1 ? " Eintrag" : " Eintr\u00e4ge");
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 // The merge is told the place of each new line: its date is known.
 std::string MergedList(std::string_view list, const ImportPlan& plan) {
   std::vector<OrderKey> keys;
@@ -166,8 +143,10 @@ int MergeStandardStreams(std::vector<ContactSource>& sources) {
   for (ContactSource& source : sources) std::vector<ContactEntry>().swap(source.entries);
   const std::string merged = plan.newLines.empty() ? list : MergedList(list, plan);
   SaySummaries(sources, plan, "Standardeingabe");
-  if (!WriteAll(STDOUT_FILENO, merged)) {
-    Say("tagesblick: Ausgabe fehlgeschlagen: " + std::string(std::strerror(errno)) + "\n");
+  try {
+    WriteAll(STDOUT_FILENO, merged);
+  } catch (const SystemError& failure) {
+    Say("tagesblick: Ausgabe fehlgeschlagen: " + SystemErrorReason(failure) + "\n");
     return kExitFailure;
   }
   return kExitSuccess;
@@ -203,13 +182,15 @@ int RunImportMode(const Invocation& invocation, const std::string& listFilePath,
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);
   ListIdentity list;
-  list.exists = !toStandardOutput && stat(listFilePath.c_str(), &list.status) == 0;
+  list.exists = !toStandardOutput && PathStatus(listFilePath, list.status);
   try {
     std::vector<ContactSource> sources;
     for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list, currentYear));
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
     Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");
+  } catch (const SystemError& failure) {
+    Say("tagesblick: " + failure.path + ": " + SystemErrorReason(failure) + "; die Liste bleibt, wie sie war\n");
   } catch (const Failure& failure) {
     Say(FailureText(listPath, failure));
   } catch (const std::bad_alloc&) {

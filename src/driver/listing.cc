@@ -83,6 +83,13 @@ void PutDateText(TailWriter& head, Int16 dayOfMonth, Int16 month, Int16 year) {
   PutDigits(head, year);
 }
 
+// With contacts and no list: the line that says so, for the listing or for
+// the check.
+std::string MissingListNotice(const std::string& listFilePath, bool checking) {
+  return "keine Liste " + listFilePath +
+         (checking ? "; gepr\u00fcft werden nur die Kontakte" : "; gezeigt werden nur die Kontakte");
+}
+
 // The contacts' dates in the walk, and where it stands among them.
 struct ContactsInWalk {
   ContactDates dates;
@@ -185,7 +192,7 @@ WalkNotices ListWindow(const RunSetup& setup, TextConsole& console, ListingState
   ConsoleClear(console);
   if (setup.listMissing && contacts) {
     state.channel = ListFileFromBytes({});
-    notices.lines.insert(notices.lines.begin(), MissingListNotice(setup.listFilePath));
+    notices.lines.insert(notices.lines.begin(), MissingListNotice(setup.listFilePath, false));
   } else {
     state.channel = OpenListInput(setup.listFilePath, setup.lockWait);
   }
@@ -291,18 +298,17 @@ CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
   ListFile list = ListFileFromBytes(listBytes);
   ListCheck check = CheckListFile(list, setup.today.year);
   AddContactYearHints(check, ListLinesWithOtherYears(dates, std::move(listBytes)), dates);
-  run.report =
-      (setup.listMissing ? MissingListNotice(setup.listFilePath) + "\n" : ListCheckReport(check, setup.listFilePath)) +
-      contactsReport;
+  if (setup.listMissing) {
+    run.message = "tagesblick: " + MissingListNotice(setup.listFilePath, true) + "\n";
+  } else {
+    run.report = ListCheckReport(check, setup.listFilePath);
+  }
+  run.report += contactsReport;
   run.exitStatus = check.faults + faults == 0 ? kExitSuccess : kExitFailure;
   return run;
 }
 
 }  // namespace
-
-std::string MissingListNotice(const std::string& listFilePath) {
-  return "keine Liste " + listFilePath + "; gezeigt werden nur die Kontakte";
-}
 
 int RunListing(const RunSetup& setup, TextConsole& console) {
   return RunReportingFailures(setup, console, [&](ListingState& state) {

@@ -31,9 +31,6 @@ struct RunSetup {
   std::vector<std::string> missingListHint;
 };
 
-// With contacts and no list: the line that says so.
-std::string MissingListNotice(const std::string& listFilePath);
-
 // The notice that a list from a stream was too long to be kept for New Year.
 inline constexpr char kStreamTooLongNotice[] =
     "Liste aus dem Datenstrom l\u00e4nger als 64 MiB; nach Neujahr keine Eintr\u00e4ge";
@@ -45,7 +42,9 @@ int RunListing(const RunSetup& setup, TextConsole& console);
 
 // What --pruefen gives: the report (UTF-8) for standard output, or, for a
 // list that cannot be read, `message` for standard error: the line in the
-// keeper's form, then `missingListHint`'s, each ended by a line end.
+// keeper's form, then `missingListHint`'s, each ended by a line end. With
+// contacts and no list at all, `message` says so and the report is the
+// contacts'.
 struct CheckRun {
   int exitStatus = 0;  // 1 when the file or a contact has a problem, or the file cannot be read
   std::string report;

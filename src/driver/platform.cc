@@ -1,13 +1,11 @@
 #include "driver/platform.h"
 
 #include <poll.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <optional>
@@ -21,6 +19,10 @@
 #include "driver/list_place.h"
 #include "driver/listing.h"
 #include "driver/sort_mode.h"
+#include "entries/list_file.h"
+#include "system/open_file.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
 
 namespace tagesblick {
 namespace {
@@ -38,12 +40,18 @@ volatile sig_atomic_t gRestoreColours = 0;
 // prompt starts on a line of its own.
 void RestoreTerminalAndExit(int) {
   tcsetattr(STDIN_FILENO, TCSANOW, &gSavedMode);
-  if (gRestoreColours) {
-    const char reset[] = "\x1b[0m";
-    (void)!write(STDOUT_FILENO, reset, sizeof reset - 1);
-  }
-  (void)!write(STDOUT_FILENO, "\n", 1);
+  if (gRestoreColours) WriteAllOrError(STDOUT_FILENO, "\x1b[0m");
+  WriteAllOrError(STDOUT_FILENO, "\n");
   _exit(kExitFailure);
+}
+
+// A byte from the terminal; false at its end or when it refuses.
+bool ReadKeyByte(unsigned char& byte) {
+  try {
+    return ReadSome(STDIN_FILENO, reinterpret_cast<char*>(&byte), 1) == 1;
+  } catch (const SystemError&) {
+    return false;
+  }
 }
 
 // The next byte of standard input when it comes within the pause.
@@ -55,9 +63,7 @@ bool ReadByteWithin(int milliseconds, unsigned char& byte) {
     const int ready = poll(&input, 1, milliseconds);
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (input.revents & POLLIN) == 0) return false;
-    const ssize_t got = read(STDIN_FILENO, &byte, 1);
-    if (got < 0 && errno == EINTR) continue;
-    return got == 1;
+    return ReadKeyByte(byte);
   }
 }
 
@@ -111,37 +117,28 @@ void DropRestOfKey(unsigned char first) {
   }
 }
 
-std::string OutputErrorText(int error) {
-  switch (error) {
-    case ENOSPC: return "kein Platz mehr auf dem Ger\u00e4t";
-    case EIO: return "Ein-/Ausgabefehler";
-    case EBADF: return "Standardausgabe ist geschlossen";
-    default: return "Fehler " + std::to_string(error);
-  }
-}
+// Messages to standard error: where it is gone too, there is no one to tell.
+void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
 
-bool PrintToStream(std::FILE* stream, const std::string& text) {
-  return std::fputs(text.c_str(), stream) >= 0 && std::fflush(stream) == 0;
+void SayOutputFailed(const SystemError& failure) {
+  Say("tagesblick: Ausgabe fehlgeschlagen: " + SystemErrorReason(failure) + "\n");
 }
 
 // The help and the version meet a full disk with the listing's message.
 int PrintAndEnd(const std::string& text) {
-  if (PrintToStream(stdout, text)) return kExitSuccess;
-  PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(errno) + "\n");
-  return kExitFailure;
+  try {
+    WriteAll(STDOUT_FILENO, text);
+    return kExitSuccess;
+  } catch (const SystemError& failure) {
+    SayOutputFailed(failure);
+    return kExitFailure;
+  }
 }
 
 std::optional<std::string> EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
   if (value == nullptr) return std::nullopt;
   return value;
-}
-
-// Only a path that is not there lets the next place be tried: a list that
-// exists but cannot be read is reported as such.
-bool PathIsMissing(const std::string& path) {
-  struct stat status {};
-  return stat(path.c_str(), &status) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
 ListPlaceEnvironment ListEnvironment() { return {EnvironmentValue("XDG_CONFIG_HOME"), EnvironmentValue("HOME")}; }
@@ -166,8 +163,7 @@ std::vector<std::string> HintWhereListIsMissing(const Invocation& invocation) {
 // start one.
 int WithHintWhereListIsMissing(const Invocation& invocation, int status) {
   if (status == kExitSuccess) return status;
-  for (const std::string& line : HintWhereListIsMissing(invocation))
-    PrintToStream(stderr, "tagesblick: " + line + "\n");
+  for (const std::string& line : HintWhereListIsMissing(invocation)) Say("tagesblick: " + line + "\n");
   return status;
 }
 
@@ -184,19 +180,23 @@ Int16 CurrentYear(const Invocation& invocation) {
 // The calendar goes to standard output as bytes; the summary and any
 // failure go to standard error, never into the calendar.
 int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
+  // Past a file size limit a write into the folder then fails with EFBIG,
+  // which is reported, instead of ending the program midway.
+  signal(SIGXFSZ, SIG_IGN);
   IcsSetup setup;
   setup.listFilePath = listFilePath;
   setup.currentYear = CurrentYear(invocation);
   setup.runTime = std::time(nullptr);
+  setup.folderPath = invocation.icsFolder;
   TextConsole calendar;
   calendar.fd = STDOUT_FILENO;
   std::string summary;
   try {
     const int status = RunIcs(setup, calendar, summary);
-    PrintToStream(stderr, summary);
+    Say(summary);
     return status;
-  } catch (const OutputError& error) {
-    PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(error.error) + "\n");
+  } catch (const SystemError& failure) {
+    SayOutputFailed(failure);
     return kExitFailure;
   }
 }
@@ -242,10 +242,7 @@ void WaitForKey(bool restoreColours) {
   nanosleep(&pause, nullptr);
   tcflush(STDIN_FILENO, TCIFLUSH);
   unsigned char key = 0;
-  ssize_t got = 0;
-  while ((got = read(STDIN_FILENO, &key, 1)) < 0 && errno == EINTR) {
-  }
-  if (got == 1) DropRestOfKey(key);
+  if (ReadKeyByte(key)) DropRestOfKey(key);
   // Keys typed in one burst with it ("abc", a paste) are not the shell's.
   tcflush(STDIN_FILENO, TCIFLUSH);
 
@@ -261,7 +258,7 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kHelp: return PrintAndEnd(UsageText());
     case Action::kVersion: return PrintAndEnd("tagesblick " TAGESBLICK_VERSION "\n");
     case Action::kUsageError:
-      PrintToStream(stderr, "tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
+      Say("tagesblick: " + invocation.usageError + "\nMehr mit \u201etagesblick --help\u201c.\n");
       return kExitUsage;
     case Action::kIcs:
       return WithHintWhereListIsMissing(invocation, RunIcsMode(invocation, ListPathToRead(invocation)));
@@ -280,12 +277,14 @@ int TagesblickMain(int argc, char** argv) {
   // With contacts, a list that the user never made is no failure.
   setup.listMissing = !setup.contactPaths.empty() && !invocation.listFilePath && PathIsMissing(setup.listFilePath);
   setup.missingListHint = HintWhereListIsMissing(invocation);
-  setup.notice = [](const std::string& line) { PrintToStream(stderr, "tagesblick: " + line + "\n"); };
+  setup.notice = [](const std::string& line) { Say("tagesblick: " + line + "\n"); };
   if (invocation.action == Action::kCheck) {
     const CheckRun run = RunCheck(setup);
-    PrintToStream(stderr, run.message);
-    if (!PrintToStream(stdout, run.report)) {
-      PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(errno) + "\n");
+    Say(run.message);
+    try {
+      WriteAll(STDOUT_FILENO, run.report);
+    } catch (const SystemError& failure) {
+      SayOutputFailed(failure);
       return kExitFailure;
     }
     return run.exitStatus;
@@ -295,8 +294,8 @@ int TagesblickMain(int argc, char** argv) {
     const int status = RunListing(setup, console);
     ConsoleFinish(console);
     return status;
-  } catch (const OutputError& error) {
-    PrintToStream(stderr, "tagesblick: Ausgabe fehlgeschlagen: " + OutputErrorText(error.error) + "\n");
+  } catch (const SystemError& failure) {
+    SayOutputFailed(failure);
     return kExitFailure;
   }
 }

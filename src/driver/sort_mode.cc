@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdio>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -18,19 +17,15 @@
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
-#include "keeping/whole_input.h"
+#include "system/open_file.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
 #include "text/failure.h"
 
 namespace tagesblick {
 namespace {
 
 constexpr std::string_view kStandardStreams = "-";
-
-// A failure of standard input or output in the "-" form.
-struct StreamError {
-  bool reading = false;
-  int error = 0;
-};
 
 bool RewritesList(FailurePlace place) {
   switch (place) {
@@ -69,10 +64,8 @@ std::string FailureText(const std::string& name, const Failure& failure) {
 std::string LinesText(std::size_t lines) { return std::to_string(lines) + (lines == 1 ? " Zeile" : " Zeilen"); }
 
 std::string ReadStream(int fd) {
-  struct stat status {};
-  const std::size_t hint =
-      fstat(fd, &status) == 0 && S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : kOutputBlock;
-  return WholeInput(fd, hint, [](int error) { throw StreamError{true, error}; });
+  const struct stat status = StatusOf(fd);
+  return ReadToEnd(fd, S_ISREG(status.st_mode) ? static_cast<std::size_t>(status.st_size) : kOutputBlock);
 }
 
 // A list with its line ends mended, cut and put in order, ready to be
@@ -133,7 +126,7 @@ SortPlan PlanOf(std::string bytes) {
 // to standard output, even when it was in order.
 std::string SortStreams(int inputFd, int outputFd) {
   const SortPlan plan = PlanOf(ReadStream(inputFd));
-  BlockedOutput out(outputFd, [](int error) { throw StreamError{false, error}; });
+  BlockedOutput out(outputFd);
   plan.PutSorted([&out](std::string_view piece) { out.Put(piece); });
   out.Flush();
   return plan.Summary("Standardeingabe");
@@ -162,9 +155,11 @@ SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono:
     return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path, lockWait)) + "\n"};
   } catch (const Failure& failure) {
     return {kExitFailure, FailureText(name, failure)};
-  } catch (const StreamError& error) {
-    return {kExitFailure, std::string("tagesblick: ") + (error.reading ? "Standardeingabe" : "Ausgabe") +
-                              " fehlgeschlagen: " + SystemErrorText(error.error) + "\n"};
+  } catch (const SystemError& failure) {
+    // Only the streams of "-" are read and written here.
+    const bool reading = failure.step != SystemStep::kWrite;
+    return {kExitFailure, std::string("tagesblick: ") + (reading ? "Standardeingabe" : "Ausgabe") +
+                              " fehlgeschlagen: " + SystemErrorReason(failure) + "\n"};
   } catch (const std::bad_alloc&) {
     return {kExitFailure,
             FailureText(name, Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory, ENOMEM})};
@@ -176,8 +171,7 @@ int RunSortCommand(const std::string& path) {
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);
   const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO, kWriterLockWait);
-  std::fputs(run.message.c_str(), stderr);
-  std::fflush(stderr);
+  WriteAllOrError(STDERR_FILENO, run.message);
   return run.exitStatus;
 }
 

@@ -1,7 +1,5 @@
 #include "entries/list_file.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,7 +10,11 @@
 #include <string_view>
 #include <utility>
 
+#include "system/descriptor.h"
 #include "system/file_lock.h"
+#include "system/open_file.h"
+#include "system/read_write.h"
+#include "system/system_error.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -25,23 +27,12 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kKeptBytes = 4 * kTextCharacters;
 constexpr std::size_t kWholeTextBytes = 4 * kWholeTextCharacters;
 
-bool FolderExists(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-  struct stat status {};
-  return stat(folder.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-}
-
-[[noreturn]] void Refuse(int fd, ErrorNumber number, FailurePlace place, int error) {
-  close(fd);
-  throw Failure{number, place, error};
-}
-
+// The list reader's own form of a refused read.
 std::size_t ReadSome(int fd, char* into, std::size_t count) {
-  for (;;) {
-    const ssize_t got = read(fd, into, count);
-    if (got >= 0) return static_cast<std::size_t>(got);
-    if (errno != EINTR) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile, errno};
+  try {
+    return tagesblick::ReadSome(fd, into, count);
+  } catch (const SystemError& refused) {
+    throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile, refused.error};
   }
 }
 
@@ -282,34 +273,37 @@ ErrorNumber ListFileOpenError(int errnoValue, bool folderExists) {
 }
 
 ListFile OpenListFile(const std::string& path, std::chrono::milliseconds lockWait) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) {
-    const int error = errno;
-    throw Failure{ListFileOpenError(error, FolderExists(path)), FailurePlace::kOpenListFile, error};
-  }
-  struct stat status {};
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    Refuse(fd, ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile,
-           S_ISDIR(status.st_mode) ? EISDIR : errno);
+  Descriptor list;
+  try {
+    list = OpenFileForReading(path);
+  } catch (const SystemError& refused) {
+    const bool opening = refused.step == SystemStep::kOpen;
+    throw Failure{
+        opening ? ListFileOpenError(refused.error, refused.folder.empty()) : ErrorNumber::kPathFileAccessError,
+        FailurePlace::kOpenListFile, refused.error};
   }
   // Only another program's exclusive lock refuses, once it has been held
   // for the whole wait; a file system without locks still lets the file be
   // read.
-  if (LockFile(fd, LockKind::kShared, lockWait, true) != 0) {
-    Refuse(fd, ErrorNumber::kPermissionDenied, FailurePlace::kLockListFile, EWOULDBLOCK);
+  if (LockFile(list.Get(), LockKind::kShared, lockWait, true) != 0) {
+    throw Failure{ErrorNumber::kPermissionDenied, FailurePlace::kLockListFile, EWOULDBLOCK};
   }
-  return ListFileFromDescriptor(fd);
+  return ListFileFromDescriptor(list.Release());
 }
 
 ListFile ListFileFromDescriptor(int fd) {
   ListFile file;
   file.fd = fd;
-  const off_t start = lseek(fd, 0, SEEK_CUR);
+  const long long start = PositionOf(fd);
   file.rewindable = start >= 0;
   file.startOffset = start >= 0 ? start : 0;
-  struct stat status {};
-  if (fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && status.st_size >= file.startOffset) {
-    file.sizeAtOpen = static_cast<std::size_t>(status.st_size - file.startOffset);
+  try {
+    const struct stat status = StatusOf(fd);
+    if (S_ISREG(status.st_mode) && status.st_size >= file.startOffset) {
+      file.sizeAtOpen = static_cast<std::size_t>(status.st_size - file.startOffset);
+    }
+  } catch (const SystemError&) {
+    // Its size unknown, the file is read as a stream would be.
   }
   return file;
 }
@@ -317,9 +311,11 @@ ListFile ListFileFromDescriptor(int fd) {
 ListFile ListFileFromStandardInput() {
   // A copy of its own, so that closing the list leaves standard input to
   // the key wait.
-  const int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
-  if (fd < 0) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, errno};
-  return ListFileFromDescriptor(fd);
+  try {
+    return ListFileFromDescriptor(Duplicate(STDIN_FILENO).Release());
+  } catch (const SystemError& refused) {
+    throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, refused.error};
+  }
 }
 
 void KeepStreamForRewind(ListFile& file) {
@@ -438,7 +434,7 @@ bool RewindListFile(ListFile& file) {
   } else if (file.fd >= 0 && !file.heldWhole) {
     // A file held whole is read again from the buffer, with no call to the
     // system: at each New Year of a long window.
-    if (lseek(file.fd, file.startOffset, SEEK_SET) != file.startOffset) return false;
+    if (!SeekTo(file.fd, file.startOffset)) return false;
     file.filled = 0;
     file.heldFromTop = true;
   }

@@ -1,25 +1,24 @@
 #include "keeping/blocked_output.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <utility>
 
+#include "system/read_write.h"
+#include "system/system_error.h"
+
 namespace tagesblick {
+
+BlockedOutput::BlockedOutput(int out) : fd(out), block(kOutputBlock) {}
 
 BlockedOutput::BlockedOutput(int out, std::function<void(int)> refused)
     : fd(out), refusedWrite(std::move(refused)), block(kOutputBlock) {}
 
 void BlockedOutput::WriteAll(std::string_view bytes) const {
-  while (!bytes.empty()) {
-    const ssize_t wrote = write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      refusedWrite(errno);
-      return;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(wrote));
+  try {
+    tagesblick::WriteAll(fd, bytes);
+  } catch (const SystemError& failure) {
+    if (refusedWrite) refusedWrite(failure.error);
+    throw;
   }
 }
 

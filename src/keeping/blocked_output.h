@@ -12,8 +12,10 @@ namespace tagesblick {
 inline constexpr std::size_t kOutputBlock = std::size_t{64} * 1024;
 
 struct BlockedOutput {
+  // A refused write throws its SystemError.
+  explicit BlockedOutput(int out);
   // `refused` is called with errno when the system refuses a write; it
-  // throws whatever failure fits the caller.
+  // throws whatever failure fits the caller (else the SystemError goes on).
   BlockedOutput(int out, std::function<void(int)> refused);
 
   void Put(std::string_view piece);

@@ -35,7 +35,7 @@ std::string_view KnownText(int error) {
     case EXDEV: return "nicht \u00fcber Dateisystemgrenzen hinweg m\u00f6glich";
     case ENODEV: return "kein solches Ger\u00e4t";
     case ENOTDIR: return "ein Teil des Pfades ist kein Verzeichnis";
-    case EISDIR: return "ist ein Verzeichnis";
+    case EISDIR: return "ein Verzeichnis";
     case EINVAL: return "ung\u00fcltiges Argument";
     case ENFILE: return "zu viele offene Dateien im System";
     case EMFILE: return "zu viele offene Dateien in diesem Programm";

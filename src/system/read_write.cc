@@ -48,17 +48,26 @@ std::string ReadToEnd(int fd, std::size_t sizeHint, std::string_view name) {
   return bytes;
 }
 
-void WriteAll(int fd, std::string_view bytes, std::string_view name) {
+int WriteAllOrError(int fd, std::string_view bytes) noexcept {
+  const int saved = errno;  // a signal handler leaves errno as it found it
+  int error = 0;
   while (!bytes.empty()) {
     const ssize_t wrote = write(fd, bytes.data(), bytes.size());
-    if (wrote < 0) {
-      if (errno == EINTR) continue;
-      ThrowSystemError(SystemStep::kWrite, name);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      // No byte taken and no error: the device has no room left.
+      error = wrote < 0 ? errno : ENOSPC;
+      break;
     }
-    // No byte taken and no error: the device has no room left.
-    if (wrote == 0) ThrowSystemErrorNumber(ENOSPC, SystemStep::kWrite, name);
     bytes.remove_prefix(static_cast<std::size_t>(wrote));
   }
+  errno = saved;
+  return error;
+}
+
+void WriteAll(int fd, std::string_view bytes, std::string_view name) {
+  const int error = WriteAllOrError(fd, bytes);
+  if (error != 0) ThrowSystemErrorNumber(error, SystemStep::kWrite, name);
 }
 
 }  // namespace tagesblick

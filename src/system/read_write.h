@@ -30,4 +30,9 @@ std::string ReadToEnd(int fd, std::size_t sizeHint = 0, std::string_view name = 
 // Writes every byte of `bytes`, however many calls that takes.
 void WriteAll(int fd, std::string_view bytes, std::string_view name = {});
 
+// WriteAll that throws nothing and returns the errno of a refused write, 0
+// when every byte went: for a signal handler, and for messages to standard
+// error, whose failure has nowhere to be told.
+int WriteAllOrError(int fd, std::string_view bytes) noexcept;
+
 }  // namespace tagesblick

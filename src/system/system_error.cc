@@ -43,6 +43,10 @@ std::string SystemErrorReason(const SystemError& error) {
   if (error.step == SystemStep::kLock && error.error == EWOULDBLOCK) {
     return "von einem anderen Programm gesperrt";
   }
+  if (!error.folder.empty()) {
+    if (error.error == ENOENT) return "Verzeichnis " + error.folder + " nicht vorhanden";
+    return "Verzeichnis " + error.folder + ": " + ErrnoText(error.error);
+  }
   return ErrnoText(error.error);
 }
 

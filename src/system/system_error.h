@@ -50,7 +50,8 @@ std::string_view SystemStepText(SystemStep step);
 
 // Why it failed, German (UTF-8): the errno's text, except where the step
 // gives the errno a meaning of its own (a lock refused at once: "von einem
-// anderen Programm gesperrt").
+// anderen Programm gesperrt"), and with the folder named where it is the
+// cause ("Verzeichnis sub nicht vorhanden").
 std::string SystemErrorReason(const SystemError& error);
 
 }  // namespace tagesblick

@@ -324,7 +324,7 @@ TEST(ConsoleEndLine, HandsOnTheOutputIn64KiBPieces) {
   EXPECT_TRUE(console.output.Empty());
 }
 
-TEST(ConsoleFlush, FullDeviceThrowsOutputError) {
+TEST(ConsoleFlush, FullDeviceThrowsSystemError) {
   const int fd = open("/dev/full", O_WRONLY);
   ASSERT_GE(fd, 0);
   TextConsole console = CapturedConsole(ConsoleMode::kPlain);
@@ -333,9 +333,10 @@ TEST(ConsoleFlush, FullDeviceThrowsOutputError) {
   ConsoleEndLine(console);
   try {
     ConsoleFlush(console);
-    ADD_FAILURE() << "no OutputError";
-  } catch (const OutputError& error) {
+    ADD_FAILURE() << "no SystemError";
+  } catch (const SystemError& error) {
     EXPECT_EQ(error.error, ENOSPC);
+    EXPECT_EQ(error.step, SystemStep::kWrite);
   }
   close(fd);
 }

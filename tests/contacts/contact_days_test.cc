@@ -89,6 +89,24 @@ TEST(ContactDaysOn, LeapDayOnFirstOfMarchInCommonYears) {
   }
 }
 
+// The same text from 29 February and from 1 March meets in common years
+// only: once, from the first file by name.
+TEST(ContactDaysOn, SameTextOnFirstOfMarchOnceByFileName) {
+  const ContactDates dates =
+      Sorted({Source("k/b.vcf", {Entry(29, 2, 1990, "Anna")}), Source("k/a.vcf", {Entry(1, 3, 1980, "Anna")})});
+  for (const Int16 year : {Int16{2025}, Int16{2024}}) {
+    SCOPED_TRACE(year);
+    std::size_t next = 0;
+    std::string shown;
+    for (Int16 day = 60; day <= 61; ++day) {
+      ColouredText line = "|";
+      AppendContactPieces(ContactDaysOn(dates, next, year, day), year, {}, ListEncoding::kUtf8, line);
+      shown += line;
+    }
+    EXPECT_EQ(shown, year == 2025 ? "|Anna 45 |" : "|Anna 34 |Anna 44 ");
+  }
+}
+
 // A day's line after the list's entries: the list's pieces as they stand in
 // `line`, and the contacts of the day.
 struct PiecesCase {

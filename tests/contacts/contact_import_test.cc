@@ -132,9 +132,10 @@ TEST(PlanImport, NameCodePage437CannotHoldIsNotAdded) {
   const ImportPlan plan = PlanImport("01.01. Neujahr \x81\r\n", {source});
   EXPECT_EQ(plan.encoding, ListEncoding::kCodePage437);
   EXPECT_EQ(plan.newLines, std::vector<std::string>{"05.03.1990 Ute"});
+  // Named at its FN line, as an unread date is at its own; once at BEGIN.
   EXPECT_EQ(ImportSummary(source, plan.outcomes[0]),
             "k.vcf: 2 Kontakte, 1 Eintrag \u00fcbernommen, 0 schon vorhanden, 1 nicht in Codepage 437 darstellbar "
-            "(Zeile 1: \u0141ucja)\n");
+            "(Zeile 3: \u0141ucja)\n");
 }
 
 TEST(ImportSummary, NamesAtMostTenLines) {

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "support/process.h"
+#include "system/system_error.h"
 
 namespace tagesblick {
 namespace {
@@ -62,7 +63,7 @@ TEST(ReadBlocksInTurn, FailedReadThrownAfterTheBlocksBeforeIt) {
     int error = 0;
     try {
       ReadBlocksInTurn(fd, memory.pageSize, [&handed](std::string_view block) { handed.append(block); });
-    } catch (const BlockReadError& failure) {
+    } catch (const SystemError& failure) {
       error = failure.error;
     }
     EXPECT_EQ(error, c.error);

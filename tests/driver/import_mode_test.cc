@@ -20,6 +20,7 @@ namespace {
 using testing::ReadWholeFile;
 using testing::RunCommand;
 using testing::RunTagesblick;
+using testing::RunTagesblickWritingTo;
 using testing::TempFolder;
 using testing::Utf16WithMark;
 using testing::WithCrLineEnds;
@@ -163,7 +164,7 @@ TEST(ImportMode, IntoADosListInCodePage437) {
             "; Liste\r\n03.01.1958 J\x81rgen M\x81ller\r\n24.12. Heiligabend\r\n99.12.\r\n");
   EXPECT_EQ(result.err,
             "k.vcf: 5 Kontakte, 3 Eintr\u00e4ge \u00fcbernommen, 1 schon vorhanden, 1 ohne lesbares Datum "
-            "(Zeile 26: BDAY:0000), 1 nicht in Codepage 437 darstellbar (Zeile 28: \u0141ucja)\n"
+            "(Zeile 26: BDAY:0000), 1 nicht in Codepage 437 darstellbar (Zeile 29: \u0141ucja)\n"
             "geb.kal ist in Codepage 437 geschrieben; in UTF-8 umgeschrieben nimmt die Liste jeden Namen auf: "
             "iconv -f cp437 -t utf-8 geb.kal > geb.kal.utf8 && mv geb.kal.utf8 geb.kal\n"
             "geb.kal: 3 Eintr\u00e4ge eingef\u00fcgt; die alte Fassung liegt in geb.kal.bak\n");
@@ -330,7 +331,15 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
       {"missing file",
        {"--vcard=fehlt.vcf", "--datei=geb.kal"},
        1,
-       "tagesblick: fehlt.vcf: Datei nicht gefunden; die Liste bleibt, wie sie war\n"},
+       "tagesblick: fehlt.vcf: nicht vorhanden; die Liste bleibt, wie sie war\n"},
+      {"missing folder",
+       {"--vcard=weg/fehlt.vcf", "--datei=geb.kal"},
+       1,
+       "tagesblick: weg/fehlt.vcf: Verzeichnis weg nicht vorhanden; die Liste bleibt, wie sie war\n"},
+      {"a file for a folder",
+       {"--vcard=k.vcf/fehlt.vcf", "--datei=geb.kal"},
+       1,
+       "tagesblick: k.vcf/fehlt.vcf: ein Teil des Pfades ist kein Verzeichnis; die Liste bleibt, wie sie war\n"},
       {"no card",
        {"--vcard=leer.vcf", "--datei=geb.kal"},
        1,
@@ -342,7 +351,7 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
       {"a folder",
        {"--vcard=.", "--datei=geb.kal"},
        1,
-       "tagesblick: .: ist ein Verzeichnis; die Liste bleibt, wie sie war\n"},
+       "tagesblick: .: ein Verzeichnis; die Liste bleibt, wie sie war\n"},
   };
   TempFolder folder;
   folder.Write("k.vcf", kExport);
@@ -356,6 +365,18 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
   }
+}
+
+// The merged list for standard output meets a full device with the German
+// message; it once came in English from the C library.
+TEST(ImportMode, FullOutputDeviceFailsInGerman) {
+  TempFolder folder;
+  folder.Write("k.vcf", kExport);
+  const auto result = RunTagesblickWritingTo({"--vcard=k.vcf", "--datei", "-"}, folder.path, "/dev/full");
+  EXPECT_EQ(result.exitStatus, 1);
+  const std::string message = "tagesblick: Ausgabe fehlgeschlagen: kein Platz mehr auf dem Ger\u00e4t\n";
+  ASSERT_GE(result.err.size(), message.size()) << result.err;
+  EXPECT_EQ(result.err.substr(result.err.size() - message.size()), message) << result.err;
 }
 
 TEST(ImportMode, FileSizeLimitGivesTheMessage) {

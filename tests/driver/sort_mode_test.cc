@@ -289,6 +289,29 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
 
+// A list its owner keeps read-only in a folder of hers is replaced as ever,
+// under flock alone: a record lock for writing would need it open for
+// writing.
+TEST(SortMode, ReadOnlyListOfItsOwnerIsReplaced) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", kShuffled);
+  ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+  std::vector<std::string> command{TAGESBLICK_BINARY, "--sortieren"};
+  if (geteuid() == 0) {
+    // Root may open any file for writing: the owner is nobody.
+    if (access("/usr/bin/setpriv", X_OK) != 0) return ToolMissing("setpriv (util-linux), to drop root,");
+    ASSERT_EQ(chown(folder.path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+    command.insert(command.begin(), {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"});
+  }
+  const ProcessResult result = RunCommand(command, folder.path);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadWholeFile(path), kSorted);
+  struct stat status {};
+  ASSERT_EQ(stat(path.c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0444U);
+}
+
 // The system calls of one run, in order, each named with how often it was
 // made before (strace counts `when` per system call).
 struct Call {
@@ -440,6 +463,36 @@ TEST(SortModeFaults, WithoutNamelessFilesUnderRandomNames) {
   EXPECT_EQ(ReadWholeFile(path), kSorted);
   EXPECT_EQ(ReadWholeFile(path + ".bak"), kShuffled);
   EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"geb.kal", "geb.kal.bak"}));
+}
+
+// Another program changes the list while the run is paused right before it
+// compares the list with what it read (at the second link, which names the
+// new list): the run reads it again and the change is in the sorted list.
+TEST(SortModeFaults, ChangeWhileTheRunPausesIsNotLost) {
+  if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
+  const struct {
+    const char* name;
+    const char* change;
+  } cases[] = {
+      {"echo >>", "printf '04.01. Neu\\r\\n' >> geb.kal"},
+      {"saved by rename", "{ cat geb.kal; printf '04.01. Neu\\r\\n'; } > geb.kal.swp && mv geb.kal.swp geb.kal"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    const std::string path = ListWithBackup(folder);
+    const ProcessResult result = RunCommand(
+        {"/bin/sh", "-c",
+         "/usr/bin/strace -o /dev/null -e inject=linkat:delay_enter=700000:when=2 \"$0\" --sortieren & sleep 0.3; " +
+             std::string(c.change) + "; wait $!",
+         TAGESBLICK_BINARY},
+        folder.path, kTracedEnvironment);
+    EXPECT_EQ(result.exitStatus, 0) << result.err;
+    const std::string sorted = ReadWholeFile(path);
+    EXPECT_NE(sorted.find("03.01.1958 J\xFCrgen\r\n04.01. Neu\r\n"), std::string::npos) << sorted;
+    EXPECT_EQ(ReadWholeFile(path + ".bak"), kShuffled + "04.01. Neu\r\n");
+    EXPECT_EQ(Names(folder.path), (std::vector<std::string>{"geb.kal", "geb.kal.bak"}));
+  }
 }
 
 TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {

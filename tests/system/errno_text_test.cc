@@ -27,7 +27,7 @@ constexpr ErrnoCase kErrnoTable[] = {
     {EROFS, "Dateisystem nur lesbar"},
     {ENOENT, "nicht vorhanden"},
     {ENOTDIR, "ein Teil des Pfades ist kein Verzeichnis"},
-    {EISDIR, "ist ein Verzeichnis"},
+    {EISDIR, "ein Verzeichnis"},
     {ELOOP, "zu viele symbolische Verkn\u00fcpfungen hintereinander"},
     {EBUSY, "Ger\u00e4t oder Datei belegt"},
     {EEXIST, "schon vorhanden"},
