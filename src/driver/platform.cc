@@ -181,10 +181,14 @@ Int16 CurrentYear(const Invocation& invocation) {
 // The calendar goes to standard output as bytes; the summary and any
 // failure go to standard error, never into the calendar.
 int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
+  // Past a file size limit a write into the folder then fails with EFBIG,
+  // which is reported, instead of ending the program midway.
+  signal(SIGXFSZ, SIG_IGN);
   IcsSetup setup;
   setup.listFilePath = listFilePath;
   setup.currentYear = CurrentYear(invocation);
   setup.runTime = std::time(nullptr);
+  setup.folderPath = invocation.icsFolder;
   TextConsole calendar;
   calendar.fd = STDOUT_FILENO;
   std::string summary;

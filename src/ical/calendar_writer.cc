@@ -106,14 +106,20 @@ std::string UtcDateTimeText(std::time_t time) {
   return text.data();
 }
 
-CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path)
+CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path,
+                               CalendarForm form)
     : out(target),
       lines(target),
       stampToStart("\r\nDTSTAMP:"),
       year(currentYear),
       scratch(ScratchConsole()),
-      eventPath(path) {
+      eventPath(path),
+      calendarForm(form) {
   stampToStart += stamp;
+  if (form == CalendarForm::kStoredItems) {
+    stampToStart += "\r\nLAST-MODIFIED:";
+    stampToStart += stamp;
+  }
   // Every event is in its second form: clients that kept the first take
   // the new rules and summaries.
   stampToStart += "\r\nSEQUENCE:1\r\nDTSTART;VALUE=DATE:";
@@ -126,9 +132,12 @@ CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int1
 void CalendarWriter::Begin() {
   lines.Whole("BEGIN:VCALENDAR");
   lines.Whole("VERSION:2.0");
-  lines.Whole("PRODID:-//tagesblick//tagesblick " TAGESBLICK_VERSION "//DE");
+  lines.Begin("PRODID:");
+  lines.Append(kProductIdHead);
+  lines.Append(TAGESBLICK_VERSION "//DE");
+  lines.End();
   lines.Whole("CALSCALE:GREGORIAN");
-  lines.Whole("METHOD:PUBLISH");
+  if (calendarForm == CalendarForm::kFile) lines.Whole("METHOD:PUBLISH");
   for (const std::string_view name : {"X-WR-CALNAME:", "NAME:"}) {
     lines.Begin(name);
     lines.AppendText(kCalendarName);

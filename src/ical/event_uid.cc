@@ -131,9 +131,8 @@ char* EventUids::Put(char* at, Int16 day, std::uint64_t key) {
     for (; count > 0; count /= 10) digits[length++] = static_cast<char>('0' + count % 10);
     while (length > 0) *at++ = digits[--length];
   }
-  constexpr std::string_view kDomain = "@tagesblick";
-  std::memcpy(at, kDomain.data(), kDomain.size());
-  return at + kDomain.size();
+  std::memcpy(at, kUidDomain.data(), kUidDomain.size());
+  return at + kUidDomain.size();
 }
 
 }  // namespace tagesblick

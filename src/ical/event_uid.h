@@ -13,6 +13,9 @@
 
 namespace tagesblick {
 
+// How every UID of this program ends.
+inline constexpr std::string_view kUidDomain = "@tagesblick";
+
 // A 64-bit hash of `bytes`, eight at a time. UIDs depend on it: changing it
 // changes every UID of every exported calendar.
 std::uint64_t TextHash(std::string_view bytes, std::uint64_t seed);
