@@ -24,6 +24,7 @@
 #include "system/read_write.h"
 #include "system/system_error.h"
 #include "text/failure.h"
+#include "text/number_text.h"
 
 namespace tagesblick {
 namespace {
@@ -36,7 +37,8 @@ void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
 // A vCard file that holds no card, or is the list itself, ends the run
 // before the list is touched.
 struct SourceError {
-  std::string message;  // German, UTF-8, without the program's name
+  std::string path;  // as the summary names the file
+  std::string why;   // German, UTF-8
 };
 
 // The list's own file, where it exists, which no vCard file may be.
@@ -64,7 +66,7 @@ Descriptor OpenSource(const std::string& path, const ListIdentity& list) {
   // Its list lines would go into the vCard file itself.
   const struct stat status = StatusOf(file.Get(), path);
   if (list.exists && status.st_dev == list.status.st_dev && status.st_ino == list.status.st_ino) {
-    throw SourceError{path + ": ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen"};
+    throw SourceError{path, "ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen"};
   }
   return file;
 }
@@ -81,7 +83,7 @@ ContactSource ReadSource(const std::string& path, const ListIdentity& list, int 
     }
   });
   source.name = name;
-  if (source.contacts == 0) throw SourceError{name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
+  if (source.contacts == 0) throw SourceError{name, "keine Zeile BEGIN:VCARD"};
   // The entries are held while the list is made: without the room they grew into.
   source.entries.shrink_to_fit();
   return source;
@@ -106,9 +108,34 @@ bool AnyNotHeld(const ImportPlan& plan) {
                      [](const SourceOutcome& outcome) { return outcome.notHeld.count > 0; });
 }
 
+// "geb.kal mischt Codepage 437 (3 Zeilen) und UTF-8 (1 Zeile); die neuen
+// Einträge stehen in Codepage 437"
+std::string MixedListText(const ImportPlan& plan, const std::string& listName) {
+  const EncodingJudgement& judged = plan.listEncoding;
+  const std::string utf8 = "UTF-8 (" + Counted(judged.utf8Lines, "Zeile", "Zeilen") + ")";
+  const std::string cp437 = "Codepage 437 (" + Counted(judged.otherLines, "Zeile", "Zeilen") + ")";
+  const bool inUtf8 = plan.encoding == ListEncoding::kUtf8;
+  return listName + " mischt " + (inUtf8 ? utf8 + " und " + cp437 : cp437 + " und " + utf8) +
+         "; die neuen Eintr\u00e4ge stehen in " + (inUtf8 ? "UTF-8" : "Codepage 437") + "\n";
+}
+
+// The listing shows code page 437 or UTF-8, so a Windows-1252 list takes no
+// new lines: they would be neither its encoding nor the one it is shown in.
+std::string WindowsListText(const std::string& listName, bool isFile) {
+  std::string text = "tagesblick: " + listName +
+                     " ist wohl in Windows-1252 geschrieben, das die Anzeige nicht richtig zeigt; nichts "
+                     "\u00fcbernommen, die Liste bleibt, wie sie war. In UTF-8 umwandeln mit iconv -f cp1252 -t utf-8";
+  if (isFile) text += " " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName;
+  return text + "\n";
+}
+
+bool RefusesList(const ImportPlan& plan) { return plan.listEncoding.Verdict() == EncodingVerdict::kWindows1252; }
+
 void SaySummaries(const std::vector<ContactSource>& sources, const ImportPlan& plan, const std::string& listName) {
   for (std::size_t i = 0; i < sources.size(); ++i) Say(ImportSummary(sources[i], plan.outcomes[i]));
-  if (AnyNotHeld(plan)) {
+  const bool mixed = plan.listEncoding.Verdict() == EncodingVerdict::kMixed;
+  if (mixed && (!plan.newLines.empty() || AnyNotHeld(plan))) Say(MixedListText(plan, listName));
+  if (!mixed && AnyNotHeld(plan)) {
     Say(listName + " ist in Codepage 437 geschrieben; in UTF-8 umgeschrieben nimmt die Liste jeden Namen auf: " +
         "iconv -f cp437 -t utf-8 " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName +
         "\n");
@@ -142,14 +169,19 @@ int MergeStandardStreams(std::vector<ContactSource>& sources) {
   // The summaries need no entry: their memory goes before the merge's.
   for (ContactSource& source : sources) std::vector<ContactEntry>().swap(source.entries);
   const std::string merged = plan.newLines.empty() ? list : MergedList(list, plan);
-  SaySummaries(sources, plan, "Standardeingabe");
+  // A refused list still goes through unchanged, so that no pipe empties it.
+  if (RefusesList(plan)) {
+    Say(WindowsListText("Standardeingabe", false));
+  } else {
+    SaySummaries(sources, plan, "Standardeingabe");
+  }
   try {
     WriteAll(STDOUT_FILENO, merged);
   } catch (const SystemError& failure) {
-    Say("tagesblick: Ausgabe fehlgeschlagen: " + SystemErrorReason(failure) + "\n");
+    Say(KeeperFailureLine(failure) + "\n");
     return kExitFailure;
   }
-  return kExitSuccess;
+  return RefusesList(plan) ? kExitFailure : kExitSuccess;
 }
 
 int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& path) {
@@ -160,6 +192,10 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
     return MergedList(oldBytes, plan);
   };
   const ListRewrite rewrite = RewriteListFile(path, change, RewriteOptions{.createIfMissing = true});
+  if (RefusesList(plan)) {
+    Say(WindowsListText(path, true));
+    return kExitFailure;
+  }
   SaySummaries(sources, plan, path);
   if (rewrite.created) {
     Say("Neue Liste " + path + " angelegt (" + EntriesText(plan.newLines.size()) + ")\n");
@@ -188,9 +224,9 @@ int RunImportMode(const Invocation& invocation, const std::string& listFilePath,
     for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list, currentYear));
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
-    Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");
+    Say(KeeperLine(error.path, "nicht \u00fcbernommen", error.why, "die Liste bleibt, wie sie war") + "\n");
   } catch (const SystemError& failure) {
-    Say("tagesblick: " + failure.path + ": " + SystemErrorReason(failure) + "; die Liste bleibt, wie sie war\n");
+    Say(KeeperFailureLine(failure, "die Liste bleibt, wie sie war") + "\n");
   } catch (const Failure& failure) {
     Say(FailureText(listPath, failure));
   } catch (const std::bad_alloc&) {
