@@ -52,6 +52,11 @@ struct HeldEvent {
   std::size_t line = 0;
 };
 
+struct Reached {
+  Int16 common = 0;
+  Int16 leap = 0;
+};
+
 // A line left out of the calendar, and why.
 struct LeftOutLine {
   std::size_t line = 0;
@@ -86,7 +91,7 @@ struct Export {
   Int16 colourCommonDay = 0;
   Int16 colourLeapDay = 0;
   Int16 year = 0;
-  std::string afterText = " ";  // what follows a text in its piece: the age of the dated line above, a blank
+  Int16 pieceBirthYear = 0;  // of the dated line above: its age follows a text in its piece
 
   Export(TextConsole& console, std::string_view stamp, Int16 currentYear, CalendarForm form)
       : calendar(console), writer(console.output, stamp, currentYear, EventPath::kQuick, form), year(currentYear) {}
@@ -100,9 +105,13 @@ struct Export {
   // colour code, its own or one above it on its day; false for any other.
   bool LeftOutForColour(const ListLine& line, const LineFate& fate, const DateFields& fields) {
     if (fate.commonDay == 0 && fate.leapDay == 0) return false;
-    if (!IsUndated(line)) afterText = fields.birthYear > 0 ? NumberText(Wrap16(year - fields.birthYear)) + " " : " ";
+    if (!IsUndated(line)) pieceBirthYear = fields.birthYear;
     std::optional<Failure> refused;
     if (!OnColourDay(fate)) {
+      // Only a text with an ESC holds a colour code: the age and blank after
+      // it never begin one.
+      if (line.text.find('\x1b') == std::string::npos) return false;
+      const std::string afterText = pieceBirthYear > 0 ? NumberText(Wrap16(year - pieceBirthYear)) + " " : " ";
       refused = RefusedColourCode(line.text + afterText);
       if (!refused) return false;
       colourLine = line.number;
@@ -131,8 +140,10 @@ struct Export {
     if (named.size() > kNamedLines) named.pop_back();
   }
 
-  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const LineFates& before,
-            const LineFates& after) {
+  // `reachedBefore` and `reached`: the day each kind of year's listing had
+  // reached before this line and with it.
+  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const Reached& reachedBefore,
+            const Reached& reached) {
     if (fate.failure) TakeBackLostEvents(fate, line.number);
     if (LeftOutForColour(line, fate, fields)) return;
     if (IsUndated(line)) {
@@ -162,8 +173,8 @@ struct Export {
     } else {
       LeaveOut(line.number, [&] { return NotShownReason(line, fate, fields); });
     }
-    if (after.common.reach != before.common.reach) commonHolder = {line.number, WrittenDate(line.columns)};
-    if (after.leap.reach != before.leap.reach) leapHolder = {line.number, WrittenDate(line.columns)};
+    if (reached.common != reachedBefore.common) commonHolder = {line.number, WrittenDate(line.columns)};
+    if (reached.leap != reachedBefore.leap) leapHolder = {line.number, WrittenDate(line.columns)};
   }
 
   // A line shown in neither kind of year or in one only: the only two
@@ -283,9 +294,9 @@ std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& f
   ListLine line;
   DateFields fields;
   while (ReadListLine(file, line)) {
-    const LineFates before = fates;
+    const Reached before{fates.common.reach, fates.leap.reach};
     const LineFate fate = fates.Next(line, fields);
-    done.Take(line, fate, fields, before, fates);
+    done.Take(line, fate, fields, before, {fates.common.reach, fates.leap.reach});
   }
   done.writer.End();
   ConsoleFlush(calendar);

@@ -104,7 +104,8 @@ struct ContactsInWalk {
 ListEncoding NameEncoding(ContactsInWalk& contacts, const ListFile& list) {
   if (!contacts.inListEncoding) return ListEncoding::kUtf8;
   if (!contacts.encoding) {
-    contacts.encoding = ListEncodingOf(std::string_view(list.buffer.data(), std::min(list.filled, list.buffer.size())));
+    contacts.encoding =
+        ListEncodingOf(std::string_view(list.buffer.data(), std::min(list.filled, list.buffer.size()))).Written();
   }
   return *contacts.encoding;
 }

@@ -219,6 +219,10 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
   // exported calendar's UIDs were before anniversaries had theirs.
   const std::uint64_t key =
       EntryKey(entry.day, entry.month, std::string_view(shown.data(), static_cast<std::size_t>(end - shown.data())));
+  // The UID's count looks the key up in a table that is seldom in the
+  // cache: it is fetched while the rest of the event is put together, and
+  // the UID is put in last.
+  uids.Prefetch(key);
   if (entry.birthYear > 0 &&
       IsAnniversary(std::string_view(shown.data(), static_cast<std::size_t>(textEnd - shown.data())))) {
     end = Put(textEnd, kSinceMark);
@@ -238,8 +242,9 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
                            kExtraLine +
                            (wholeSummary ? kSummaryHead.size() + summaryText.size() + 16 + kTransparent.size() : 0);
   char* const begin = out.Extend(most);
-  char* at = Put(begin, kEventHead);
-  at = uids.Put(at, entry.commonDay, key);
+  char* const uidAt = Put(begin, kEventHead);
+  char* const afterUid = uidAt + EventUids::kFirstBytes;
+  char* at = afterUid;
   std::memcpy(at, stampRoom.data(), kStampRoom);
   at += stampRoomSize;
   at = PutDate(at, rule.start);
@@ -257,6 +262,17 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
     at = PutInPieces(at, summaryText);
     at = Put(at, kContentLineEnd);
     at = Put(at, kTransparent);
+  }
+  // The second and later entry alike on a day has a longer UID.
+  std::array<char, EventUids::kMostBytes> uidText{};
+  const auto uidSize = static_cast<std::size_t>(
+      EventUids::PutCounted(uidText.data(), entry.commonDay, key, uids.Count(entry.commonDay, key)) - uidText.data());
+  if (uidSize == EventUids::kFirstBytes) {
+    std::memcpy(uidAt, uidText.data(), EventUids::kFirstBytes);
+  } else {
+    std::memmove(uidAt + uidSize, afterUid, static_cast<std::size_t>(at - afterUid));
+    std::memcpy(uidAt, uidText.data(), uidSize);
+    at += uidSize - EventUids::kFirstBytes;
   }
   out.KeepFirst(before + static_cast<std::size_t>(at - begin));
   if (!wholeSummary) {

@@ -158,14 +158,20 @@ TEST(CalendarWriter, QuickEventsAsPlainOnes) {
     if (kind == 9) entry.leapDay = static_cast<Int16>(entry.commonDay + 5);
     entry.birthYear = birthYears[std::uniform_int_distribution<std::size_t>(0, std::size(birthYears) - 1)(random)];
     if (i >= 4000) entry.birthYear = 1958;
-    entry.text = kind == 7 && i > 0 ? texts[i - 1] : texts[i];
+    entry.text = texts[i];
+    // An entry exactly like the one before: its UID is counted on.
+    if (kind == 7 && !entries.empty() && entries.back().leapDay == entry.leapDay) entry = entries.back();
     entries.push_back(entry);
   }
+  // Twelve alike on one day: counts of two digits.
+  for (int i = 0; i < 12; ++i) entries.push_back(entries.back());
+  notes.resize(entries.size());
   for (const CalendarForm form : {CalendarForm::kFile, CalendarForm::kStoredItems}) {
     SCOPED_TRACE(form == CalendarForm::kFile ? "file" : "stored items");
     const std::string quick = Calendar(EventPath::kQuick, form, entries, notes);
     const std::string plain = Calendar(EventPath::kPlain, form, entries, notes);
     ASSERT_GT(plain.size(), 4000U * 150);
+    ASSERT_NE(plain.find("-13@tagesblick"), std::string::npos);  // the alike entries were counted
     // The first difference, with some context, rather than two huge strings.
     std::size_t at = 0;
     while (at < quick.size() && at < plain.size() && quick[at] == plain[at]) ++at;
