@@ -15,7 +15,8 @@ constexpr std::string_view kAppleLabelStart = "_$!<";
 constexpr std::string_view kAppleLabelEnd = ">!$_";
 constexpr std::string_view kAndroidEvent = "vnd.android.cursor.item/contact_event";
 constexpr std::size_t kShownCharacters = 40;
-// A card that lists dates past this many keeps the first of them.
+// A card that lists dates past this many keeps the first of them and names
+// the others as passed over.
 constexpr std::size_t kKeptDates = 64;
 
 constexpr std::array<std::string_view, 5> kAnniversaryNames = {

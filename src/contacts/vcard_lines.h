@@ -1,8 +1,9 @@
 // A vCard file as the lines its format defines: its form told by its first
 // bytes and turned into UTF-8 (a byte order mark dropped, UTF-16 decoded);
-// LF, CR LF, CR CR LF and, in a file whose first line ends so, CR as line ends; a line beginning with a blank
-// or tab continued onto the one above (the one blank dropped); and a
-// quoted-printable value continued across its "=" soft line breaks.
+// LF, CR LF and CR CR LF as line ends, and CR alone in a file whose first
+// line ends so; a line beginning with a blank or tab continued onto the one
+// above (the one blank dropped); and a quoted-printable value continued
+// across its "=" soft line breaks.
 // The bytes may come in pieces of any size; only the first kKeptLineBytes of
 // a line are kept, so a photo of any size costs no memory.
 #pragma once

@@ -10,6 +10,7 @@ namespace {
 constexpr std::string_view kDateOption = "--datum";
 constexpr std::string_view kFileOption = "--datei";
 constexpr std::string_view kVcardOption = "--vcard";
+constexpr std::string_view kIcsOption = "--ics";
 constexpr std::string_view kContactsOption = "--kontakte";
 constexpr std::string_view kStandardInput = "-";
 
@@ -52,7 +53,7 @@ std::string_view ModeOption(Action action) {
     case Action::kCheck: return "--pruefen";
     case Action::kSort: return "--sortieren";
     case Action::kImport: return kVcardOption;
-    case Action::kIcs: return "--ics";
+    case Action::kIcs: return kIcsOption;
     default: return "";
   }
 }
@@ -127,6 +128,13 @@ Invocation ParseCommandLine(const std::vector<std::string>& arguments) {
     } else if (argument == "--pruefen" || argument == "--sortieren" || argument == "--ics") {
       const Action mode = argument == "--pruefen" ? Action::kCheck : argument == "--ics" ? Action::kIcs : Action::kSort;
       if (auto error = ChooseMode(invocation, mode)) return *error;
+    } else if (argument.starts_with(kIcsOption) && argument.size() > kIcsOption.size() &&
+               argument[kIcsOption.size()] == '=') {
+      // Only "--ics=ORDNER": a word after a bare --ics stays the usage error
+      // it has always been.
+      invocation.icsFolder = argument.substr(kIcsOption.size() + 1);
+      if (invocation.icsFolder.empty()) return UsageError("Option --ics= verlangt einen Ordner");
+      if (auto error = ChooseMode(invocation, Action::kIcs)) return *error;
     } else if (IsOption(argument, kVcardOption)) {
       const std::optional<std::string> value = OptionValue(arguments, i, kVcardOption);
       if (!value || value->empty()) return UsageError("Option --vcard verlangt eine Datei");
@@ -196,6 +204,9 @@ std::string UsageText() {
          "                      Standardausgabe schreiben, f\u00fcr Telefon und\n"
          "                      Kalenderprogramm; statt des Alters steht dort das\n"
          "                      Geburtsjahr\n"
+         "  --ics=ORDNER        dieselben Termine als je eine Datei im Ordner (einem\n"
+         "                      vdir, das vdirsyncer mit dem Kalender des Servers\n"
+         "                      abgleicht); nur Ge\u00e4ndertes wird geschrieben\n"
          "  --utf8              umgeleitete Ausgabe als UTF-8-Text mit LF, ohne Farben\n"
          "  -h, --help          diese Hilfe zeigen und beenden\n"
          "      --version       die Version zeigen und beenden\n"

@@ -21,6 +21,7 @@ struct Invocation {
   std::optional<std::string> listFilePath;  // --datei; "-" is standard input
   bool utf8Text = false;                    // --utf8: redirected output as UTF-8 text
   std::vector<std::string> vcardPaths;      // --vcard, in the order given
+  std::string icsFolder;                    // --ics=ORDNER; empty: the calendar to standard output
   std::vector<std::string> contactPaths;    // --kontakte, in the order given
   std::string usageError;                   // German, UTF-8, for standard error
 };

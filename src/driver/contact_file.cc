@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <exception>
 #include <functional>
@@ -47,15 +48,15 @@ void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std:
 
 // The form of the file from `start`, as its first part's reading tells it.
 VcardForm FormAt(int fd, off_t start) {
-  const auto window = std::make_unique_for_overwrite<char[]>(kBlock);
+  std::array<char, kFormBytes> first{};
   std::size_t got = 0;
   try {
-    got = ReadSomeAt(fd, window.get(), kBlock, start);
+    got = ReadSomeAt(fd, first.data(), first.size(), start);
   } catch (const SystemError&) {
     // The form is then the default; the part's own read tells the failure.
   }
-  const std::string_view bytes(window.get(), got);
-  return VcardFormOf(bytes, bytes.size() < kBlock).value_or(VcardForm{});
+  const std::string_view bytes(first.data(), got);
+  return VcardFormOf(bytes, bytes.size() < first.size()).value_or(VcardForm{});
 }
 
 // Where a later part may begin: a card's start at or after `near`, which

@@ -162,7 +162,10 @@ void ReadNamedFile(Reading& reading, int fd, bool regular, std::string name) {
   file.source.name = std::move(name);
   reading.read.contacts += file.source.contacts;
   AddContactDates(reading.dates, file.source);
-  if (!file.unread.empty() || file.source.unreadCards > 0) reading.read.problems.push_back(std::move(file));
+  const ContactSource& source = file.source;
+  if (!file.unread.empty() || source.unreadCards > 0 || source.passedOver.count > 0 || source.yearsLeftOut.count > 0) {
+    reading.read.problems.push_back(std::move(file));
+  }
 }
 
 std::string Joined(const std::string& folder, std::string_view name) {
@@ -314,36 +317,48 @@ std::string ContactCheckReport(const std::vector<ContactPath>& paths, std::size_
   std::string report;
   for (const ContactPath& path : paths) {
     std::size_t problems = 0;
-    const std::size_t contacts = path.contacts;
-    const auto problem = [&](const std::string& where, const std::string& what) {
+    std::size_t hints = 0;
+    const auto say = [&](const std::string& where, bool hint, const std::string& what) {
       report += where;
-      report += ": Problem: ";
+      report += hint ? ": Hinweis: " : ": Problem: ";
       report += what;
       report += '\n';
-      ++problems;
+      ++(hint ? hints : problems);
     };
-    if (path.failure) problem(path.path, *path.failure);
+    if (path.failure) say(path.path, false, *path.failure);
     for (const ContactFile& file : path.problems) {
       const ContactSource& source = file.source;
       if (!file.unread.empty()) {
-        problem(source.name, file.unread);
+        say(source.name, false, file.unread);
         continue;
       }
-      // In line order, the two kinds together.
-      std::vector<std::pair<std::size_t, std::string>> named;
+      // In line order, every kind together.
+      struct Finding {
+        std::size_t line;
+        bool hint;
+        std::string what;
+      };
+      std::vector<Finding> found;
       for (const NamedProblem& unread : source.unreadDates.named) {
-        named.emplace_back(unread.line, "Datum nicht lesbar: " + unread.shown + "; es erscheint nicht");
+        found.push_back({unread.line, false, "Datum nicht lesbar: " + unread.shown + "; es erscheint nicht"});
       }
       for (const NamedProblem& unnamed : source.unnamed.named) {
-        named.emplace_back(unnamed.line, "Karte mit Datum, aber ohne Namen (FN, N); sie erscheint nicht");
+        found.push_back({unnamed.line, false, "Karte mit Datum, aber ohne Namen (FN, N); sie erscheint nicht"});
       }
-      std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-      for (const auto& [line, what] : named) problem(source.name + ":" + std::to_string(line), what);
+      for (const NamedProblem& passed : source.passedOver.named) {
+        found.push_back({passed.line, true, "Datum \u00fcbergangen: " + passed.shown});
+      }
+      for (const NamedProblem& year : source.yearsLeftOut.named) found.push_back({year.line, true, year.shown});
+      std::stable_sort(found.begin(), found.end(), [](const Finding& a, const Finding& b) { return a.line < b.line; });
+      for (const Finding& finding : found)
+        say(source.name + ":" + std::to_string(finding.line), finding.hint, finding.what);
     }
-    report += path.path + ": " + std::to_string(contacts) + (contacts == 1 ? " Kontakt" : " Kontakte") + ", " +
+    report += path.path + ": " + std::to_string(path.contacts) + (path.contacts == 1 ? " Kontakt" : " Kontakte") +
+              ", " +
               (problems == 0 ? std::string("keine Probleme")
-                             : std::to_string(problems) + (problems == 1 ? " Problem" : " Probleme")) +
-              "\n";
+                             : std::to_string(problems) + (problems == 1 ? " Problem" : " Probleme"));
+    if (hints > 0) report += ", " + std::to_string(hints) + (hints == 1 ? " Hinweis" : " Hinweise");
+    report += '\n';
     faults += problems;
   }
   return report;

@@ -24,7 +24,7 @@ struct ContactFile {
 struct ContactPath {
   std::string path;  // as given
   std::size_t contacts = 0;
-  std::vector<ContactFile> problems;   // the files with a problem, by name
+  std::vector<ContactFile> problems;   // the files with a problem or a hint, by name
   std::optional<std::string> failure;  // the path itself could not be read (German)
 };
 
@@ -53,8 +53,9 @@ std::optional<UnreadCards> UnreadCardsOf(const ContactPath& read);
 std::string ContactPathFailureText(const ContactPath& read, const UnreadCards& unread);
 
 // The contacts' part of the check: for each path its files' problems
-// ("FILE:LINE: Problem: ...") and a summary line; `faults` counts the
-// problems.
+// ("FILE:LINE: Problem: ...": a date that cannot be read, a card without a
+// name) and hints ("FILE:LINE: Hinweis: ...": a date passed over, a year
+// left out), then a summary line; `faults` counts the problems.
 std::string ContactCheckReport(const std::vector<ContactPath>& paths, std::size_t& faults);
 
 }  // namespace tagesblick

@@ -37,13 +37,14 @@ void WriteKeyPrompt(TextConsole& console) {
             "cken");  // code page 437 "ü"
 }
 
+namespace {
+
+// The reason of an errno that a failure records, from the one errno table.
 std::string SystemErrorText(int error) {
   // A failure's EWOULDBLOCK is always a lock that was not had at once.
   const SystemStep step = error == EWOULDBLOCK ? SystemStep::kLock : SystemStep::kOpen;
   return SystemErrorReason(SystemError{error, step, {}, {}});
 }
-
-namespace {
 
 // What the mode could not do, by the step that failed.
 std::string WhatFailed(FailurePlace place) {
@@ -62,6 +63,20 @@ std::string WhatFailed(FailurePlace place) {
     case FailurePlace::kMoveListLines: return "nicht umgestellt";
     case FailurePlace::kOutOfMemory: return "nicht bearbeitet";
     default: return "nicht zu lesen";
+  }
+}
+
+bool WritesFile(SystemStep step) {
+  switch (step) {
+    case SystemStep::kCreate:
+    case SystemStep::kMakeFolder:
+    case SystemStep::kWrite:
+    case SystemStep::kSync:
+    case SystemStep::kSyncFolder:
+    case SystemStep::kRename:
+    case SystemStep::kLink:
+    case SystemStep::kUnlink: return true;
+    default: return false;
   }
 }
 
@@ -93,13 +108,31 @@ std::string ReasonOf(ErrorNumber number) {
 
 }  // namespace
 
-std::string KeeperFailureLine(const std::string& path, const Failure& failure, const std::string& stays) {
-  std::string why = !failure.reason.empty()    ? std::string(failure.reason)
-                    : failure.systemError != 0 ? SystemErrorText(failure.systemError)
-                                               : ReasonOf(failure.number);
-  if (FolderRefuses(failure)) why = "Ordner \u201e" + FolderOf(path) + "\u201c: " + why;
-  std::string line = "tagesblick: " + path + ": " + WhatFailed(failure.place) + " (" + why + ")";
+std::string KeeperLine(const std::string& path, const std::string& happened, const std::string& why,
+                       const std::string& stays) {
+  std::string line = "tagesblick: " + path + ": " + happened + " (" + why + ")";
   return stays.empty() ? line : line + "; " + stays;
+}
+
+std::string KeeperFailureLine(const std::string& path, const Failure& failure, const std::string& stays) {
+  std::string why;
+  if (!failure.reason.empty()) {
+    why = failure.reason;
+  } else if (FolderRefuses(failure)) {
+    const int error = failure.systemError != 0 ? failure.systemError : ENOENT;
+    why = SystemErrorReason(SystemError{error, SystemStep::kOpen, path, FolderOf(path)});
+  } else if (failure.systemError != 0) {
+    why = SystemErrorText(failure.systemError);
+  } else {
+    why = ReasonOf(failure.number);
+  }
+  return KeeperLine(path, WhatFailed(failure.place), why, stays);
+}
+
+std::string KeeperFailureLine(const SystemError& failure, const std::string& stays) {
+  const bool writing = WritesFile(failure.step);
+  const std::string path = !failure.path.empty() ? failure.path : writing ? "Standardausgabe" : "Standardeingabe";
+  return KeeperLine(path, writing ? "nicht geschrieben" : "nicht zu lesen", SystemErrorReason(failure), stays);
 }
 
 }  // namespace tagesblick

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <deque>
@@ -16,12 +17,14 @@
 #include "console/print_coloured.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
+#include "driver/ics_folder.h"
 #include "driver/list_place.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
 #include "entries/list_file.h"
 #include "entries/not_shown.h"
 #include "ical/calendar_writer.h"
+#include "system/errno_text.h"
 #include "system/open_file.h"
 #include "system/system_error.h"
 #include "text/failure.h"
@@ -47,6 +50,11 @@ struct HeldEvent {
   Int16 commonDay = 0;
   Int16 leapDay = 0;
   std::size_t line = 0;
+};
+
+struct Reached {
+  Int16 common = 0;
+  Int16 leap = 0;
 };
 
 // A line left out of the calendar, and why.
@@ -83,10 +91,10 @@ struct Export {
   Int16 colourCommonDay = 0;
   Int16 colourLeapDay = 0;
   Int16 year = 0;
-  std::string afterText = " ";  // what follows a text in its piece: the age of the dated line above, a blank
+  Int16 pieceBirthYear = 0;  // of the dated line above: its age follows a text in its piece
 
-  Export(TextConsole& console, std::string_view stamp, Int16 currentYear)
-      : calendar(console), writer(console.output, stamp, currentYear), year(currentYear) {}
+  Export(TextConsole& console, std::string_view stamp, Int16 currentYear, CalendarForm form)
+      : calendar(console), writer(console.output, stamp, currentYear, EventPath::kQuick, form), year(currentYear) {}
 
   bool OnColourDay(const LineFate& fate) const {
     return (colourCommonDay != 0 && fate.commonDay == colourCommonDay) ||
@@ -97,9 +105,13 @@ struct Export {
   // colour code, its own or one above it on its day; false for any other.
   bool LeftOutForColour(const ListLine& line, const LineFate& fate, const DateFields& fields) {
     if (fate.commonDay == 0 && fate.leapDay == 0) return false;
-    if (!IsUndated(line)) afterText = fields.birthYear > 0 ? NumberText(Wrap16(year - fields.birthYear)) + " " : " ";
+    if (!IsUndated(line)) pieceBirthYear = fields.birthYear;
     std::optional<Failure> refused;
     if (!OnColourDay(fate)) {
+      // Only a text with an ESC holds a colour code: the age and blank after
+      // it never begin one.
+      if (line.text.find('\x1b') == std::string::npos) return false;
+      const std::string afterText = pieceBirthYear > 0 ? NumberText(Wrap16(year - pieceBirthYear)) + " " : " ";
       refused = RefusedColourCode(line.text + afterText);
       if (!refused) return false;
       colourLine = line.number;
@@ -128,8 +140,10 @@ struct Export {
     if (named.size() > kNamedLines) named.pop_back();
   }
 
-  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const LineFates& before,
-            const LineFates& after) {
+  // `reachedBefore` and `reached`: the day each kind of year's listing had
+  // reached before this line and with it.
+  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const Reached& reachedBefore,
+            const Reached& reached) {
     if (fate.failure) TakeBackLostEvents(fate, line.number);
     if (LeftOutForColour(line, fate, fields)) return;
     if (IsUndated(line)) {
@@ -159,8 +173,8 @@ struct Export {
     } else {
       LeaveOut(line.number, [&] { return NotShownReason(line, fate, fields); });
     }
-    if (after.common.reach != before.common.reach) commonHolder = {line.number, WrittenDate(line.columns)};
-    if (after.leap.reach != before.leap.reach) leapHolder = {line.number, WrittenDate(line.columns)};
+    if (reached.common != reachedBefore.common) commonHolder = {line.number, WrittenDate(line.columns)};
+    if (reached.leap != reachedBefore.leap) leapHolder = {line.number, WrittenDate(line.columns)};
   }
 
   // A line shown in neither kind of year or in one only: the only two
@@ -251,7 +265,7 @@ std::string Summary(const Export& done, const std::string& path) {
     if (done.leftOut > done.named.size()) summary += " und " + std::to_string(done.leftOut - kNamedLines) + " weitere";
     summary += ")";
   }
-  return summary + "\n";
+  return summary;
 }
 
 // The list file's last change, so that an unchanged list exports to the
@@ -265,41 +279,74 @@ std::time_t StampTime(const ListFile& file, const IcsSetup& setup) {
   }
 }
 
-int ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, std::string& summary) {
+// The calendar's bytes, the events still open to be taken back held in
+// `calendar` until the end; returns the summary, without its line end.
+std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file) {
   file.keepWholeText = true;
-  Export done(calendar, UtcDateTimeText(StampTime(file, setup)), setup.currentYear);
+  const bool stored = !setup.folderPath.empty();
+  // A folder takes only the events that changed, stamped with the time they
+  // did.
+  const std::time_t stamp = stored ? setup.runTime : StampTime(file, setup);
+  Export done(calendar, UtcDateTimeText(stamp), setup.currentYear,
+              stored ? CalendarForm::kStoredItems : CalendarForm::kFile);
   done.writer.Begin();
   LineFates fates;
   ListLine line;
   DateFields fields;
   while (ReadListLine(file, line)) {
-    const LineFates before = fates;
+    const Reached before{fates.common.reach, fates.leap.reach};
     const LineFate fate = fates.Next(line, fields);
-    done.Take(line, fate, fields, before, fates);
+    done.Take(line, fate, fields, before, {fates.common.reach, fates.leap.reach});
   }
   done.writer.End();
   ConsoleFlush(calendar);
-  summary = Summary(done, setup.listFilePath);
-  return kExitSuccess;
+  return Summary(done, setup.listFilePath);
+}
+
+std::string Counts(const FolderCounts& counts) {
+  std::string text = std::to_string(counts.added) + " neu, " + std::to_string(counts.changed) + " ge\u00e4ndert, " +
+                     std::to_string(counts.removed) + " entfernt, " + std::to_string(counts.unchanged) +
+                     " unver\u00e4ndert";
+  if (counts.foreign > 0) text += ", " + Counted(counts.foreign, "fremde Datei", "fremde Dateien") + " belassen";
+  return text;
 }
 
 }  // namespace
 
 int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
+  const bool toFolder = !setup.folderPath.empty();
+  TextConsole held = ScratchConsole();
+  TextConsole& target = toFolder ? held : calendar;
   ListFile file;
   Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
+  bool exported = false;
   try {
     file = OpenListInput(setup.listFilePath, setup.lockWait);
-    const int status = ExportList(setup, calendar, file, summary);
-    CloseListFile(file);
-    return status;
+    summary = ExportList(setup, target, file);
+    exported = true;
   } catch (const Failure& raised) {
     failure = raised;
   } catch (const std::bad_alloc&) {
   }
   CloseListFile(file);
-  calendar.output.Clear();  // what is not written yet of a calendar that failed stays back
-  summary = KeeperFailureLine(ListName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n";
+  if (!exported) {
+    target.output.Clear();  // what is not written yet of a calendar that failed stays back
+    summary = KeeperFailureLine(ListName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n";
+    return kExitFailure;
+  }
+  if (!toFolder) {
+    summary += "\n";
+    return kExitSuccess;
+  }
+  try {
+    const FolderCounts counts = WriteCalendarFolder(setup.folderPath, held.output.View());
+    summary += "; " + setup.folderPath + ": " + Counts(counts) + "\n";
+    return kExitSuccess;
+  } catch (const SystemError& error) {
+    summary = CalendarFolderFailureLine(error) + "\n";
+  } catch (const std::bad_alloc&) {
+    summary = "tagesblick: " + setup.folderPath + ": nicht geschrieben (" + ErrnoText(ENOMEM) + ")\n";
+  }
   return kExitFailure;
 }
 

@@ -36,7 +36,8 @@ void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
 // A vCard file that holds no card, or is the list itself, ends the run
 // before the list is touched.
 struct SourceError {
-  std::string message;  // German, UTF-8, without the program's name
+  std::string path;  // as the summary names the file
+  std::string why;   // German, UTF-8
 };
 
 // The list's own file, where it exists, which no vCard file may be.
@@ -64,7 +65,7 @@ Descriptor OpenSource(const std::string& path, const ListIdentity& list) {
   // Its list lines would go into the vCard file itself.
   const struct stat status = StatusOf(file.Get(), path);
   if (list.exists && status.st_dev == list.status.st_dev && status.st_ino == list.status.st_ino) {
-    throw SourceError{path + ": ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen"};
+    throw SourceError{path, "ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen"};
   }
   return file;
 }
@@ -81,7 +82,7 @@ ContactSource ReadSource(const std::string& path, const ListIdentity& list, int 
     }
   });
   source.name = name;
-  if (source.contacts == 0) throw SourceError{name + ": keine Visitenkarte (BEGIN:VCARD) gefunden"};
+  if (source.contacts == 0) throw SourceError{name, "keine Zeile BEGIN:VCARD"};
   // The entries are held while the list is made: without the room they grew into.
   source.entries.shrink_to_fit();
   return source;
@@ -146,7 +147,7 @@ int MergeStandardStreams(std::vector<ContactSource>& sources) {
   try {
     WriteAll(STDOUT_FILENO, merged);
   } catch (const SystemError& failure) {
-    Say("tagesblick: Ausgabe fehlgeschlagen: " + SystemErrorReason(failure) + "\n");
+    Say(KeeperFailureLine(failure) + "\n");
     return kExitFailure;
   }
   return kExitSuccess;
@@ -188,9 +189,9 @@ int RunImportMode(const Invocation& invocation, const std::string& listFilePath,
     for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list, currentYear));
     return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
   } catch (const SourceError& error) {
-    Say("tagesblick: " + error.message + "; die Liste bleibt, wie sie war\n");
+    Say(KeeperLine(error.path, "nicht \u00fcbernommen", error.why, "die Liste bleibt, wie sie war") + "\n");
   } catch (const SystemError& failure) {
-    Say("tagesblick: " + failure.path + ": " + SystemErrorReason(failure) + "; die Liste bleibt, wie sie war\n");
+    Say(KeeperFailureLine(failure, "die Liste bleibt, wie sie war") + "\n");
   } catch (const Failure& failure) {
     Say(FailureText(listPath, failure));
   } catch (const std::bad_alloc&) {

@@ -14,6 +14,7 @@
 
 #include "driver/command_line.h"
 #include "driver/exit_status.h"
+#include "driver/failure_report.h"
 #include "driver/ics_mode.h"
 #include "driver/import_mode.h"
 #include "driver/list_place.h"
@@ -120,9 +121,9 @@ void DropRestOfKey(unsigned char first) {
 // Messages to standard error: where it is gone too, there is no one to tell.
 void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
 
-void SayOutputFailed(const SystemError& failure) {
-  Say("tagesblick: Ausgabe fehlgeschlagen: " + SystemErrorReason(failure) + "\n");
-}
+// "tagesblick: Standardausgabe: nicht geschrieben (kein Platz mehr auf dem
+// Gerät)"
+void SayOutputFailed(const SystemError& failure) { Say(KeeperFailureLine(failure) + "\n"); }
 
 // The help and the version meet a full disk with the listing's message.
 int PrintAndEnd(const std::string& text) {
@@ -180,10 +181,14 @@ Int16 CurrentYear(const Invocation& invocation) {
 // The calendar goes to standard output as bytes; the summary and any
 // failure go to standard error, never into the calendar.
 int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
+  // Past a file size limit a write into the folder then fails with EFBIG,
+  // which is reported, instead of ending the program midway.
+  signal(SIGXFSZ, SIG_IGN);
   IcsSetup setup;
   setup.listFilePath = listFilePath;
   setup.currentYear = CurrentYear(invocation);
   setup.runTime = std::time(nullptr);
+  setup.folderPath = invocation.icsFolder;
   TextConsole calendar;
   calendar.fd = STDOUT_FILENO;
   std::string summary;

@@ -157,9 +157,7 @@ SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono:
     return {kExitFailure, FailureText(name, failure)};
   } catch (const SystemError& failure) {
     // Only the streams of "-" are read and written here.
-    const bool reading = failure.step != SystemStep::kWrite;
-    return {kExitFailure, std::string("tagesblick: ") + (reading ? "Standardeingabe" : "Ausgabe") +
-                              " fehlgeschlagen: " + SystemErrorReason(failure) + "\n"};
+    return {kExitFailure, KeeperFailureLine(failure) + "\n"};
   } catch (const std::bad_alloc&) {
     return {kExitFailure,
             FailureText(name, Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory, ENOMEM})};

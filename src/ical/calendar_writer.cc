@@ -106,14 +106,20 @@ std::string UtcDateTimeText(std::time_t time) {
   return text.data();
 }
 
-CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path)
+CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path,
+                               CalendarForm form)
     : out(target),
       lines(target),
       stampToStart("\r\nDTSTAMP:"),
       year(currentYear),
       scratch(ScratchConsole()),
-      eventPath(path) {
+      eventPath(path),
+      calendarForm(form) {
   stampToStart += stamp;
+  if (form == CalendarForm::kStoredItems) {
+    stampToStart += "\r\nLAST-MODIFIED:";
+    stampToStart += stamp;
+  }
   // Every event is in its second form: clients that kept the first take
   // the new rules and summaries.
   stampToStart += "\r\nSEQUENCE:1\r\nDTSTART;VALUE=DATE:";
@@ -126,9 +132,12 @@ CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int1
 void CalendarWriter::Begin() {
   lines.Whole("BEGIN:VCALENDAR");
   lines.Whole("VERSION:2.0");
-  lines.Whole("PRODID:-//tagesblick//tagesblick " TAGESBLICK_VERSION "//DE");
+  lines.Begin("PRODID:");
+  lines.Append(kProductIdHead);
+  lines.Append(TAGESBLICK_VERSION "//DE");
+  lines.End();
   lines.Whole("CALSCALE:GREGORIAN");
-  lines.Whole("METHOD:PUBLISH");
+  if (calendarForm == CalendarForm::kFile) lines.Whole("METHOD:PUBLISH");
   for (const std::string_view name : {"X-WR-CALNAME:", "NAME:"}) {
     lines.Begin(name);
     lines.AppendText(kCalendarName);
@@ -210,6 +219,10 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
   // exported calendar's UIDs were before anniversaries had theirs.
   const std::uint64_t key =
       EntryKey(entry.day, entry.month, std::string_view(shown.data(), static_cast<std::size_t>(end - shown.data())));
+  // The UID's count looks the key up in a table that is seldom in the
+  // cache: it is fetched while the rest of the event is put together, and
+  // the UID is put in last.
+  uids.Prefetch(key);
   if (entry.birthYear > 0 &&
       IsAnniversary(std::string_view(shown.data(), static_cast<std::size_t>(textEnd - shown.data())))) {
     end = Put(textEnd, kSinceMark);
@@ -229,8 +242,9 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
                            kExtraLine +
                            (wholeSummary ? kSummaryHead.size() + summaryText.size() + 16 + kTransparent.size() : 0);
   char* const begin = out.Extend(most);
-  char* at = Put(begin, kEventHead);
-  at = uids.Put(at, entry.commonDay, key);
+  char* const uidAt = Put(begin, kEventHead);
+  char* const afterUid = uidAt + EventUids::kFirstBytes;
+  char* at = afterUid;
   std::memcpy(at, stampRoom.data(), kStampRoom);
   at += stampRoomSize;
   at = PutDate(at, rule.start);
@@ -248,6 +262,17 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
     at = PutInPieces(at, summaryText);
     at = Put(at, kContentLineEnd);
     at = Put(at, kTransparent);
+  }
+  // The second and later entry alike on a day has a longer UID.
+  std::array<char, EventUids::kMostBytes> uidText{};
+  const auto uidSize = static_cast<std::size_t>(
+      EventUids::PutCounted(uidText.data(), entry.commonDay, key, uids.Count(entry.commonDay, key)) - uidText.data());
+  if (uidSize == EventUids::kFirstBytes) {
+    std::memcpy(uidAt, uidText.data(), EventUids::kFirstBytes);
+  } else {
+    std::memmove(uidAt + uidSize, afterUid, static_cast<std::size_t>(at - afterUid));
+    std::memcpy(uidAt, uidText.data(), uidSize);
+    at += uidSize - EventUids::kFirstBytes;
   }
   out.KeepFirst(before + static_cast<std::size_t>(at - begin));
   if (!wholeSummary) {

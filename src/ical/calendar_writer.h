@@ -40,6 +40,14 @@ struct CalendarEntry {
 // "YYYYMMDDTHHMMSSZ", the UTC form of a DATE-TIME.
 std::string UtcDateTimeText(std::time_t time);
 
+// The calendar as one file (to import or subscribe to), or as the items of
+// a calendar collection, one event in each (RFC 4791 forbids METHOD there,
+// and a sync client compares LAST-MODIFIED).
+enum class CalendarForm { kFile, kStoredItems };
+
+// The head of every PRODID this program writes, whatever its version.
+inline constexpr std::string_view kProductIdHead = "-//tagesblick//tagesblick ";
+
 // How events are written: kQuick stores the common ones straight into the
 // output in one go, kPlain writes each the general way. Both give the same
 // bytes; kPlain is there to hold kQuick to them.
@@ -47,9 +55,10 @@ enum class EventPath { kQuick, kPlain };
 
 class CalendarWriter {
  public:
-  // `stamp` is the DTSTAMP of every event; the start year of an entry
-  // depends on `currentYear`.
-  CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path = EventPath::kQuick);
+  // `stamp` is the DTSTAMP of every event (and its LAST-MODIFIED in the
+  // stored form); the start year of an entry depends on `currentYear`.
+  CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path = EventPath::kQuick,
+                 CalendarForm form = CalendarForm::kFile);
 
   // The calendar's head, and its end after the last event.
   void Begin();
@@ -86,7 +95,7 @@ class CalendarWriter {
   std::string stampToStart;  // from the line end after the UID to the start date
   // The same in room that a quick event copies whole; empty when it does
   // not fit.
-  static constexpr std::size_t kStampRoom = 64;
+  static constexpr std::size_t kStampRoom = 96;
   std::array<char, kStampRoom> stampRoom{};
   std::size_t stampRoomSize = 0;
   Int16 year;
@@ -97,6 +106,7 @@ class CalendarWriter {
   std::string uid;                // and the lines around it
   std::string note;               // and a line's pieces
   EventPath eventPath;
+  CalendarForm calendarForm;
   // The summary of a quick event, with room to be read on in pieces of sixteen.
   std::array<char, ShownTextRoom(kQuickTextBytes) + 32> shown{};
   bool eventOpen = false;

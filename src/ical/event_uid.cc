@@ -78,7 +78,7 @@ std::uint32_t EventUids::CountOf(std::uint64_t key) {
   if (key == 0) key = 1;  // 0 marks a free slot
   if (2 * (used + 1) > slots.size()) Grow();
   const std::size_t mask = slots.size() - 1;
-  for (std::size_t at = key & mask;; at = (at + 1) & mask) {
+  for (std::size_t at = SlotOf(key);; at = (at + 1) & mask) {
     Slot& slot = slots[at];
     if (slot.key == key) return ++slot.count;
     if (slot.key == 0) {
@@ -109,14 +109,17 @@ void EventUids::Append(std::string& uid, Int16 day, std::uint64_t key) {
   uid.append(text.data(), static_cast<std::size_t>(Put(text.data(), day, key) - text.data()));
 }
 
-char* EventUids::Put(char* at, Int16 day, std::uint64_t key) {
+std::uint32_t EventUids::Count(Int16 day, std::uint64_t key) {
   if (day != currentDay) {
     currentDay = day;
     for (const std::uint32_t slot : taken) slots[slot] = Slot{};
     taken.clear();
     used = 0;
   }
-  std::uint32_t count = CountOf(key);
+  return CountOf(key);
+}
+
+char* EventUids::PutCounted(char* at, Int16 day, std::uint64_t key, std::uint32_t count) {
   const auto dayNumber = static_cast<unsigned>(day);
   at[0] = static_cast<char>('0' + dayNumber / 100 % 10);
   at[1] = static_cast<char>('0' + dayNumber / 10 % 10);
@@ -131,9 +134,8 @@ char* EventUids::Put(char* at, Int16 day, std::uint64_t key) {
     for (; count > 0; count /= 10) digits[length++] = static_cast<char>('0' + count % 10);
     while (length > 0) *at++ = digits[--length];
   }
-  constexpr std::string_view kDomain = "@tagesblick";
-  std::memcpy(at, kDomain.data(), kDomain.size());
-  return at + kDomain.size();
+  std::memcpy(at, kUidDomain.data(), kUidDomain.size());
+  return at + kUidDomain.size();
 }
 
 }  // namespace tagesblick

@@ -13,6 +13,9 @@
 
 namespace tagesblick {
 
+// How every UID of this program ends.
+inline constexpr std::string_view kUidDomain = "@tagesblick";
+
 // A 64-bit hash of `bytes`, eight at a time. UIDs depend on it: changing it
 // changes every UID of every exported calendar.
 std::uint64_t TextHash(std::string_view bytes, std::uint64_t seed);
@@ -34,8 +37,19 @@ class EventUids {
 
   // The same UID stored from `at` on, which has room for kMostBytes; gives
   // the end of it.
-  char* Put(char* at, Int16 day, std::uint64_t key);
+  char* Put(char* at, Int16 day, std::uint64_t key) { return PutCounted(at, day, key, Count(day, key)); }
   static constexpr std::size_t kMostBytes = 4 + 16 + 11 + 11;  // "DDD-", key, "-" and a count, "@tagesblick"
+
+  // Put in two steps, for a writer that puts what follows the UID first:
+  // the count of the next event with `key` (1 for the first alike), then
+  // its UID. A UID with the count 1 has kFirstBytes.
+  std::uint32_t Count(Int16 day, std::uint64_t key);
+  static char* PutCounted(char* at, Int16 day, std::uint64_t key, std::uint32_t count);
+  static constexpr std::size_t kFirstBytes = 4 + 16 + 11;
+
+  // A hint that Count will soon look for `key`: its slot is fetched from
+  // memory meanwhile.
+  void Prefetch(std::uint64_t key) const { __builtin_prefetch(&slots[SlotOf(key == 0 ? 1 : key)]); }
 
  private:
   // Open addressing over the keys of the current day; 0 marks a free slot.
@@ -45,6 +59,7 @@ class EventUids {
   };
   std::uint32_t CountOf(std::uint64_t key);
   void Grow();
+  std::size_t SlotOf(std::uint64_t key) const { return key & (slots.size() - 1); }
 
   Int16 currentDay = 0;
   std::vector<Slot> slots = std::vector<Slot>(kFirstSlots);

@@ -1,27 +1,51 @@
 #include "ical/year_mark.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "text/byte_words.h"
 
 namespace tagesblick {
 namespace {
 
+// Or-ing a byte with 0x20 gives a lower-case ASCII letter only for that
+// letter and its upper case, so a word of letters compares in either case
+// in one step.
+constexpr std::uint64_t kLowerCase = 0x2020202020202020;
+
+// The first eight bytes of `word` as LoadWord would load them.
+constexpr std::uint64_t WordOf(std::string_view word) {
+  std::uint64_t value = 0;
+  for (std::size_t i = 8; i-- > 0;) value = (value << 8) | static_cast<unsigned char>(word[i]);
+  return value;
+}
+
+static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+constexpr std::uint64_t kEreignis = WordOf("ereignis");
+constexpr std::uint64_t kHochzeit = WordOf("hochzeit");
+
 char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // `word` is lower-case ASCII.
-bool SameLetters(std::string_view text, std::string_view word) {
-  return text.size() == word.size() &&
-         std::equal(text.begin(), text.end(), word.begin(), [](char a, char b) { return AsciiLower(a) == b; });
-}
-
 bool EndsWith(std::string_view text, std::string_view word) {
-  return text.size() >= word.size() && SameLetters(text.substr(text.size() - word.size()), word);
+  if (text.size() < word.size()) return false;
+  const std::string_view end = text.substr(text.size() - word.size());
+  return std::equal(end.begin(), end.end(), word.begin(), [](char a, char b) { return AsciiLower(a) == b; });
 }
 
-bool Holds(std::string_view text, std::string_view word) {
-  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
-    if (AsciiLower(text[at]) == word.front() && SameLetters(text.substr(at, word.size()), word)) return true;
+bool HoldsHochzeit(std::string_view text) {
+  if (text.size() < 8) return false;
+  // Each "h" or "H" among eight bytes at a time, the last eight as the end
+  // of the text; where one begins eight bytes that are there, those eight.
+  for (std::size_t from = 0;; from = std::min(from + 8, text.size() - 8)) {
+    for (std::uint64_t marks = BytesEqualTo(LoadWord(text.data() + from) | kLowerCase, 'h'); marks != 0;
+         marks &= marks - 1) {
+      const std::size_t at = from + FirstMarkedByte(marks);
+      if (at + 8 <= text.size() && (LoadWord(text.data() + at) | kLowerCase) == kHochzeit) return true;
+    }
+    if (from + 8 == text.size()) return false;
   }
-  return false;
 }
 
 }  // namespace
@@ -31,8 +55,8 @@ bool IsAnniversary(std::string_view shown) {
   const std::string_view text = shown.substr(from);
   const std::string_view firstWord = text.substr(0, text.find(' '));
   if (EndsWith(firstWord, "tag") && !EndsWith(firstWord, "geburtstag")) return true;
-  if (SameLetters(text.substr(0, std::min<std::size_t>(text.size(), 8)), "ereignis")) return true;
-  return Holds(text, "hochzeit");
+  if (text.size() >= 8 && (LoadWord(text.data()) | kLowerCase) == kEreignis) return true;
+  return HoldsHochzeit(text);
 }
 
 }  // namespace tagesblick

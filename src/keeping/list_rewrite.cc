@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <cstdio>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>  // renameat2 and its flags
 #include <utility>
 #include <vector>
 
@@ -199,8 +199,9 @@ std::optional<OpenList> OpenTheList(const Place& place) {
     if (errno == ENOENT || errno == ELOOP) return std::nullopt;
     Fail(ListFileOpenError(errno, true), FailurePlace::kOpenListFile, errno);
   }
-  if (fstat(list.file.Get(), &list.status) != 0)
+  if (fstat(list.file.Get(), &list.status) != 0) {
     Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, errno);
+  }
   if (!S_ISREG(list.status.st_mode)) {
     Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kListNotAFile, 0, KindOf(list.status.st_mode));
   }

@@ -4,14 +4,11 @@
 // step works in the list's folder, opened once.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "system/file_lock.h"
 

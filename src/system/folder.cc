@@ -2,12 +2,11 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
 #include <unistd.h>
-#include <cstdio>
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>  // renameat2 and its flags
 
 namespace tagesblick {
 namespace {

@@ -3,10 +3,10 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <unistd.h>
-#include <cstdio>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>  // renameat2 and its flags
 #include <string_view>
 
 namespace tagesblick {

@@ -38,7 +38,7 @@ expect() {
   fi
 }
 
-all=(-h --help --version --datum= --datei= --pruefen --sortieren --vcard= --kontakte= --ics --utf8 --)
+all=(-h --help --version --datum= --datei= --pruefen --sortieren --vcard= --kontakte= --ics --ics= --utf8 --)
 expect '' :: "${all[@]}"
 expect - :: "${all[@]}"
 expect --d :: --datum= --datei=
@@ -47,9 +47,9 @@ expect --s :: --sortieren
 expect --v :: --version --vcard=
 expect --p :: --pruefen
 expect --x ::
-expect -- :: --help --version --datum= --datei= --pruefen --sortieren --vcard= --kontakte= --ics --utf8 --
+expect -- :: --help --version --datum= --datei= --pruefen --sortieren --vcard= --kontakte= --ics --ics= --utf8 --
 expect --k :: --kontakte=
-expect --datum=24.12.2026 --i :: --ics
+expect --datum=24.12.2026 --i :: --ics --ics=
 # File names after --datei, --vcard and --kontakte, in each way bash may split
 # the word; --kontakte takes a folder as well.
 expect --datei '' :: geb.kal kontakte.vcf notizen.txt 'alte Listen'
@@ -63,6 +63,11 @@ expect --vcard=ko :: --vcard=kontakte.vcf
 expect --kontakte a :: 'alte Listen'
 expect --kontakte=k :: --kontakte=kontakte.vcf
 expect --datei geb.kal --vcard '' :: geb.kal kontakte.vcf notizen.txt 'alte Listen'
+# Folder names after --ics=, and nothing after a bare --ics.
+expect --ics = '' :: 'alte Listen'
+expect --ics = a :: 'alte Listen'
+expect --ics=a :: '--ics=alte Listen'
+expect --ics '' :: "${all[@]}"
 # No options or files where a date or N stands.
 expect --datum '' ::
 expect --datum = ::

@@ -351,11 +351,26 @@ TEST(ContactsFromVcard, LinesReadInPlaceGiveWhatSplittingGives) {
 }
 
 TEST(ContactsFromVcard, UnreadDateNamesItsLine) {
-  const std::vector<Contact> contacts = ContactsFromVcard(Card("FN:Eva\r\nBDAY:0000\r\n"));
-  ASSERT_EQ(contacts.size(), 1U);
-  ASSERT_EQ(contacts[0].unreadDates.size(), 1U);
-  EXPECT_EQ(contacts[0].unreadDates[0].line, 4U);
-  EXPECT_EQ(contacts[0].unreadDates[0].shown, "BDAY:0000");
+  struct Case {
+    const char* line;
+    const char* shown;
+  };
+  const Case cases[] = {
+      {"BDAY:0000", "BDAY:0000"},
+      // Android's kind of data is left out, its fields shown as text.
+      {"X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;Juni;1;;;;;;;;;;;;;", "X-ANDROID-CUSTOM:\u2026;Juni;1"},
+      {"X-ANDROID-CUSTOM;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:vnd.android.cursor.item/contact_event;=4D=C3=A4rz;"
+       "=30;=48=6F=63=68=7A=65=69=74;;;;;;;;;;;;",
+       "X-ANDROID-CUSTOM:\u2026;M\xC3\xA4rz;0;Hochzeit"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    const std::vector<Contact> contacts = ContactsFromVcard(Card("FN:Eva\r\n" + std::string(c.line) + "\r\n"));
+    ASSERT_EQ(contacts.size(), 1U);
+    ASSERT_EQ(contacts[0].unreadDates.size(), 1U);
+    EXPECT_EQ(contacts[0].unreadDates[0].line, 4U);
+    EXPECT_EQ(contacts[0].unreadDates[0].shown, c.shown);
+  }
 }
 
 TEST(ContactsFromVcard, ACardInsideAnotherIsNoCard) {

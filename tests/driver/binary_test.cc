@@ -97,7 +97,7 @@ TEST(TagesblickBinary, FullOutputDeviceFailsWithMessage) {
     const auto result = RunTagesblickWritingTo(arguments, folder.path, "/dev/full");
     EXPECT_EQ(result.signal, 0);
     EXPECT_EQ(result.exitStatus, 1);
-    EXPECT_EQ(result.err, "tagesblick: Ausgabe fehlgeschlagen: kein Platz mehr auf dem Ger\u00e4t\n");
+    EXPECT_EQ(result.err, "tagesblick: Standardausgabe: nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)\n");
   }
 }
 

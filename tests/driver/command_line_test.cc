@@ -48,6 +48,11 @@ TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
       {{"--sortieren", "5"}, Action::kUsageError},
       {{"--ics", "--datum=1.2.2024"}, Action::kIcs},
       {{"--ics", "x"}, Action::kUsageError},
+      {{"--ics=kalender"}, Action::kIcs},
+      {{"--ics="}, Action::kUsageError},
+      {{"--ics=kalender", "x"}, Action::kUsageError},
+      {{"--icsx"}, Action::kUsageError},
+      {{"--ics=kalender", "--pruefen"}, Action::kUsageError},
       {{"--vcard=a.vcf", "--vcard", "b.vcf"}, Action::kImport},
       {{"--vcard"}, Action::kUsageError},
       {{"--vcard="}, Action::kUsageError},
@@ -74,6 +79,8 @@ TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
   }
   EXPECT_EQ(ParseCommandLine({"--vcard=a.vcf", "--vcard", "b.vcf"}).vcardPaths,
             (std::vector<std::string>{"a.vcf", "b.vcf"}));
+  EXPECT_EQ(ParseCommandLine({"--ics"}).icsFolder, "");
+  EXPECT_EQ(ParseCommandLine({"--ics=~/kal/"}).icsFolder, "~/kal/");
   const Invocation listing = ParseCommandLine({"--kontakte=k", "--kontakte", "a.vcf", "3"});
   EXPECT_EQ(listing.contactPaths, (std::vector<std::string>{"k", "a.vcf"}));
   EXPECT_EQ(listing.numberText, "3");

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-
 #include <string>
 #include <vector>
 
@@ -31,9 +30,8 @@ std::string CardName(int file, int card) { return "Kontakt " + std::to_string(fi
 std::string CardLine(int file, int card) {
   const int day = 1 + (file * kCardsPerFile + card) % 28;
   const int month = 1 + file % 12;
-  char date[16];  // room for any two ints: the compiler cannot tell they are small
-  std::snprintf(date, sizeof date, "%02d.%02d.", day, month);
-  return date + std::string(" ") + CardName(file, card);
+  const auto twoDigits = [](int number) { return std::string(number < 10 ? "0" : "") + std::to_string(number); };
+  return twoDigits(day) + "." + twoDigits(month) + ". " + CardName(file, card);
 }
 
 std::string VcardFile(int file) {

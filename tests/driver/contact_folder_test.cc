@@ -149,5 +149,21 @@ TEST(ContactCheckReport, NamesEachDateItCannotRead) {
   EXPECT_TRUE(report.ends_with(vdir + ": 13 Kontakte, 12 Probleme\n")) << report;
 }
 
+TEST(ContactCheckReport, DatesPassedOverAndYearsLeftOutAreHints) {
+  TempFolder folder;
+  const std::string vdir = folder.path + "/k";
+  ASSERT_EQ(mkdir(vdir.c_str(), 0700), 0);
+  folder.Write("k/zwei.vcf", "BEGIN:VCARD\r\nFN:Zwei\r\nBDAY:1980-05-01\r\nBDAY:1981-06-01\r\nEND:VCARD\r\n");
+  folder.Write("k/zukunft.vcf", Card("Zukunft", "2030-05-01"));
+  const Read read = ReadSorted(vdir, true);
+  EXPECT_FALSE(UnreadCardsOf(read.path)) << "hints spoil no listing";
+  std::size_t faults = 0;
+  const std::string report = ContactCheckReport({read.path}, faults);
+  EXPECT_EQ(faults, 0U);
+  EXPECT_EQ(report, vdir + "/zukunft.vcf:4: Hinweis: Jahr 2030 liegt in der Zukunft, ohne Jahr \u00fcbernommen\n" +
+                        vdir + "/zwei.vcf:4: Hinweis: Datum \u00fcbergangen: BDAY:1981-06-01, schon Geburtstag am " +
+                        "01.05.1980\n" + vdir + ": 2 Kontakte, keine Probleme, 2 Hinweise\n");
+}
+
 }  // namespace
 }  // namespace tagesblick

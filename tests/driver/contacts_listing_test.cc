@@ -33,7 +33,13 @@ struct AddressBooks {
     mkdir(vdir.c_str(), 0700);
     mkdir((vdir + "/privat").c_str(), 0700);
     mkdir((vdir + "/arbeit").c_str(), 0700);
-    folder.Write("kontakte/privat/anna.vcf", Card("Anna Berg", "1980-04-10", "X-ANNIVERSARY:2005-04-10\r\n"));
+    // Android writes the birthday once more as an event of the card.
+    folder.Write("kontakte/privat/anna.vcf",
+                 Card("Anna Berg", "1980-04-10",
+                      "X-ANNIVERSARY:2005-04-10\r\n"
+                      "X-ANDROID-CUSTOM:vnd.android.cursor.item/contact_event;1980-04-10;3;;;;;;;;;;;;;\r\n"));
+    // An old Mac's export, with CR alone ending its lines.
+    folder.Write("kontakte/privat/cora.vcf", "BEGIN:VCARD\rVERSION:3.0\rFN:Cora\rBDAY:1990-04-12\rEND:VCARD\r");
     folder.Write("kontakte/privat/j.vcf", Card("J\u00fcrgen M\u00fcller", "--0411"));
     folder.Write("kontakte/arbeit/anna.vcf", Card("Anna Berg", "1980-04-10"));  // the same, in the other book
     folder.Write("kontakte/arbeit/eva.vcf", Card("Eva Meier", "1999-04-10"));
@@ -76,7 +82,7 @@ TEST(ListingWithContacts, ListAndContactsOnTheSameDays) {
             "  Dienstag  9. 4.2024 \r\n"
             "  Mittwoch 10. 4.2024 Anna Berg 44 Eva Meier 25 Jahrestag Anna Berg 19 \r\n"
             "Donnerstag 11. 4.2024 Ostern J\u00fcrgen M\u00fcller \r\n"
-            "   Freitag 12. 4.2024 \r\n");
+            "   Freitag 12. 4.2024 Cora 34 \r\n");
 }
 
 TEST(ListingWithContacts, NamesInTheListsCodePage) {
@@ -149,7 +155,7 @@ TEST(CheckWithContacts, ContactsCheckedAfterTheList) {
                 "/arbeit/anna.vcf:1 nennt das Jahr 1980 statt 1981; die Anzeige nimmt das Jahr des Kontakts\n" + list +
                 ": 3 Zeilen, keine Probleme, 1 Hinweis\n" + books.vdir +
                 "/privat/kaputt.vcf:3: Problem: Datum nicht lesbar: BDAY:0000; es erscheint nicht\n" + books.vdir +
-                ": 6 Kontakte, 1 Problem\n");
+                ": 7 Kontakte, 1 Problem\n");
 
   // Without any list, the contacts alone.
   setup.listFilePath = "geb.kal";

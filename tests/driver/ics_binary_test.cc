@@ -70,7 +70,7 @@ TEST(IcsBinary, FullOutputDeviceFailsWithMessage) {
   folder.Write("geb.kal", kList);
   const auto result = testing::RunTagesblickWritingTo({"--ics"}, folder.path, "/dev/full");
   EXPECT_EQ(result.exitStatus, 1);
-  EXPECT_EQ(result.err, "tagesblick: Ausgabe fehlgeschlagen: kein Platz mehr auf dem Ger\u00e4t\n");
+  EXPECT_EQ(result.err, "tagesblick: Standardausgabe: nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)\n");
 }
 
 }  // namespace

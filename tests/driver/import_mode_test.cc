@@ -331,27 +331,28 @@ TEST(ImportMode, FailuresLeaveTheListAlone) {
       {"missing file",
        {"--vcard=fehlt.vcf", "--datei=geb.kal"},
        1,
-       "tagesblick: fehlt.vcf: nicht vorhanden; die Liste bleibt, wie sie war\n"},
+       "tagesblick: fehlt.vcf: nicht zu lesen (nicht vorhanden); die Liste bleibt, wie sie war\n"},
       {"missing folder",
        {"--vcard=weg/fehlt.vcf", "--datei=geb.kal"},
        1,
-       "tagesblick: weg/fehlt.vcf: Verzeichnis weg nicht vorhanden; die Liste bleibt, wie sie war\n"},
+       "tagesblick: weg/fehlt.vcf: nicht zu lesen (Verzeichnis weg nicht vorhanden); die Liste bleibt, wie sie war\n"},
       {"a file for a folder",
        {"--vcard=k.vcf/fehlt.vcf", "--datei=geb.kal"},
        1,
-       "tagesblick: k.vcf/fehlt.vcf: ein Teil des Pfades ist kein Verzeichnis; die Liste bleibt, wie sie war\n"},
+       "tagesblick: k.vcf/fehlt.vcf: nicht zu lesen (ein Teil des Pfades ist kein Verzeichnis); die Liste bleibt, wie "
+       "sie war\n"},
       {"no card",
        {"--vcard=leer.vcf", "--datei=geb.kal"},
        1,
-       "tagesblick: leer.vcf: keine Visitenkarte (BEGIN:VCARD) gefunden; die Liste bleibt, wie sie war\n"},
+       "tagesblick: leer.vcf: nicht \u00fcbernommen (keine Zeile BEGIN:VCARD); die Liste bleibt, wie sie war\n"},
       {"one of two files fails",
        {"--vcard=k.vcf", "--vcard", "leer.vcf", "--datei=geb.kal"},
        1,
-       "tagesblick: leer.vcf: keine Visitenkarte (BEGIN:VCARD) gefunden; die Liste bleibt, wie sie war\n"},
+       "tagesblick: leer.vcf: nicht \u00fcbernommen (keine Zeile BEGIN:VCARD); die Liste bleibt, wie sie war\n"},
       {"a folder",
        {"--vcard=.", "--datei=geb.kal"},
        1,
-       "tagesblick: .: ein Verzeichnis; die Liste bleibt, wie sie war\n"},
+       "tagesblick: .: nicht zu lesen (ein Verzeichnis); die Liste bleibt, wie sie war\n"},
   };
   TempFolder folder;
   folder.Write("k.vcf", kExport);
@@ -374,7 +375,7 @@ TEST(ImportMode, FullOutputDeviceFailsInGerman) {
   folder.Write("k.vcf", kExport);
   const auto result = RunTagesblickWritingTo({"--vcard=k.vcf", "--datei", "-"}, folder.path, "/dev/full");
   EXPECT_EQ(result.exitStatus, 1);
-  const std::string message = "tagesblick: Ausgabe fehlgeschlagen: kein Platz mehr auf dem Ger\u00e4t\n";
+  const std::string message = "tagesblick: Standardausgabe: nicht geschrieben (kein Platz mehr auf dem Ger\u00e4t)\n";
   ASSERT_GE(result.err.size(), message.size()) << result.err;
   EXPECT_EQ(result.err.substr(result.err.size() - message.size()), message) << result.err;
 }
@@ -410,10 +411,12 @@ TEST(ImportMode, ListThatIsNoFileOrTheVcardFileIsRefused) {
       {"fifo.kal",
        "tagesblick: fifo.kal: nicht geschrieben (eine benannte Pipe, keine Datei); die Liste bleibt, wie sie war\n"},
       {"k.vcf",
-       "tagesblick: k.vcf: ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen; die Liste bleibt, wie sie "
+       "tagesblick: k.vcf: nicht \u00fcbernommen (ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen); die "
+       "Liste bleibt, wie sie "
        "war\n"},
       {"link.kal",
-       "tagesblick: k.vcf: ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen; die Liste bleibt, wie sie "
+       "tagesblick: k.vcf: nicht \u00fcbernommen (ist die Liste selbst, in die die Eintr\u00e4ge kommen sollen); die "
+       "Liste bleibt, wie sie "
        "war\n"},
   };
   for (const auto& c : cases) {

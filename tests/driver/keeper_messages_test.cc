@@ -61,7 +61,7 @@ TEST(KeeperMessages, OneLineForEachFailure) {
       {"--datei in a folder not there",
        {"--sortieren", "--datei=fehlt/geb.kal"},
        nothing,
-       "tagesblick: fehlt/geb.kal: nicht zu lesen (Ordner \u201efehlt\u201c: nicht vorhanden)\n"},
+       "tagesblick: fehlt/geb.kal: nicht zu lesen (Verzeichnis fehlt nicht vorhanden)\n"},
       {"--datei names a folder",
        {"--ics", "--datei=liste"},
        folderNamedLikeTheList,

@@ -283,7 +283,7 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
   EXPECT_EQ(result.exitStatus, 1);
   // The folder refuses the new file, not the list itself.
   EXPECT_EQ(result.err,
-            "tagesblick: geb.kal: nicht geschrieben (Ordner \u201e.\u201c: keine Berechtigung); geb.kal ist "
+            "tagesblick: geb.kal: nicht geschrieben (Verzeichnis .: keine Berechtigung); geb.kal ist "
             "unver\u00e4ndert\n");
   EXPECT_EQ(ReadWholeFile(path), kShuffled);
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});

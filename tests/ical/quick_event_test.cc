@@ -97,9 +97,10 @@ TEST(PutShownText, AsAppendShownText) {
   for (int i = 0; i < 3000; ++i) ExpectShownAlike(GeneratedText(random));
 }
 
-std::string Calendar(EventPath path, const std::vector<CalendarEntry>& entries, const std::vector<std::string>& notes) {
+std::string Calendar(EventPath path, CalendarForm form, const std::vector<CalendarEntry>& entries,
+                     const std::vector<std::string>& notes) {
   OutputBytes out;
-  CalendarWriter writer(out, "20260102T030405Z", 2026, path);
+  CalendarWriter writer(out, "20260102T030405Z", 2026, path, form);
   writer.Begin();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     writer.AddNote(notes[i]);  // before the first event it belongs to none
@@ -157,18 +158,27 @@ TEST(CalendarWriter, QuickEventsAsPlainOnes) {
     if (kind == 9) entry.leapDay = static_cast<Int16>(entry.commonDay + 5);
     entry.birthYear = birthYears[std::uniform_int_distribution<std::size_t>(0, std::size(birthYears) - 1)(random)];
     if (i >= 4000) entry.birthYear = 1958;
-    entry.text = kind == 7 && i > 0 ? texts[i - 1] : texts[i];
+    entry.text = texts[i];
+    // An entry exactly like the one before: its UID is counted on.
+    if (kind == 7 && !entries.empty() && entries.back().leapDay == entry.leapDay) entry = entries.back();
     entries.push_back(entry);
   }
-  const std::string quick = Calendar(EventPath::kQuick, entries, notes);
-  const std::string plain = Calendar(EventPath::kPlain, entries, notes);
-  ASSERT_GT(plain.size(), 4000U * 150);
-  // The first difference, with some context, rather than two huge strings.
-  std::size_t at = 0;
-  while (at < quick.size() && at < plain.size() && quick[at] == plain[at]) ++at;
-  const std::size_t from = at < 200 ? 0 : at - 200;
-  EXPECT_EQ(quick.substr(from, 400), plain.substr(from, 400)) << "from byte " << from;
-  EXPECT_EQ(quick.size(), plain.size());
+  // Twelve alike on one day: counts of two digits.
+  for (int i = 0; i < 12; ++i) entries.push_back(entries.back());
+  notes.resize(entries.size());
+  for (const CalendarForm form : {CalendarForm::kFile, CalendarForm::kStoredItems}) {
+    SCOPED_TRACE(form == CalendarForm::kFile ? "file" : "stored items");
+    const std::string quick = Calendar(EventPath::kQuick, form, entries, notes);
+    const std::string plain = Calendar(EventPath::kPlain, form, entries, notes);
+    ASSERT_GT(plain.size(), 4000U * 150);
+    ASSERT_NE(plain.find("-13@tagesblick"), std::string::npos);  // the alike entries were counted
+    // The first difference, with some context, rather than two huge strings.
+    std::size_t at = 0;
+    while (at < quick.size() && at < plain.size() && quick[at] == plain[at]) ++at;
+    const std::size_t from = at < 200 ? 0 : at - 200;
+    EXPECT_EQ(quick.substr(from, 400), plain.substr(from, 400)) << "from byte " << from;
+    EXPECT_EQ(quick.size(), plain.size());
+  }
 }
 
 // The hash as its comment defines it: one step a word of eight bytes, the
