@@ -9,6 +9,7 @@
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
 #include "text/failure.h"
+#include "text/number_text.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -190,10 +191,6 @@ std::vector<EntryPlace> PlacesByDate(const std::vector<ContactSource>& sources, 
   return places;
 }
 
-std::string Plural(std::size_t count, std::string_view one, std::string_view many) {
-  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
-}
-
 std::string ProblemsText(const NamedProblems& problems, std::string_view what) {
   std::string text = ", " + std::to_string(problems.count) + " " + std::string(what) + " (";
   for (std::size_t i = 0; i < problems.named.size(); ++i) {
@@ -254,8 +251,10 @@ void AddContact(ContactSource& source, Contact&& contact, int currentYear) {
 
 ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSource>& sources) {
   ImportPlan plan;
-  plan.encoding = ListEncodingOf(listBytes);
+  plan.listEncoding = ListEncodingOf(listBytes);
+  plan.encoding = plan.listEncoding.Written();
   plan.outcomes.resize(sources.size());
+  if (plan.listEncoding.Verdict() == EncodingVerdict::kWindows1252) return plan;
   const std::vector<ListKey> listKeys = ListKeys(listBytes);
 
   // In date order, and within one date in the order given: so the entries
@@ -320,9 +319,9 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
 }
 
 std::string ImportSummary(const ContactSource& source, const SourceOutcome& outcome) {
-  std::string text = source.name + ": " + Plural(source.contacts, "Kontakt", "Kontakte") + ", ";
+  std::string text = source.name + ": " + Counted(source.contacts, "Kontakt", "Kontakte") + ", ";
   if (source.undated > 0) text += std::to_string(source.undated) + " ohne Datum, ";
-  text += Plural(outcome.added, "Eintrag", "Eintr\u00e4ge") + " \u00fcbernommen, " +
+  text += Counted(outcome.added, "Eintrag", "Eintr\u00e4ge") + " \u00fcbernommen, " +
           std::to_string(outcome.alreadyThere) + " schon vorhanden";
   if (source.unreadDates.count > 0) text += ProblemsText(source.unreadDates, "ohne lesbares Datum");
   if (source.passedOver.count > 0) {

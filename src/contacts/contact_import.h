@@ -75,6 +75,7 @@ struct NewLineDate {
 };
 
 struct ImportPlan {
+  EncodingJudgement listEncoding;  // of the list as it was
   ListEncoding encoding = ListEncoding::kUtf8;
   std::vector<std::string> newLines;      // in the list's encoding, in date order
   std::vector<NewLineDate> newLineDates;  // of each new line
@@ -83,7 +84,8 @@ struct ImportPlan {
 
 // The lines the entries of `sources` add to the list `listBytes`. An entry is
 // there already when the list, or an entry before it, has a dated line of the
-// same day and month with the same first 40 characters of text.
+// same day and month with the same first 40 characters of text. None into a
+// Windows-1252 list, which the listing cannot show right.
 ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSource>& sources);
 
 // "kontakte.vcf: 212 Kontakte, 23 ohne Datum, 187 Einträge übernommen,

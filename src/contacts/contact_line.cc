@@ -39,26 +39,6 @@ std::string DatePrefix(int day, int month) { return Digits(day, 2) + "." + Digit
 
 }  // namespace
 
-ListEncoding ListEncodingOf(std::string_view bytes) {
-  std::size_t sequences = 0;
-  std::size_t otherBytes = 0;
-  for (std::size_t at = 0; at < bytes.size();) {
-    if (static_cast<unsigned char>(bytes[at]) < 0x80) {
-      ++at;
-      continue;
-    }
-    const std::size_t length = Utf8SequenceLength(bytes, at);
-    if (length > 0) {
-      ++sequences;
-      at += length;
-    } else {
-      ++otherBytes;
-      ++at;
-    }
-  }
-  return otherBytes > sequences ? ListEncoding::kCodePage437 : ListEncoding::kUtf8;
-}
-
 std::string ListTextAsShown(std::string_view bytes) { return ShownAsUtf8(bytes); }
 
 std::optional<std::string> TextInListEncoding(std::string_view utf8, ListEncoding encoding) {

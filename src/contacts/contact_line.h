@@ -7,21 +7,17 @@
 #include <string>
 #include <string_view>
 
+#include "entries/list_encoding.h"
+
 namespace tagesblick {
-
-enum class ListEncoding { kUtf8, kCodePage437 };
-
-// How new lines are written into a list holding `bytes`: in code page 437
-// when its bytes that are no UTF-8 outnumber its UTF-8 sequences, else in
-// UTF-8 (a new, empty or plain ASCII list included).
-ListEncoding ListEncodingOf(std::string_view bytes);
 
 // `utf8` in `encoding`; nothing when code page 437 cannot hold it, that is
 // when the listing would not show the same characters.
 std::optional<std::string> TextInListEncoding(std::string_view utf8, ListEncoding encoding);
 
-// A list text as the listing shows it, in UTF-8, whichever encoding holds
-// it: so that texts are compared as characters.
+// A list text as the listing shows it, in UTF-8, each line decoded by
+// itself whichever encoding holds it: so that texts are compared as
+// characters, in a mixed list too.
 std::string ListTextAsShown(std::string_view bytes);
 
 // The line, without its line end: "DD.MM.YYYY text", or without a year

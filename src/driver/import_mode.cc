@@ -24,6 +24,7 @@
 #include "system/read_write.h"
 #include "system/system_error.h"
 #include "text/failure.h"
+#include "text/number_text.h"
 
 namespace tagesblick {
 namespace {
@@ -107,9 +108,34 @@ bool AnyNotHeld(const ImportPlan& plan) {
                      [](const SourceOutcome& outcome) { return outcome.notHeld.count > 0; });
 }
 
+// "geb.kal mischt Codepage 437 (3 Zeilen) und UTF-8 (1 Zeile); die neuen
+// Einträge stehen in Codepage 437"
+std::string MixedListText(const ImportPlan& plan, const std::string& listName) {
+  const EncodingJudgement& judged = plan.listEncoding;
+  const std::string utf8 = "UTF-8 (" + Counted(judged.utf8Lines, "Zeile", "Zeilen") + ")";
+  const std::string cp437 = "Codepage 437 (" + Counted(judged.otherLines, "Zeile", "Zeilen") + ")";
+  const bool inUtf8 = plan.encoding == ListEncoding::kUtf8;
+  return listName + " mischt " + (inUtf8 ? utf8 + " und " + cp437 : cp437 + " und " + utf8) +
+         "; die neuen Eintr\u00e4ge stehen in " + (inUtf8 ? "UTF-8" : "Codepage 437") + "\n";
+}
+
+// The listing shows code page 437 or UTF-8, so a Windows-1252 list takes no
+// new lines: they would be neither its encoding nor the one it is shown in.
+std::string WindowsListText(const std::string& listName, bool isFile) {
+  std::string text = "tagesblick: " + listName +
+                     " ist wohl in Windows-1252 geschrieben, das die Anzeige nicht richtig zeigt; nichts "
+                     "\u00fcbernommen, die Liste bleibt, wie sie war. In UTF-8 umwandeln mit iconv -f cp1252 -t utf-8";
+  if (isFile) text += " " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName;
+  return text + "\n";
+}
+
+bool RefusesList(const ImportPlan& plan) { return plan.listEncoding.Verdict() == EncodingVerdict::kWindows1252; }
+
 void SaySummaries(const std::vector<ContactSource>& sources, const ImportPlan& plan, const std::string& listName) {
   for (std::size_t i = 0; i < sources.size(); ++i) Say(ImportSummary(sources[i], plan.outcomes[i]));
-  if (AnyNotHeld(plan)) {
+  const bool mixed = plan.listEncoding.Verdict() == EncodingVerdict::kMixed;
+  if (mixed && (!plan.newLines.empty() || AnyNotHeld(plan))) Say(MixedListText(plan, listName));
+  if (!mixed && AnyNotHeld(plan)) {
     Say(listName + " ist in Codepage 437 geschrieben; in UTF-8 umgeschrieben nimmt die Liste jeden Namen auf: " +
         "iconv -f cp437 -t utf-8 " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName +
         "\n");
@@ -143,14 +169,19 @@ int MergeStandardStreams(std::vector<ContactSource>& sources) {
   // The summaries need no entry: their memory goes before the merge's.
   for (ContactSource& source : sources) std::vector<ContactEntry>().swap(source.entries);
   const std::string merged = plan.newLines.empty() ? list : MergedList(list, plan);
-  SaySummaries(sources, plan, "Standardeingabe");
+  // A refused list still goes through unchanged, so that no pipe empties it.
+  if (RefusesList(plan)) {
+    Say(WindowsListText("Standardeingabe", false));
+  } else {
+    SaySummaries(sources, plan, "Standardeingabe");
+  }
   try {
     WriteAll(STDOUT_FILENO, merged);
   } catch (const SystemError& failure) {
     Say(KeeperFailureLine(failure) + "\n");
     return kExitFailure;
   }
-  return kExitSuccess;
+  return RefusesList(plan) ? kExitFailure : kExitSuccess;
 }
 
 int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& path) {
@@ -161,6 +192,10 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
     return MergedList(oldBytes, plan);
   };
   const ListRewrite rewrite = RewriteListFile(path, change, RewriteOptions{.createIfMissing = true});
+  if (RefusesList(plan)) {
+    Say(WindowsListText(path, true));
+    return kExitFailure;
+  }
   SaySummaries(sources, plan, path);
   if (rewrite.created) {
     Say("Neue Liste " + path + " angelegt (" + EntriesText(plan.newLines.size()) + ")\n");

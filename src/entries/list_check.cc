@@ -11,6 +11,7 @@
 #include "console/print_coloured.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
+#include "entries/list_encoding.h"
 #include "entries/not_shown.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
@@ -25,18 +26,12 @@ constexpr Int16 kLeapYear = 2024;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
 std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
 
 bool IsRealDate(Int16 year, Int16 month, Int16 day) {
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
   const MonthAndDay date = MonthAndDayFromDayOfYear(year, DayOfYear(year, month, day));
   return date.month == month && date.dayOfMonth == day;
-}
-
-std::string Counted(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // "07.01.1962" for a line that begins "7.1.1962 " or " 7.01.1962 ": a date
@@ -62,37 +57,18 @@ std::optional<std::string> TwoDigitDate(std::string_view bytes) {
   return date + std::string(bytes.substr(at, year));
 }
 
-// The first byte above 127 in `text` that is no part of a valid UTF-8
-// sequence; sets `holdsUtf8` when the text holds such a sequence.
-std::optional<unsigned char> StrayByte(std::string_view text, bool& holdsUtf8) {
-  std::optional<unsigned char> stray;
-  for (std::size_t at = 0; at < text.size();) {
-    const std::size_t length = Utf8SequenceLength(text, at);
-    if (length > 0) {
-      holdsUtf8 = true;
+// The first byte above 127 in `bytes` that is no part of a valid UTF-8
+// sequence, if any.
+std::optional<unsigned char> StrayByte(std::string_view bytes) {
+  for (std::size_t at = 0; at < bytes.size();) {
+    if (const std::size_t length = Utf8SequenceLength(bytes, at); length > 0) {
       at += length;
       continue;
     }
-    const auto byte = static_cast<unsigned char>(text[at]);
-    if (byte > 127 && !stray) stray = byte;
-    ++at;
+    const auto byte = static_cast<unsigned char>(bytes[at++]);
+    if (byte > 127) return byte;
   }
-  return stray;
-}
-
-// ä ö ü ß Ä Ö Ü of Windows-1252, which code page 437 shows as Σ ÷ ⁿ ▀ ─ ╓ ▄.
-constexpr std::string_view kWindowsUmlauts = "\xE4\xF6\xFC\xDF\xC4\xD6\xDC";
-
-bool IsWindowsUmlaut(char c) { return kWindowsUmlauts.find(c) != std::string_view::npos; }
-
-// Such a byte next to a letter, as in "K\xE4the" or "Gro\xDF".
-bool LooksLikeWindows1252(std::string_view text) {
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (!IsWindowsUmlaut(text[at])) continue;
-    const auto letter = [](char c) { return IsAsciiLetter(c) || IsWindowsUmlaut(c); };
-    if ((at > 0 && letter(text[at - 1])) || (at + 1 < text.size() && letter(text[at + 1]))) return true;
-  }
-  return false;
+  return std::nullopt;
 }
 
 // The text as Windows-1252 reads it, where the umlauts are concerned.
@@ -135,14 +111,6 @@ struct EndMark {
   std::size_t linesAfter = 0;  // dated lines behind it, every one lost
 };
 
-// Whether a problem is named depends on the file as a whole for some.
-enum class NamedWhen { kAlways, kInUtf8File, kInOtherFile };
-
-struct Pending {
-  ListProblem problem;
-  NamedWhen when;
-};
-
 struct Checker {
   Int16 year = 0;
   LineFates fates;
@@ -150,8 +118,8 @@ struct Checker {
   NamedLine commonHolder;
   NamedLine leapHolder;
   std::optional<EndMark> endMark;
-  bool holdsUtf8 = false;
-  std::vector<Pending> pending;
+  EncodingJudgement encoding;  // of the whole file
+  std::vector<ListProblem> problems;
 
   const ListLine* line = nullptr;
   LinePlace place;
@@ -160,16 +128,16 @@ struct Checker {
   Int16 shownLeap = 0;
   std::string afterText = " ";  // what follows the text of the dated line last named in its piece
 
-  void Name(Verdict verdict, const std::string& what, bool isNote = false, NamedWhen when = NamedWhen::kAlways) {
-    pending.push_back({ListProblem{place.editorLine, line->number, verdict, what, isNote}, when});
+  void Name(Verdict verdict, const std::string& what, bool isNote = false) {
+    problems.push_back(ListProblem{place.editorLine, line->number, verdict, what, isNote});
   }
 
   // Named before the line's other findings: it ends the listing.
   void NameFirst(Verdict verdict, const std::string& what) {
-    const auto first = std::find_if(pending.begin(), pending.end(), [this](const Pending& p) {
-      return p.problem.line == place.editorLine && p.problem.readerLine == line->number;
+    const auto first = std::find_if(problems.begin(), problems.end(), [this](const ListProblem& p) {
+      return p.line == place.editorLine && p.readerLine == line->number;
     });
-    pending.insert(first, {ListProblem{place.editorLine, line->number, verdict, what, false}, NamedWhen::kAlways});
+    problems.insert(first, ListProblem{place.editorLine, line->number, verdict, what, false});
   }
 
   void NameRunTogether() {
@@ -199,20 +167,11 @@ struct Checker {
         Name(Verdict::kEscape, "Escape-Zeichen im Text; die Anzeige liest es als Farbfolge");
       }
     }
-    bool utf8 = false;
-    if (const auto byte = StrayByte(line->text, utf8)) {
-      holdsUtf8 = holdsUtf8 || utf8;
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "0x%02X", *byte);
-      Name(Verdict::kStrayByte, std::string("Byte ") + hex + " ist kein UTF-8 wie der Rest der Datei", false,
-           NamedWhen::kInUtf8File);
-    }
-    holdsUtf8 = holdsUtf8 || utf8;
-    if (LooksLikeWindows1252(line->text)) {
+    if (encoding.Verdict() == EncodingVerdict::kWindows1252 && LooksLikeWindows1252(line->text)) {
       Name(Verdict::kWindows1252,
            Quoted(line->text) + " ist wohl Windows-1252 (gemeint " + Quoted(AsWindows1252(line->text)) +
                "); umwandeln mit iconv -f cp1252 -t utf-8",
-           true, NamedWhen::kInOtherFile);
+           true);
     }
   }
 
@@ -357,9 +316,34 @@ struct Checker {
     if (fates.leap.reach != before.leap.reach) leapHolder = {place.editorLine, WrittenDate(line->columns)};
   }
 
+  // A line of the fewer kind in a list of UTF-8 and code page 437 lines:
+  // the listing shows both, an import writes the other.
+  void NameEncoding() {
+    if (encoding.Verdict() != EncodingVerdict::kMixed || LineKindOf(place.bytes) != encoding.Minority()) return;
+    if (encoding.Written() == ListEncoding::kUtf8) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "0x%02X", StrayByte(place.bytes).value_or(0));
+      Name(Verdict::kOtherEncoding,
+           std::string("die Zeile steht in Codepage 437 (Byte ") + hex +
+               "), die Liste sonst in UTF-8; tagesblick --vcard schreibt neue Eintr\u00e4ge in UTF-8",
+           true);
+    } else {
+      Name(Verdict::kOtherEncoding,
+           "die Zeile steht in UTF-8, die Liste sonst in Codepage 437; tagesblick --vcard schreibt neue Eintr\u00e4ge "
+           "in Codepage 437",
+           true);
+    }
+  }
+
   void Take(const ListLine& read, const LinePlace& where) {
     line = &read;
     place = where;
+    TakeLine();
+    NameEncoding();
+  }
+
+  void TakeLine() {
+    const ListLine& read = *line;
     if (IsUndated(read)) {
       const LineFate fate = fates.Next(read);
       if (!seenDated) return;
@@ -375,16 +359,6 @@ struct Checker {
       return;
     }
     TakeDated();
-  }
-
-  std::vector<ListProblem> Problems() {
-    std::vector<ListProblem> problems;
-    for (const Pending& p : pending) {
-      if (p.when == NamedWhen::kAlways || (p.when == NamedWhen::kInUtf8File) == holdsUtf8) {
-        problems.push_back(p.problem);
-      }
-    }
-    return problems;
   }
 };
 
@@ -452,6 +426,7 @@ ListCheck CheckListFile(ListFile& file, Int16 year) {
   const std::string_view bytes(reader.buffer.data(), reader.filled);
   Checker checker;
   checker.year = year;
+  checker.encoding = ListEncodingOf(bytes);
   LineCounter counter{bytes};
   ListLine line;
   std::size_t from = 0;
@@ -464,7 +439,7 @@ ListCheck CheckListFile(ListFile& file, Int16 year) {
     lastReaderLine = line.number;
   }
   ListCheck check;
-  check.problems = checker.Problems();
+  check.problems = std::move(checker.problems);
   if (checker.endMark && checker.endMark->linesAfter > 0) {
     const EndMark& mark = *checker.endMark;
     const auto at = std::find_if(check.problems.begin(), check.problems.end(),

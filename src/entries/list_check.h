@@ -30,7 +30,7 @@ enum class Verdict {
   kOneDigitDate,         // hint: day or month with one digit, as in 7.1.1962
   kTextCut,              // hint: more than 40 characters
   kEscape,               // read as a colour sequence
-  kStrayByte,            // a byte that is not UTF-8 in a UTF-8 file
+  kOtherEncoding,        // hint: a line of the fewer kind in a list of UTF-8 and code page 437
   kWindows1252,          // hint: umlauts of Windows-1252 shown in code page 437
   kContactYear,          // hint: a contact gives the entry another year, which the listing shows
 };

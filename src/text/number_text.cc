@@ -21,4 +21,8 @@ std::string NumberText(Int16 number) {
   return text;
 }
 
+std::string Counted(std::size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
 }  // namespace tagesblick

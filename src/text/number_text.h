@@ -72,4 +72,7 @@ void AppendNumberTextWithoutBlank(std::string& text, Int16 number);
 // "75", "0", "-3".
 std::string NumberTextWithoutBlank(Int16 number);
 
+// "1 Zeile", "3 Zeilen": a count and the word in the number it takes.
+std::string Counted(std::size_t count, std::string_view one, std::string_view many);
+
 }  // namespace tagesblick

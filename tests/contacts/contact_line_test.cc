@@ -54,29 +54,6 @@ TEST(ReadsBackAs, SeesAnAgeAndACutText) {
   EXPECT_FALSE(ReadsBackAs("05.01.1980 " + longText.substr(0, 39), 5, 1, 1980, longText));
 }
 
-TEST(ListEncodingOf, FollowsTheListsText) {
-  struct Case {
-    const char* name;
-    std::string bytes;
-    ListEncoding encoding;
-  };
-  const Case cases[] = {
-      {"new or empty", "", ListEncoding::kUtf8},
-      {"plain ASCII, DOS line ends", "01.01. Neujahr\r\n99.12.\r\n", ListEncoding::kUtf8},
-      {"UTF-8", "03.01.1958 Onkel J\xC3\xBCrgen\n", ListEncoding::kUtf8},
-      {"UTF-8 with a byte order mark",
-       "\xEF\xBB\xBF"
-       "01.01. A\n",
-       ListEncoding::kUtf8},
-      {"code page 437", "03.01.1958 Onkel J\x81rgen\r\n24.12. Hei\xE1 \x84\r\n", ListEncoding::kCodePage437},
-      {"more code page 437 than UTF-8", "\x81\x84\x94 \xC3\xBC\r\n", ListEncoding::kCodePage437},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(ListEncodingOf(c.bytes), c.encoding);
-  }
-}
-
 TEST(TextInListEncoding, CodePage437HoldsWhatItCanShow) {
   struct Case {
     const char* utf8;

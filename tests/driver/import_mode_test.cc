@@ -430,3 +430,99 @@ TEST(ImportMode, ListThatIsNoFileOrTheVcardFileIsRefused) {
 
 }  // namespace
 }  // namespace tagesblick
+
+namespace tagesblick {
+namespace {
+
+// Käthe Schäfer, whom both lists below hold, and Zoë Brand, whom neither does.
+const std::string kTwoContacts =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:K\xC3\xA4the Sch\xC3\xA4"
+    "fer\r\nBDAY:1970-06-20\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Zo\xC3\xAB Brand\r\nBDAY:1985-11-02\r\nEND:VCARD\r\n";
+
+testing::ProcessResult CheckOf(const TempFolder& folder) {
+  return RunTagesblick({"--pruefen", "--datei=geb.kal", "--datum=01.01.2026"}, folder.path);
+}
+
+// Once the majority vote of the import and the check's first UTF-8 sequence
+// disagreed: the check called the code page 437 lines problems and the
+// import wrote Zoë in code page 437, which the next check flagged too.
+TEST(ImportMode, MixedListTakesTheLargerKindAndNothingTwice) {
+  TempFolder folder;
+  const std::string list =
+      "01.02.1960 J\xC3\xBCrgen\r\n20.06.1970 K\x84the Sch\x84"
+      "fer\r\n21.06.1970 Gro\xE1\r\n22.06.1970 M\x81ller\r\n99.12.\r\n";
+  folder.Write("geb.kal", list);
+  folder.Write("k.vcf", kTwoContacts);
+  const auto before = CheckOf(folder);
+  const auto result = RunTagesblick({"--vcard=k.vcf", "--datei=geb.kal"}, folder.path);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(result.err,
+            "k.vcf: 2 Kontakte, 1 Eintrag \u00fcbernommen, 1 schon vorhanden\n"
+            "geb.kal mischt Codepage 437 (3 Zeilen) und UTF-8 (1 Zeile); die neuen Eintr\u00e4ge stehen in "
+            "Codepage 437\n"
+            "geb.kal: 1 Eintrag eingef\u00fcgt; die alte Fassung liegt in geb.kal.bak\n");
+  EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"),
+            "01.02.1960 J\xC3\xBCrgen\r\n20.06.1970 K\x84the Sch\x84"
+            "fer\r\n21.06.1970 Gro\xE1\r\n22.06.1970 M\x81ller\r\n02.11.1985 Zo\x89 Brand\r\n99.12.\r\n");
+  const auto after = CheckOf(folder);
+  const std::string hint =
+      "geb.kal:1: Hinweis: die Zeile steht in UTF-8, die Liste sonst in Codepage 437; tagesblick --vcard schreibt "
+      "neue Eintr\u00e4ge in Codepage 437\n";
+  EXPECT_EQ(before.out, hint + "geb.kal: 5 Zeilen, keine Probleme, 1 Hinweis\n");
+  EXPECT_EQ(after.out, hint + "geb.kal: 6 Zeilen, keine Probleme, 1 Hinweis\n");
+  EXPECT_EQ(before.exitStatus, 0);
+  EXPECT_EQ(after.exitStatus, 0);
+  // A second import finds both.
+  const auto again = RunTagesblick({"--vcard=k.vcf", "--datei=geb.kal"}, folder.path);
+  EXPECT_EQ(again.err,
+            "k.vcf: 2 Kontakte, 0 Eintr\u00e4ge \u00fcbernommen, 2 schon vorhanden\n"
+            "geb.kal: nichts Neues, die Liste bleibt unver\u00e4ndert\n");
+}
+
+// Once code page 437 bytes went into a Windows-1252 list, which the check's
+// iconv command then garbled, and Käthe Schäfer was added a second time.
+TEST(ImportMode, WindowsListIsRefusedUntilItIsUtf8) {
+  TempFolder folder;
+  const std::string list =
+      "20.06.1970 K\xE4the Sch\xE4"
+      "fer\r\n21.06.1970 Gro\xDF\r\n99.12.\r\n";
+  folder.Write("geb.kal", list);
+  folder.Write("k.vcf", kTwoContacts);
+  const auto before = CheckOf(folder);
+  const auto refused = RunTagesblick({"--vcard=k.vcf", "--datei=geb.kal"}, folder.path);
+  EXPECT_EQ(refused.exitStatus, 1);
+  EXPECT_EQ(refused.err,
+            "tagesblick: geb.kal ist wohl in Windows-1252 geschrieben, das die Anzeige nicht richtig zeigt; nichts "
+            "\u00fcbernommen, die Liste bleibt, wie sie war. In UTF-8 umwandeln mit iconv -f cp1252 -t utf-8 "
+            "geb.kal > geb.kal.utf8 && mv geb.kal.utf8 geb.kal\n");
+  EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), list);
+  EXPECT_NE(access((folder.path + "/geb.kal.bak").c_str(), F_OK), 0);
+  const auto after = CheckOf(folder);
+  EXPECT_EQ(after.out, before.out);
+  EXPECT_EQ(after.exitStatus, before.exitStatus);
+  EXPECT_NE(before.out.find("ist wohl Windows-1252"), std::string::npos) << before.out;
+
+  // Through standard input the list comes back unchanged.
+  const auto piped = RunCommand(
+      {"/bin/sh", "-c", std::string("'") + TAGESBLICK_BINARY + "' --vcard k.vcf --datei - < geb.kal"}, folder.path);
+  EXPECT_EQ(piped.exitStatus, 1);
+  EXPECT_EQ(piped.out, list);
+  EXPECT_EQ(piped.err,
+            "tagesblick: Standardeingabe ist wohl in Windows-1252 geschrieben, das die Anzeige nicht richtig zeigt; "
+            "nichts \u00fcbernommen, die Liste bleibt, wie sie war. In UTF-8 umwandeln mit iconv -f cp1252 -t utf-8\n");
+
+  // As iconv writes it.
+  folder.Write("geb.kal",
+               "20.06.1970 K\xC3\xA4the Sch\xC3\xA4"
+               "fer\r\n21.06.1970 Gro\xC3\x9F\r\n99.12.\r\n");
+  const auto taken = RunTagesblick({"--vcard=k.vcf", "--datei=geb.kal"}, folder.path);
+  EXPECT_EQ(taken.exitStatus, 0) << taken.err;
+  EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"),
+            "20.06.1970 K\xC3\xA4the Sch\xC3\xA4"
+            "fer\r\n21.06.1970 Gro\xC3\x9F\r\n02.11.1985 Zo\xC3\xAB Brand\r\n99.12.\r\n");
+  EXPECT_EQ(CheckOf(folder).out, "geb.kal: 4 Zeilen, keine Probleme\n");
+}
+
+}  // namespace
+}  // namespace tagesblick

@@ -197,9 +197,11 @@ TEST(CheckListFile, WhereAndHowTheListingShowsEachLine) {
          "K\xE4the Sch\xE4"
          "fer 56 "}}},
       {"code page 437 umlauts", "05.03.1960 J\x81rgen\r\n06.03.1960 K\x84the\r\n" + kEnd, {}, {}},
-      {"a code page 437 byte in a UTF-8 file",
+      // A hint, not a problem: the listing shows both kinds.
+      {"a code page 437 line in a UTF-8 file",
        "05.03.1960 J\xC3\xBCrgen\r\n06.03.1960 K\x84the\r\n" + kEnd,
-       {"geb.kal:2: Problem: Byte 0x84 ist kein UTF-8 wie der Rest der Datei"},
+       {"geb.kal:2: Hinweis: die Zeile steht in Codepage 437 (Byte 0x84), die Liste sonst in UTF-8; tagesblick "
+        "--vcard schreibt neue Eintr\u00e4ge in UTF-8"},
        {{{2026, 3, 6}, "K\x84the 66 "}}},
       {"escape in a text",
        "05.03.1960 A\x1b[31mB\r\n" + kEnd,
