@@ -149,10 +149,10 @@ std::vector<YearDiffers> ListLinesWithOtherYears(const ContactDates& dates, std:
       continue;  // the list's own check names it
     }
     if (fields.month < 1 || fields.month > 12 || fields.day < 1 || fields.day > 31) continue;
-    const auto sameDay = [&fields](const ContactDay& date) {
+    const auto beforeDay = [&fields](const ContactDay& date) {
       return std::tuple<int, int>(date.month, date.day) < std::tuple<int, int>(fields.month, fields.day);
     };
-    const auto first = std::partition_point(dates.dates.begin(), dates.dates.end(), sameDay);
+    const auto first = std::partition_point(dates.dates.begin(), dates.dates.end(), beforeDay);
     const std::string text = ListTextAsShown(line.text);
     for (auto at = first; at != dates.dates.end() && at->month == fields.month && at->day == fields.day; ++at) {
       if (ShownPart(at->text) != text || at->year <= 0 || at->year == fields.birthYear) continue;
