@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -222,13 +223,18 @@ WalkNotices ListWindow(const RunSetup& setup, TextConsole& console, ListingState
   return notices;
 }
 
+// The list is not there: without --datei, at neither place that is tried.
+bool ListNotFound(const Failure& failure) {
+  return failure.place == FailurePlace::kOpenListFile && failure.number == ErrorNumber::kFileNotFound &&
+         failure.systemError == ENOENT;
+}
+
 int ReportFailure(const RunSetup& setup, TextConsole& console, ListingState& state, const Failure& failure) {
   WriteFailureReport(console, failure);
   CloseListFile(state.channel);
   // Written after the report, so that it stands on the screen below it
   // while the key is awaited.
-  if (failure.place == FailurePlace::kOpenListFile && failure.number == ErrorNumber::kFileNotFound && setup.notice &&
-      !setup.missingListHint.empty()) {
+  if (ListNotFound(failure) && setup.notice) {
     ConsoleFlush(console);
     for (const std::string& line : setup.missingListHint) setup.notice(line);
   }
@@ -332,7 +338,7 @@ CheckRun RunCheck(const RunSetup& setup) {
     return CheckListAndContacts(setup, file);
   } catch (const Failure& failure) {
     run.message = KeeperFailureLine(ListName(setup.listFilePath), failure) + "\n";
-    if (failure.place == FailurePlace::kOpenListFile && failure.number == ErrorNumber::kFileNotFound) {
+    if (ListNotFound(failure)) {
       for (const std::string& line : setup.missingListHint) run.message += "tagesblick: " + line + "\n";
     }
   } catch (const std::bad_alloc&) {

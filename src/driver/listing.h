@@ -26,8 +26,9 @@ struct RunSetup {
   std::vector<std::string> contactPaths;  // --kontakte, in the order given
   // With contacts: the default list is not there, and counts as empty.
   bool listMissing = false;
-  // Lines for `notice` when the list is not found at any of the places that
-  // are tried without --datei; empty when --datei named it.
+  // Lines for `notice` when the list is not found; empty when --datei named
+  // it. Without --datei the list is opened where there is one, so a list
+  // not found is at neither place that is tried.
   std::vector<std::string> missingListHint;
 };
 

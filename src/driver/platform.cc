@@ -189,6 +189,7 @@ int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   setup.currentYear = CurrentYear(invocation);
   setup.runTime = std::time(nullptr);
   setup.folderPath = invocation.icsFolder;
+  setup.contactPaths = invocation.contactPaths;
   TextConsole calendar;
   calendar.fd = STDOUT_FILENO;
   std::string summary;
@@ -277,7 +278,8 @@ int TagesblickMain(int argc, char** argv) {
   setup.contactPaths = invocation.contactPaths;
   // With contacts, a list that the user never made is no failure.
   setup.listMissing = !setup.contactPaths.empty() && !invocation.listFilePath && PathIsMissing(setup.listFilePath);
-  setup.missingListHint = HintWhereListIsMissing(invocation);
+  // Told only when the list is not found: no look at the places here.
+  if (!invocation.listFilePath) setup.missingListHint = MissingListHint(ListEnvironment());
   setup.notice = [](const std::string& line) { Say("tagesblick: " + line + "\n"); };
   if (invocation.action == Action::kCheck) {
     const CheckRun run = RunCheck(setup);
