@@ -54,6 +54,8 @@ struct HeldEvent {
   std::size_t line = 0;
 };
 
+// The day that the listing of each kind of year has reached (the reach of
+// LineFates' readers).
 struct Reached {
   Int16 common = 0;
   Int16 leap = 0;
