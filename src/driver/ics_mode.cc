@@ -94,7 +94,7 @@ struct Export {
   Int16 pieceBirthYear = 0;  // of the dated line above: its age follows a text in its piece
 
   Export(TextConsole& console, std::string_view stamp, Int16 currentYear, CalendarForm form)
-      : calendar(console), writer(console.output, stamp, currentYear, EventPath::kQuick, form), year(currentYear) {}
+      : calendar(console), writer(console.output, stamp, currentYear, form), year(currentYear) {}
 
   bool OnColourDay(const LineFate& fate) const {
     return (colourCommonDay != 0 && fate.commonDay == colourCommonDay) ||
