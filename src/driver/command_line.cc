@@ -73,9 +73,9 @@ std::optional<Invocation> ChooseMode(Invocation& invocation, Action mode) {
 // check geb.kal.
 std::optional<Invocation> CheckModeArguments(const Invocation& invocation, const std::vector<std::string>& words) {
   if (invocation.action == Action::kList) return std::nullopt;
-  // The contacts are read for the listing and its check; the list's other
-  // modes would take them for nothing.
-  if (!invocation.contactPaths.empty() && invocation.action != Action::kCheck) {
+  // The contacts are read for the listing, its check and the calendar; the
+  // list's other modes would take them for nothing.
+  if (!invocation.contactPaths.empty() && invocation.action != Action::kCheck && invocation.action != Action::kIcs) {
     return UsageError("--kontakte und " + std::string(ModeOption(invocation.action)) + " lassen sich nicht verbinden");
   }
   if (!words.empty()) {
@@ -206,7 +206,8 @@ std::string UsageText() {
          "                      Geburtsjahr\n"
          "  --ics=ORDNER        dieselben Termine als je eine Datei im Ordner (einem\n"
          "                      vdir, das vdirsyncer mit dem Kalender des Servers\n"
-         "                      abgleicht); nur Ge\u00e4ndertes wird geschrieben\n"
+         "                      abgleicht); nur Ge\u00e4ndertes wird geschrieben; wie\n"
+         "                      bei --ics samt den Kontakten, wenn --kontakte dabei ist\n"
          "  --utf8              umgeleitete Ausgabe als UTF-8-Text mit LF, ohne Farben\n"
          "  -h, --help          diese Hilfe zeigen und beenden\n"
          "      --version       die Version zeigen und beenden\n"

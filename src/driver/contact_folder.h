@@ -14,7 +14,7 @@
 
 namespace tagesblick {
 
-// A file of a --kontakte path that has a problem.
+// A file of a --kontakte path that has a problem or a hint.
 struct ContactFile {
   ContactSource source;  // its name is the file's path; its entries are taken
   std::string unread;    // why the file gave no card (German); empty when it was read

@@ -1,4 +1,5 @@
-// The one way a failure is shown: its message and place on the console.
+// How failures are shown: the listing's report on the console, and the one-line
+// messages of the keeper's modes on standard error.
 #pragma once
 
 #include <string>

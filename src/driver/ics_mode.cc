@@ -15,8 +15,10 @@
 
 #include "calendar/day_of_year.h"
 #include "console/print_coloured.h"
+#include "driver/contact_folder.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
+#include "driver/ics_contacts.h"
 #include "driver/ics_folder.h"
 #include "driver/list_place.h"
 #include "entries/date_fields.h"
@@ -52,6 +54,8 @@ struct HeldEvent {
   std::size_t line = 0;
 };
 
+// The day that the listing of each kind of year has reached (the reach of
+// LineFates' readers).
 struct Reached {
   Int16 common = 0;
   Int16 leap = 0;
@@ -92,6 +96,9 @@ struct Export {
   Int16 colourLeapDay = 0;
   Int16 year = 0;
   Int16 pieceBirthYear = 0;  // of the dated line above: its age follows a text in its piece
+  // With contacts: what they are compared with, of each event of the list.
+  std::vector<ListedEntry>* listed = nullptr;
+  TextConsole scratch = ScratchConsole();
 
   Export(TextConsole& console, std::string_view stamp, Int16 currentYear, CalendarForm form)
       : calendar(console), writer(console.output, stamp, currentYear, form), year(currentYear) {}
@@ -161,6 +168,7 @@ struct Export {
     if (writer.BeginEvent(entry)) {
       ++events;
       Hold(event);
+      if (listed) listed->push_back(ListedEntryOf(line.number, fate.commonDay, fate.leapDay, line.wholeText, scratch));
     } else if (!endMark && DatedPastEveryYear(fields)) {
       endMark = NamedLine{line.number, WrittenDate(line.columns)};  // harmless while no entry follows
     } else if (failedLine != 0) {
@@ -229,6 +237,7 @@ struct Export {
                         (fate.leapFailDay != 0 && event.leapDay == fate.leapFailDay);
       if (lost) {
         --events;
+        if (listed) std::erase_if(*listed, [&event](const ListedEntry& entry) { return entry.line == event.line; });
         LeaveOut(event.line, [&] {
           return "die Anzeige bricht an seinem Tag in Zeile " + std::to_string(failingLine) +
                  " ab; der Eintrag erscheint nie";
@@ -280,8 +289,9 @@ std::time_t StampTime(const ListFile& file, const IcsSetup& setup) {
 }
 
 // The calendar's bytes, the events still open to be taken back held in
-// `calendar` until the end; returns the summary, without its line end.
-std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file) {
+// `calendar` until the end, and after the list's those of `contacts`, where
+// given; returns the summary, without its line end.
+std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, const ContactDates* contacts) {
   file.keepWholeText = true;
   const bool stored = !setup.folderPath.empty();
   // A folder takes only the events that changed, stamped with the time they
@@ -289,6 +299,8 @@ std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& f
   const std::time_t stamp = stored ? setup.runTime : StampTime(file, setup);
   Export done(calendar, UtcDateTimeText(stamp), setup.currentYear,
               stored ? CalendarForm::kStoredItems : CalendarForm::kFile);
+  std::vector<ListedEntry> listed;
+  if (contacts) done.listed = &listed;
   done.writer.Begin();
   LineFates fates;
   ListLine line;
@@ -298,9 +310,36 @@ std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& f
     const LineFate fate = fates.Next(line, fields);
     done.Take(line, fate, fields, before, {fates.common.reach, fates.leap.reach});
   }
+  std::string summary = Summary(done, setup.listFilePath);
+  if (contacts) {
+    done.writer.EndEvent();
+    const ContactEvents added = WriteContactEvents(done.writer, *contacts, listed);
+    summary += "; " + Counted(added.events, "Termin", "Termine") + " aus Kontakten";
+    if (added.inList > 0) summary += " (" + std::to_string(added.inList) + " schon in der Liste)";
+  }
   done.writer.End();
   ConsoleFlush(calendar);
-  return Summary(done, setup.listFilePath);
+  return summary;
+}
+
+// The contacts of --kontakte, sorted; `lines` gets a line for each path
+// that could not be read whole. False when a path could not be read at
+// all: a calendar without its contacts would take their events away.
+bool ReadContactsToExport(const IcsSetup& setup, ContactDates& dates, std::string& lines) {
+  bool wholePathsRead = true;
+  for (const std::string& path : setup.contactPaths) {
+    const ContactPath read = ReadContactPath(path, dates, setup.currentYear);
+    const std::optional<UnreadCards> unread = UnreadCardsOf(read);
+    if (!unread) continue;
+    lines += "tagesblick: " + ContactPathFailureText(read, *unread);
+    if (read.failure) {
+      wholePathsRead = false;
+      lines += "; kein Kalender geschrieben";
+    }
+    lines += "\n";
+  }
+  SortContactDates(dates);
+  return wholePathsRead;
 }
 
 std::string Counts(const FolderCounts& counts) {
@@ -320,9 +359,15 @@ int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
   ListFile file;
   Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
   bool exported = false;
+  std::optional<ContactDates> contacts;
+  std::string contactLines;  // of paths that could not be read whole
   try {
+    if (!setup.contactPaths.empty() && !ReadContactsToExport(setup, contacts.emplace(), contactLines)) {
+      summary = contactLines;
+      return kExitFailure;
+    }
     file = OpenListInput(setup.listFilePath, setup.lockWait);
-    summary = ExportList(setup, target, file);
+    summary = ExportList(setup, target, file, contacts ? &*contacts : nullptr);
     exported = true;
   } catch (const Failure& raised) {
     failure = raised;
@@ -334,14 +379,17 @@ int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
     summary = KeeperFailureLine(ListName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n";
     return kExitFailure;
   }
+  // A card that could not be read is named after the summary, and fails
+  // the run as it fails the listing.
+  const int done = contactLines.empty() ? kExitSuccess : kExitFailure;
   if (!toFolder) {
-    summary += "\n";
-    return kExitSuccess;
+    summary += "\n" + contactLines;
+    return done;
   }
   try {
     const FolderCounts counts = WriteCalendarFolder(setup.folderPath, held.output.View());
-    summary += "; " + setup.folderPath + ": " + Counts(counts) + "\n";
-    return kExitSuccess;
+    summary += "; " + setup.folderPath + ": " + Counts(counts) + "\n" + contactLines;
+    return done;
   } catch (const SystemError& error) {
     summary = CalendarFolderFailureLine(error) + "\n";
   } catch (const std::bad_alloc&) {

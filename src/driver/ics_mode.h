@@ -7,6 +7,7 @@
 #include <chrono>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "console/text_console.h"
 #include "system/file_lock.h"
@@ -21,6 +22,7 @@ struct IcsSetup {
   std::time_t runTime = 0;                               // DTSTAMP of a list read from standard input
                                                          // and of the events a folder takes anew
   std::string folderPath;                                // --ics=ORDNER; empty for standard output
+  std::vector<std::string> contactPaths;                 // --kontakte: their dates become events too
 };
 
 // Writes the calendar to `calendar` (a plain console: its bytes go out as

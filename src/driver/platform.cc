@@ -189,6 +189,7 @@ int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   setup.currentYear = CurrentYear(invocation);
   setup.runTime = std::time(nullptr);
   setup.folderPath = invocation.icsFolder;
+  setup.contactPaths = invocation.contactPaths;
   TextConsole calendar;
   calendar.fd = STDOUT_FILENO;
   std::string summary;

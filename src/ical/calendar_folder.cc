@@ -68,15 +68,22 @@ std::string_view NextKeptLine(std::string_view bytes, std::size_t& at) {
 
 }  // namespace
 
+// The line `line` (its line end included) where it begins a line, from
+// `from` on: a text can end in the same words, but never at a line's start.
+std::size_t FindLine(std::string_view calendar, std::string_view line, std::size_t from) {
+  for (std::size_t at = calendar.find(line, from); at != std::string_view::npos; at = calendar.find(line, at + 1)) {
+    if (at == 0 || calendar[at - 1] == '\n') return at;
+  }
+  return std::string_view::npos;
+}
+
 CalendarCut CutCalendar(std::string_view calendar) {
   CalendarCut cut;
-  std::size_t at = calendar.find(kEventBegin);
-  cut.head = calendar.substr(0, at == std::string_view::npos ? calendar.rfind("END:VCALENDAR") : at);
+  std::size_t at = FindLine(calendar, kEventBegin, 0);
+  cut.head = calendar.substr(0, at == std::string_view::npos ? FindLine(calendar, "END:VCALENDAR\r\n", 0) : at);
   std::size_t footAt = cut.head.size();
-  // A folded or escaped text never starts a line with BEGIN:VEVENT: only
-  // the writer's own event lines do.
-  for (; at != std::string_view::npos; at = calendar.find(kEventBegin, at)) {
-    const std::size_t end = calendar.find(kEventEnd, at) + kEventEnd.size();
+  for (; at != std::string_view::npos; at = FindLine(calendar, kEventBegin, at)) {
+    const std::size_t end = FindLine(calendar, kEventEnd, at) + kEventEnd.size();
     const std::size_t uidAt = at + kEventBegin.size() + kUidHead.size();
     const std::string_view uid = calendar.substr(uidAt, calendar.find("\r\n", uidAt) - uidAt);
     cut.items.push_back({uid, calendar.substr(at, end - at)});

@@ -1,6 +1,6 @@
-// Opening a file to read it, and the questions asked of a path or an open
-// file before it is read: the listing, the calendar export, the sort and the
-// vCard import all ask them here.
+// Opening a file or a folder to read it, and the questions asked of a path
+// or an open file before it is read: the listing, the calendar export, the
+// sort, the vCard import and the contacts all ask them here.
 #pragma once
 
 #include <sys/stat.h>

@@ -68,6 +68,8 @@ TEST(ParseCommandLine, ModesTakeNoWordsAndOneModeAtATime) {
       {{"--kontakte="}, Action::kUsageError},
       {{"--kontakte=k", "--sortieren"}, Action::kUsageError},
       {{"--vcard=a.vcf", "--kontakte=k"}, Action::kUsageError},
+      {{"--ics=kalender", "--kontakte=k"}, Action::kIcs},
+      {{"--kontakte", "k", "--ics"}, Action::kIcs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.arguments));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/outside_tool.h"
 #include "support/process.h"
 #include "support/recoded_text.h"
 
@@ -22,6 +23,7 @@ using testing::RunCommand;
 using testing::RunTagesblick;
 using testing::RunTagesblickWritingTo;
 using testing::TempFolder;
+using testing::ToolMissing;
 using testing::Utf16WithMark;
 using testing::WithCrLineEnds;
 
@@ -426,6 +428,25 @@ TEST(ImportMode, ListThatIsNoFileOrTheVcardFileIsRefused) {
     EXPECT_EQ(result.err, c.err);
     EXPECT_EQ(ReadWholeFile(folder.path + "/k.vcf"), kExport);
   }
+}
+
+// The list changed by another program while the import pauses before its
+// comparison (at the link that names the new list): the list is read again,
+// the contacts from standard input are kept.
+TEST(ImportMode, ListChangedMeanwhileIsReadAgainWithTheContactsKept) {
+  if (access("/usr/bin/strace", X_OK) != 0) return ToolMissing("strace (apt-get install strace)");
+  TempFolder folder;
+  folder.Write("k.vcf", "BEGIN:VCARD\nFN:Eva\nBDAY:--0517\nEND:VCARD\n");
+  folder.Write("geb.kal", "01.01. Neujahr\n");
+  const auto result = RunCommand(
+      {"/bin/sh", "-c",
+       "/usr/bin/strace -o /dev/null -e inject=linkat:delay_enter=700000:when=2 \"$0\" --vcard=- --datei geb.kal "
+       "< k.vcf & sleep 0.3; echo '24.12. Heiligabend' >> geb.kal; wait $!",
+       TAGESBLICK_BINARY},
+      folder.path, {"ASAN_OPTIONS=detect_leaks=0"});
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal"), "01.01. Neujahr\n17.05. Eva\n24.12. Heiligabend\n");
+  EXPECT_EQ(ReadWholeFile(folder.path + "/geb.kal.bak"), "01.01. Neujahr\n24.12. Heiligabend\n");
 }
 
 }  // namespace

@@ -292,6 +292,30 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
 // A list its owner keeps read-only in a folder of hers is replaced as ever,
 // under flock alone: a record lock for writing would need it open for
 // writing.
+// Another user's list in a folder this user may write: the owner cannot be
+// kept, nor the group this user is not in, so the new list and the backup
+// keep only the owner's bits of the old mode.
+TEST(SortMode, RightsOfAnotherUsersListAreNotWidened) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give the list to another user";
+  if (access("/usr/bin/setpriv", X_OK) != 0) return ToolMissing("setpriv (util-linux), to drop root,");
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", kShuffled);
+  ASSERT_EQ(chmod(path.c_str(), 0646), 0);  // others may read and write it, the group only read it
+  ASSERT_EQ(chown(folder.path.c_str(), 65534, 65534), 0);
+  const ProcessResult result = RunCommand(
+      {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", TAGESBLICK_BINARY, "--sortieren"},
+      folder.path);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  for (const std::string& file : {path, path + ".bak"}) {
+    SCOPED_TRACE(file);
+    struct stat status {};
+    ASSERT_EQ(stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 65534U);
+    EXPECT_EQ(status.st_mode & 07777, 0600U);
+  }
+  EXPECT_EQ(ReadWholeFile(path), kSorted);
+}
+
 TEST(SortMode, ReadOnlyListOfItsOwnerIsReplaced) {
   TempFolder folder;
   const std::string path = folder.Write("geb.kal", kShuffled);

@@ -54,6 +54,15 @@ TEST(CutCalendar, HeadEventsAndFoot) {
   EXPECT_NE(ItemFile(cut, cut.items[0]).find("DTSTAMP:20260101T000000Z\r\nLAST-MODIFIED:20260101T000000Z\r\n"),
             std::string::npos);
 
+  // A text may end in the words of an event's first or last line.
+  const std::string tricky = Written({"Anna END:VEVENT", "BEGIN:VEVENT", std::string(63, 'x') + "END:VEVENT"});
+  const CalendarCut cutTricky = CutCalendar(tricky);
+  ASSERT_EQ(cutTricky.items.size(), 3U);
+  EXPECT_TRUE(cutTricky.items[0].event.ends_with("SUMMARY:Anna END:VEVENT\r\nTRANSP:TRANSPARENT\r\nEND:VEVENT\r\n"));
+  EXPECT_TRUE(cutTricky.items[1].event.starts_with("BEGIN:VEVENT\r\nUID:002-"));
+  EXPECT_TRUE(cutTricky.items[2].event.starts_with("BEGIN:VEVENT\r\nUID:003-"));
+  EXPECT_EQ(cutTricky.foot, "END:VCALENDAR\r\n");
+
   const std::string nothing = Written({});
   const CalendarCut empty = CutCalendar(nothing);
   EXPECT_EQ(empty.head, kHead);

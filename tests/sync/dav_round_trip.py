@@ -10,8 +10,14 @@ expanded with python-recurring-ical-events); a changed and a removed line
 reach the server; an event changed or deleted on the server is put back by
 the next export; an unchanged list uploads nothing.
 
+contacts: cards put on the server and synced down are listed with
+--kontakte on their days with their ages, as a list of the same dates is; a
+card changed and one deleted on the server are listed changed and gone
+after the next sync; the calendar exported with --kontakte holds their
+dates on the server.
+
 usage: dav_round_trip.py TAGESBLICK README SCENARIO AUTH
-  SCENARIO: calendar
+  SCENARIO: calendar or contacts
   AUTH: none, or htpasswd (a user whose password only vdirsyncer's
         configuration holds)
 Exit status 0 when every check holds, 1 when one fails, 77 (skipped) when a
@@ -202,9 +208,9 @@ class Home:
         with open(os.path.join(self.path, ".config", "tagesblick", "geb.kal"), "w", encoding="utf-8") as out:
             out.write(text)
 
-    def export(self):
+    def export(self, *arguments):
         """--ics=ORDNER as the README's line runs it; its summary."""
-        result = self.run([self.binary, "--ics=" + self.calendar])
+        result = self.run([self.binary, "--ics=" + self.calendar] + list(arguments))
         check(result.returncode == 0, "export: " + result.stderr)
         return result.stderr
 
@@ -213,11 +219,12 @@ class Home:
         check(result.returncode == 0, "vdirsyncer %s: %s%s" % (" ".join(arguments), result.stdout, result.stderr))
         return result.stdout + result.stderr
 
-    def listed_pieces(self, year):
+    def listed_pieces(self, year, *arguments):
         """The listing of the whole year, each day's texts with their ages:
         {"YYYY-MM-DD": sorted ["text age", ...]}."""
         leap = year % 4 == 0 and (year % 100 != 0 or year % 400 == 0)
-        result = self.run([self.binary, "--utf8", "--datum=02.07.%d" % year, "183" if leap else "182"])
+        result = self.run([self.binary, "--utf8", "--datum=02.07.%d" % year, "183" if leap else "182"] +
+                          list(arguments))
         check(result.returncode == 0, "listing %d: %s" % (year, result.stderr))
         pieces = {}
         day = datetime.date(year, 1, 1)
@@ -286,10 +293,10 @@ LIST = (";Geburtstage und Jahrestage\n"
 EDITED = LIST.replace("17.05.1960 Emil\n", "17.05.1961 Emil\n").replace("29.01. Franziska\n", "")
 
 
-def expect_listing_on_server(home, server, when):
+def expect_listing_on_server(home, server, when, *arguments):
     for year in (2025, 2028):
-        listed = home.listed_pieces(year)
-        check(len(listed) >= 6, "%s: the listing of %d shows the list" % (when, year))
+        listed = home.listed_pieces(year, *arguments)
+        check(len(listed) >= 3, "%s: the listing of %d shows the list" % (when, year))
         on_server = server_pieces(server, year)[0]
         check(on_server == listed, "%s, %d: the server's calendar %s, the listing %s" % (when, year, on_server, listed))
 
@@ -359,6 +366,69 @@ def calendar_round_trip(home, server):
     check(sorted(folder_uids(home.calendar)) == sorted(server_uids(server)), "the folder and the server hold the same")
 
 
+def card(uid, name, birthday):
+    return ("BEGIN:VCARD\r\nVERSION:3.0\r\nUID:%s\r\nFN:%s\r\nN:%s;;;;\r\nBDAY:%s\r\nEND:VCARD\r\n"
+            % (uid, name, name, birthday)).encode()
+
+
+def put_card(server, uid, name, birthday):
+    status, _ = server.request("PUT", "%s/adressbuch/%s.vcf" % (USER, uid), card(uid, name, birthday),
+                               {"Content-Type": "text/vcard"})
+    check(status in (201, 204), "PUT of %s gave %d" % (name, status))
+
+
+def expect_contacts_listed(home, cards, when):
+    """The listing with the synced address book shows what the listing of a
+    list with the same dates shows."""
+    same = os.path.join(home.path, "gleich.kal")
+    with open(same, "w", encoding="utf-8") as out:
+        out.write("".join("%s.%s.%s %s\n" % (date[8:10], date[5:7], date[0:4], name)
+                          for name, date in sorted(cards.items(), key=lambda card: card[1][5:])))
+    for year in (2025, 2028):
+        listed = home.listed_pieces(year, "--kontakte", os.path.join(home.path, ".contacts") + "/")
+        expected = home.listed_pieces(year, "--datei=" + same)
+        check(listed == expected, "%s, %d: with the contacts %s, with the list %s" % (when, year, listed, expected))
+
+
+# One word a name, so that the listing's line splits into its pieces.
+CARDS = {"Anna": "1958-01-03", "Bruno": "1970-05-17", "Carla": "2000-02-29"}
+
+
+def contacts_round_trip(home, server):
+    """Contacts put on the server, synced down and listed; one changed and
+    one deleted there, synced again; then the calendar with the contacts'
+    dates synced up."""
+    home.write_list("")
+    body = (b'<?xml version="1.0" encoding="utf-8"?><mkcol xmlns="DAV:" xmlns:C="urn:ietf:params:xml:ns:carddav">'
+            b'<set><prop><resourcetype><collection/><C:addressbook/></resourcetype>'
+            b'<displayname>Adressbuch</displayname></prop></set></mkcol>')
+    status, _ = server.request("MKCOL", USER + "/adressbuch/", body, {"Content-Type": "application/xml"})
+    check(status == 201, "MKCOL of the address book gave %d" % status)
+    for name, date in CARDS.items():
+        put_card(server, name.lower(), name, date)
+    home.vdirsyncer("discover", answers="y\n" * 10)
+    home.vdirsyncer("sync")
+    check(len(os.listdir(os.path.join(home.path, ".contacts", "adressbuch"))) == 3, "the cards are synced down")
+    expect_contacts_listed(home, CARDS, "first sync")
+
+    changed = dict(CARDS, Bruno="1971-06-18")
+    del changed["Carla"]
+    put_card(server, "bruno", "Bruno", changed["Bruno"])
+    status, _ = server.request("DELETE", USER + "/adressbuch/carla.vcf")
+    check(status in (200, 204), "DELETE of a card gave %d" % status)
+    home.vdirsyncer("sync")
+    expect_contacts_listed(home, changed, "after the change on the server")
+
+    # The calendar takes the contacts' dates only with --kontakte.
+    home.write_list("24.12. Heiligabend\n")
+    contacts = os.path.join(home.path, ".contacts") + "/"
+    summary = home.export("--kontakte", contacts)
+    check("; 2 Termine aus Kontakten; " in summary and ": 3 neu, " in summary, "export with the contacts: " + summary)
+    home.vdirsyncer("discover", answers="y\n" * 10)
+    home.vdirsyncer("sync")
+    expect_listing_on_server(home, server, "calendar with the contacts", "--kontakte", contacts)
+
+
 def credentials_only_in_vdirsyncers_config(home, server):
     status, _ = server.request("PROPFIND", USER + "/", password=None, headers={"Depth": "0"})
     check(status == 401, "without a password the server answers %d" % status)
@@ -387,6 +457,8 @@ def main():
         home = Home(folder, binary, readme, server)
         if scenario == "calendar":
             calendar_round_trip(home, server)
+        elif scenario == "contacts":
+            contacts_round_trip(home, server)
         else:
             raise RuntimeError("unknown scenario " + scenario)
         if auth == "htpasswd":

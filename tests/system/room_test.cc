@@ -1,6 +1,6 @@
 // The system's files have one room: outside src/system no code of the
 // program opens, renames, links, removes or syncs a file or calls read or
-// write itself, and the room includes nothing of the rooms above it.
+// write itself (which rooms it may include, RoomIncludes holds).
 #include <dirent.h>
 #include <gtest/gtest.h>
 
@@ -95,20 +95,6 @@ TEST(SystemRoom, NoFileWorkOutsideIt) {
     for (auto it = std::sregex_iterator(code.begin(), code.end(), call); it != std::sregex_iterator(); ++it) {
       const std::string name = (*it)[3].matched ? (*it)[3].str() : it->str();
       if (!IsNotACall(file, name)) ADD_FAILURE() << "calls " << name;
-    }
-  }
-}
-
-TEST(SystemRoom, IncludesOnlyTheTextRoomBelowIt) {
-  const std::regex include(R"re(#include\s+"([a-z_]+)/)re");
-  const std::vector<std::string> files = FilesIn("system");
-  ASSERT_FALSE(files.empty());
-  for (const std::string& file : files) {
-    SCOPED_TRACE(file);
-    const std::string code = testing::ReadWholeFile(kSource + "/" + file);
-    for (auto it = std::sregex_iterator(code.begin(), code.end(), include); it != std::sregex_iterator(); ++it) {
-      const std::string room = (*it)[1];
-      EXPECT_TRUE(room == "system" || room == "text") << "includes " << it->str();
     }
   }
 }

@@ -1,0 +1,58 @@
+#include "driver/ics_contacts.h"
+
+#include <algorithm>
+#include <tuple>
+
+#include "calendar/day_of_year.h"
+#include "entries/list_file.h"
+#include "ical/shown_text.h"
+#include "text/utf8.h"
+
+namespace tagesblick {
+namespace {
+
+// A common and a leap year: the contact's date is shown on its day of each
+// (29 February on 1 March in a common year), as a list line of that date.
+constexpr Int16 kCommonYear = 2023;
+constexpr Int16 kLeapYear = 2024;
+
+std::string_view FirstCharacters(std::string_view text) {
+  return text.substr(0, LengthOfFirstCharacters(text, kTextCharacters));
+}
+
+bool Before(const ListedEntry& a, const ListedEntry& b) {
+  return std::tie(a.commonDay, a.leapDay, a.shown) < std::tie(b.commonDay, b.leapDay, b.shown);
+}
+
+}  // namespace
+
+ListedEntry ListedEntryOf(std::size_t line, Int16 commonDay, Int16 leapDay, std::string_view text,
+                          TextConsole& scratch) {
+  ListedEntry entry{line, commonDay, leapDay, {}};
+  AppendShownText(entry.shown, text, scratch);
+  entry.shown.resize(FirstCharacters(entry.shown).size());
+  return entry;
+}
+
+ContactEvents WriteContactEvents(CalendarWriter& writer, const ContactDates& dates,
+                                 const std::vector<ListedEntry>& listed) {
+  std::vector<ListedEntry> sorted = listed;
+  std::sort(sorted.begin(), sorted.end(), Before);
+  ContactEvents written;
+  for (const ContactDay& date : dates.dates) {
+    const Int16 day = date.day;
+    const Int16 month = date.month;
+    const ListedEntry key{0, DayOfYear(kCommonYear, month, day), DayOfYear(kLeapYear, month, day),
+                          std::string(FirstCharacters(date.text))};
+    if (std::binary_search(sorted.begin(), sorted.end(), key, Before)) {
+      ++written.inList;
+      continue;
+    }
+    const CalendarEntry entry{key.commonDay, key.leapDay, day, month, date.year, date.text};
+    if (writer.BeginEvent(entry)) ++written.events;
+  }
+  writer.EndEvent();
+  return written;
+}
+
+}  // namespace tagesblick
