@@ -278,14 +278,27 @@ void AddContactYearHints(ListCheck& check, const std::vector<YearDiffers>& found
 }
 
 // The check of the list and of the contacts.
-CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file) {
+CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file,
+                              const std::function<void(std::string_view)>& writeReport) {
   CheckRun run;
   if (setup.contactPaths.empty()) {
     file = OpenListInput(setup.listFilePath, setup.lockWait);
-    const ListCheck check = CheckListFile(file, setup.today.year);
+    constexpr std::size_t kReportPiece = std::size_t{64} * 1024;
+    const auto named = [&](const ListProblem& problem) {
+      run.report += ListProblemLine(problem, setup.listFilePath);
+      if (writeReport && run.report.size() >= kReportPiece) {
+        writeReport(run.report);
+        run.report.clear();
+      }
+    };
+    const CheckTotals totals = CheckListFileInTurn(file, setup.today.year, named);
     CloseListFile(file);
-    run.report = ListCheckReport(check, setup.listFilePath);
-    run.exitStatus = check.faults == 0 ? kExitSuccess : kExitFailure;
+    run.report += ListCheckSummary(totals, setup.listFilePath);
+    if (writeReport) {
+      writeReport(run.report);
+      run.report.clear();
+    }
+    run.exitStatus = totals.faults == 0 ? kExitSuccess : kExitFailure;
     return run;
   }
   ContactDates dates;
@@ -331,11 +344,11 @@ int RunListing(const RunSetup& setup, TextConsole& console) {
   });
 }
 
-CheckRun RunCheck(const RunSetup& setup) {
+CheckRun RunCheck(const RunSetup& setup, const std::function<void(std::string_view)>& writeReport) {
   CheckRun run;
   ListFile file;
   try {
-    return CheckListAndContacts(setup, file);
+    return CheckListAndContacts(setup, file, writeReport);
   } catch (const Failure& failure) {
     run.message = KeeperFailureLine(ListName(setup.listFilePath), failure) + "\n";
     if (ListNotFound(failure)) {

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/text_console.h"
@@ -53,7 +54,9 @@ struct CheckRun {
 };
 
 // Checks the list file, and the contacts, instead of listing them; never
-// waits for a key.
-CheckRun RunCheck(const RunSetup& setup);
+// waits for a key. With `writeReport`, the report of a list checked alone
+// goes to it in pieces as it is made, so that a report of millions of lines
+// is never held; `report` then stays empty.
+CheckRun RunCheck(const RunSetup& setup, const std::function<void(std::string_view)>& writeReport = {});
 
 }  // namespace tagesblick

@@ -282,15 +282,15 @@ int TagesblickMain(int argc, char** argv) {
   if (!invocation.listFilePath) setup.missingListHint = MissingListHint(ListEnvironment());
   setup.notice = [](const std::string& line) { Say("tagesblick: " + line + "\n"); };
   if (invocation.action == Action::kCheck) {
-    const CheckRun run = RunCheck(setup);
-    Say(run.message);
     try {
+      const CheckRun run = RunCheck(setup, [](std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); });
+      Say(run.message);
       WriteAll(STDOUT_FILENO, run.report);
+      return run.exitStatus;
     } catch (const SystemError& failure) {
       SayOutputFailed(failure);
       return kExitFailure;
     }
-    return run.exitStatus;
   }
   if (IsInteractive()) setup.waitForKey = [&console] { WaitForKey(console.coloured); };
   try {

@@ -1,7 +1,9 @@
 #include "entries/list_check.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "entries/line_fate.h"
 #include "entries/list_encoding.h"
 #include "entries/not_shown.h"
+#include "text/byte_words.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
@@ -38,6 +41,11 @@ bool IsRealDate(Int16 year, Int16 month, Int16 day) {
 // whose day or month has one digit, a blank before it or none, and a year of
 // four digits or none; nothing for a date written with two digits.
 std::optional<std::string> TwoDigitDate(std::string_view bytes) {
+  // Most lines: "DD.MM." as it should be, at once.
+  if (bytes.size() >= 6 && IsDigit(bytes[0]) && IsDigit(bytes[1]) && bytes[2] == '.' && IsDigit(bytes[3]) &&
+      IsDigit(bytes[4]) && bytes[5] == '.') {
+    return std::nullopt;
+  }
   std::size_t at = 0;
   bool oneDigit = false;
   std::string date;
@@ -111,15 +119,38 @@ struct EndMark {
   std::size_t linesAfter = 0;  // dated lines behind it, every one lost
 };
 
+struct HolderLine {
+  std::size_t line = 0;
+  std::string columns;
+  bool held = false;
+
+  void Take(std::size_t editorLine, const std::string& lineColumns) {
+    line = editorLine;
+    columns = lineColumns;
+    held = true;
+  }
+  NamedLine Named() const { return held ? NamedLine{line, WrittenDate(columns)} : NamedLine{}; }
+};
+
 struct Checker {
   Int16 year = 0;
   LineFates fates;
   bool seenDated = false;  // undated lines above the first dated one are comments
-  NamedLine commonHolder;
-  NamedLine leapHolder;
+  // The line that holds on in each kind of year, by its columns: its
+  // written date is made only for a line it passes over.
+  HolderLine commonHolder;
+  HolderLine leapHolder;
   std::optional<EndMark> endMark;
-  EncodingJudgement encoding;  // of the whole file
-  std::vector<ListProblem> problems;
+  EncodingJudgement encoding;         // of the whole file
+  std::vector<ListProblem> problems;  // of the line being taken, until it is done
+  const std::function<void(const ListProblem&)>* named = nullptr;
+  CheckTotals totals;
+  // Behind the end mark the findings wait for the count of the entries it
+  // loses: held back, then named by a second reading that knows it.
+  bool holding = false;
+  std::size_t held = 0;
+  std::optional<EndMark> knownMark;
+  bool markNamed = false;
 
   const ListLine* line = nullptr;
   LinePlace place;
@@ -200,6 +231,7 @@ struct Checker {
     const std::string_view columns = line->columns;
     const std::string_view yearColumns = columns.size() > 6 ? columns.substr(6, 4) : std::string_view();
     const bool fourDigits = yearColumns.size() == 4 && std::all_of(yearColumns.begin(), yearColumns.end(), IsDigit);
+    if (fourDigits && fields.birthYear >= 1000 && fields.birthYear <= year) return;  // most lines: no finding
     const std::string age = NumberTextWithoutBlank(Wrap16(year - fields.birthYear));
     const std::string read = NumberTextWithoutBlank(fields.birthYear);
     if (!fourDigits) {
@@ -279,7 +311,8 @@ struct Checker {
     Int16 leapDay = fate.leapDay;
     if (fate.commonDay == 0 && fate.leapDay == 0) {
       const bool noDay = commonDate < 1 && leapDate < 1;
-      Name(Verdict::kNeverShown, NeverShownReason(line->columns, commonDate, leapDate, commonHolder, leapHolder));
+      Name(Verdict::kNeverShown,
+           NeverShownReason(line->columns, commonDate, leapDate, commonHolder.Named(), leapHolder.Named()));
       NameRunTogether();
       if (noDay) {
         NameShown(fields, 0, 0, true);
@@ -290,10 +323,10 @@ struct Checker {
       commonDay = WithinYear(commonDate, YearLength(kCommonYear));
       leapDay = WithinYear(leapDate, YearLength(kLeapYear));
     } else if (fate.leapDay == 0) {
-      Name(Verdict::kNeverInLeapYears, NeverInLeapYearsReason(line->columns, leapDate, leapHolder));
+      Name(Verdict::kNeverInLeapYears, NeverInLeapYearsReason(line->columns, leapDate, leapHolder.Named()));
       NameRunTogether();
     } else if (fate.commonDay == 0) {
-      Name(Verdict::kNeverInCommonYears, NeverInCommonYearsReason(line->columns, commonDate, commonHolder));
+      Name(Verdict::kNeverInCommonYears, NeverInCommonYearsReason(line->columns, commonDate, commonHolder.Named()));
       NameRunTogether();
     } else {
       NameRunTogether();
@@ -312,8 +345,8 @@ struct Checker {
   }
 
   void UpdateHolders(const LineFates& before) {
-    if (fates.common.reach != before.common.reach) commonHolder = {place.editorLine, WrittenDate(line->columns)};
-    if (fates.leap.reach != before.leap.reach) leapHolder = {place.editorLine, WrittenDate(line->columns)};
+    if (fates.common.reach != before.common.reach) commonHolder.Take(place.editorLine, line->columns);
+    if (fates.leap.reach != before.leap.reach) leapHolder.Take(place.editorLine, line->columns);
   }
 
   // A line of the fewer kind in a list of UTF-8 and code page 437 lines:
@@ -338,8 +371,37 @@ struct Checker {
   void Take(const ListLine& read, const LinePlace& where) {
     line = &read;
     place = where;
+    if (knownMark && !markNamed && read.number > knownMark->readerLine) {
+      markNamed = true;
+      if (knownMark->linesAfter > 0) Hand(EndMarkProblem(*knownMark));
+    }
     TakeLine();
     NameEncoding();
+    for (const ListProblem& problem : problems) Emit(problem);
+    problems.clear();
+    holding = endMark.has_value() && !knownMark;
+  }
+
+  void Emit(const ListProblem& problem) {
+    if (knownMark && problem.readerLine <= knownMark->readerLine) return;  // named by the first reading
+    if (holding) {
+      ++held;
+      return;
+    }
+    Hand(problem);
+  }
+
+  void Hand(const ListProblem& problem) {
+    ++(problem.isNote ? totals.notes : totals.faults);
+    (*named)(problem);
+  }
+
+  static ListProblem EndMarkProblem(const EndMark& mark) {
+    return ListProblem{mark.editorLine, mark.readerLine, Verdict::kNeverShown,
+                       mark.date + " liegt hinter dem Jahresende und beendet die Liste; " +
+                           Counted(mark.linesAfter, "Eintrag", "Eintr\u00e4ge") + " danach " +
+                           (mark.linesAfter == 1 ? "erscheint" : "erscheinen") + " nie",
+                       false};
   }
 
   void TakeLine() {
@@ -362,24 +424,10 @@ struct Checker {
   }
 };
 
-// The editor's line number of each byte, counted on as the bytes are passed.
-struct LineCounter {
-  std::string_view bytes;
-  std::size_t at = 0;
-  std::size_t line = 1;
-
-  std::size_t LineAt(std::size_t offset) {
-    line += static_cast<std::size_t>(std::count(bytes.begin() + static_cast<std::ptrdiff_t>(at),
-                                                bytes.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
-    at = offset;
-    return line;
-  }
-};
-
-// The bytes of a line read from `from` to `to`, its line end dropped, and
-// the lone LFs inside it that a DOS file keeps in the line.
-LinePlace PlaceOf(std::string_view bytes, std::size_t from, std::size_t to, std::size_t editorLine, LineEnds ends) {
-  std::string_view line = bytes.substr(from, to - from);
+// A line's bytes as the reader read them, its line end dropped, and the
+// lone LFs inside it that a DOS file keeps in the line. `atFileEnd`: no
+// byte follows the line in the file.
+LinePlace PlaceOf(std::string_view line, std::size_t editorLine, LineEnds ends, bool atFileEnd) {
   std::size_t lineEnd = 0;
   if (line.ends_with("\r\n")) {
     lineEnd = 2;
@@ -389,71 +437,175 @@ LinePlace PlaceOf(std::string_view bytes, std::size_t from, std::size_t to, std:
   line.remove_suffix(lineEnd);
   std::size_t joined = static_cast<std::size_t>(std::count(line.begin(), line.end(), '\n'));
   // A lone LF as the very last byte runs on into nothing.
-  const bool endsInLoneLf = joined > 0 && line.ends_with('\n') && from + line.size() == bytes.size();
+  const bool endsInLoneLf = joined > 0 && line.ends_with('\n') && lineEnd == 0 && atFileEnd;
   if (endsInLoneLf) --joined;
   return {editorLine, joined, endsInLoneLf, line};
 }
 
-// The reader skips a byte order mark before the first line.
-std::size_t LineStart(std::string_view bytes) { return bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0; }
+// Whether a byte above 127 stands in `bytes`: eight at a time.
+bool HoldsHighByte(std::string_view bytes) {
+  std::size_t at = 0;
+  std::uint64_t any = 0;
+  for (; at + 8 <= bytes.size(); at += 8) any |= LoadWord(bytes.data() + at);
+  for (; at < bytes.size(); ++at) any |= static_cast<unsigned char>(bytes[at]);
+  return (any & kHighBits) != 0 || (any & 0x80) != 0;
+}
 
-// A byte 26 ends the file for the reader; as the very last byte it is the
-// old end-of-file mark, and blank lines after it lose nothing either.
-std::optional<ListProblem> EndOfFileMark(std::string_view bytes, std::size_t lastReaderLine) {
-  const std::size_t mark = bytes.find('\x1a');
-  if (mark == std::string_view::npos) return std::nullopt;
-  std::size_t lost = 0;
-  std::string_view rest = bytes.substr(mark + 1);
-  while (!rest.empty()) {
-    const std::size_t end = std::min(rest.find('\n'), rest.size());
-    const std::string_view piece = rest.substr(0, end);
-    if (!std::all_of(piece.begin(), piece.end(), [](char c) { return IsBlankByte(c) || c == '\x1a'; })) ++lost;
-    rest.remove_prefix(std::min(end + 1, rest.size()));
+// What only the whole file tells, gathered in a first pass over its bytes:
+// the judgement of its encoding, its lines as an editor counts them, and
+// the lines behind a byte 26, which the reader never reaches.
+struct FileTally {
+  EncodingJudgement encoding;
+  std::size_t lineEnds = 0;  // LFs
+  std::size_t size = 0;
+  char lastByte = '\n';
+  bool atTop = true;                      // no line judged yet
+  std::string line;                       // the line that goes on into the next piece
+  std::optional<std::size_t> byte26Line;  // the editor's line of the first byte 26
+  std::size_t lostLines = 0;              // lines after it that hold more than blanks
+  bool pieceHeld = false;                 // the line after it so far holds more than blanks
+
+  void Take(std::string_view bytes) {
+    if (bytes.empty()) return;
+    size += bytes.size();
+    lastByte = bytes.back();
+    if (byte26Line) {
+      TakeAfterByte26(bytes);
+    } else if (const std::size_t mark = bytes.find('\x1a'); mark != std::string_view::npos) {
+      byte26Line =
+          1 + lineEnds +
+          static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(mark), '\n'));
+      TakeAfterByte26(bytes.substr(mark + 1));
+    }
+    lineEnds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    TakeLines(bytes);
   }
-  if (lost == 0) return std::nullopt;
-  const std::size_t line =
-      1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(mark), '\n'));
-  return ListProblem{
-      line, lastReaderLine, Verdict::kByte26,
-      "Byte 26 (Strg+Z) beendet hier die Liste; " + Counted(lost, "Zeile", "Zeilen") + " danach liest die Anzeige nie",
-      false};
+
+  void TakeAfterByte26(std::string_view bytes) {
+    for (const char c : bytes) {
+      if (c == '\n') {
+        if (pieceHeld) ++lostLines;
+        pieceHeld = false;
+      } else if (!IsBlankByte(c) && c != '\x1a') {
+        pieceHeld = true;
+      }
+    }
+  }
+
+  // The encoding line by line; behind the last byte above 127 of a piece
+  // every line is ASCII.
+  void TakeLines(std::string_view bytes) {
+    const bool high = HoldsHighByte(bytes);
+    for (;;) {
+      const std::size_t end = bytes.find('\n');
+      if (end == std::string_view::npos) {
+        line.append(bytes);
+        return;
+      }
+      if (line.empty()) {
+        Judge(bytes.substr(0, end));
+      } else {
+        line.append(bytes.substr(0, end));
+        Judge(line);
+        line.clear();
+      }
+      bytes.remove_prefix(end + 1);
+      if (!high) {
+        const std::size_t last = bytes.rfind('\n');
+        line.assign(last == std::string_view::npos ? bytes : bytes.substr(last + 1));
+        return;
+      }
+    }
+  }
+
+  // A line's bytes, the first line's byte order mark left out.
+  void Judge(std::string_view bytes) {
+    if (atTop && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    atTop = false;
+    encoding.Take(bytes);
+  }
+
+  void Finish() {
+    if (!line.empty()) Judge(line);
+    if (pieceHeld) ++lostLines;
+  }
+
+  std::size_t EditorLines() const { return lineEnds + (size == 0 || lastByte == '\n' ? 0 : 1); }
+};
+
+FileTally TallyOf(ListFile& file) {
+  FileTally tally;
+  std::string_view bytes;
+  while (ReadRawBytes(file, bytes)) tally.Take(bytes);
+  tally.Finish();
+  return tally;
+}
+
+// One reading of the lines from the top; the last line's number.
+std::size_t TakeLines(ListFile& file, Checker& checker, const FileTally& tally) {
+  // The reader ends at a byte 26, so only a file without one ends with its last line.
+  const bool endsAtLastLine = !tally.byte26Line;
+  ListLine line;
+  std::size_t editorLine = 1;
+  std::size_t lastReaderLine = 0;
+  while (ReadListLine(file, line)) {
+    const std::string_view bytes = LastLineBytes(file);
+    checker.Take(line, PlaceOf(bytes, editorLine, file.lineEnds, endsAtLastLine && file.inputEnded));
+    editorLine += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+    lastReaderLine = line.number;
+  }
+  return lastReaderLine;
+}
+
+void Rewind(ListFile& file) {
+  if (!RewindListFile(file)) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile};
 }
 
 }  // namespace
 
-ListCheck CheckListFile(ListFile& file, Int16 year) {
-  ListFile reader = ListFileFromBytes(TakeUnreadBytes(file));
-  const std::string_view bytes(reader.buffer.data(), reader.filled);
+CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named) {
+  // A stream cannot be read twice: it is held whole.
+  ListFile whole;
+  ListFile& reader = file.rewindable ? file : (whole = ListFileFromBytes(TakeUnreadBytes(file)));
+  const FileTally tally = TallyOf(reader);
+  Rewind(reader);
+  reader.keepLineBytes = true;
   Checker checker;
   checker.year = year;
-  checker.encoding = ListEncodingOf(bytes);
-  LineCounter counter{bytes};
-  ListLine line;
-  std::size_t from = 0;
-  std::size_t lastReaderLine = 0;
-  while (ReadListLine(reader, line)) {
-    const std::size_t editorLine = counter.LineAt(from);
-    checker.Take(line,
-                 PlaceOf(bytes, line.number == 1 ? LineStart(bytes) : from, reader.at, editorLine, reader.lineEnds));
-    from = reader.at;
-    lastReaderLine = line.number;
+  checker.encoding = tally.encoding;
+  checker.named = &named;
+  std::size_t lastReaderLine = TakeLines(reader, checker, tally);
+  CheckTotals totals = checker.totals;
+  if (checker.endMark && (checker.endMark->linesAfter > 0 || checker.held > 0)) {
+    Rewind(reader);
+    Checker again;
+    again.year = year;
+    again.encoding = tally.encoding;
+    again.named = &named;
+    again.totals = totals;
+    again.knownMark = checker.endMark;
+    lastReaderLine = TakeLines(reader, again, tally);
+    totals = again.totals;
   }
+  if (tally.byte26Line && tally.lostLines > 0) {
+    // A byte 26 as the very last byte is the old end-of-file mark, and blank
+    // lines after it lose nothing either.
+    named(ListProblem{*tally.byte26Line, lastReaderLine, Verdict::kByte26,
+                      "Byte 26 (Strg+Z) beendet hier die Liste; " + Counted(tally.lostLines, "Zeile", "Zeilen") +
+                          " danach liest die Anzeige nie",
+                      false});
+    ++totals.faults;
+  }
+  totals.lines = tally.EditorLines();
+  return totals;
+}
+
+ListCheck CheckListFile(ListFile& file, Int16 year) {
   ListCheck check;
-  check.problems = std::move(checker.problems);
-  if (checker.endMark && checker.endMark->linesAfter > 0) {
-    const EndMark& mark = *checker.endMark;
-    const auto at = std::find_if(check.problems.begin(), check.problems.end(),
-                                 [&](const ListProblem& p) { return p.line > mark.editorLine; });
-    check.problems.insert(at, ListProblem{mark.editorLine, mark.readerLine, Verdict::kNeverShown,
-                                          mark.date + " liegt hinter dem Jahresende und beendet die Liste; " +
-                                              Counted(mark.linesAfter, "Eintrag", "Eintr\u00e4ge") + " danach " +
-                                              (mark.linesAfter == 1 ? "erscheint" : "erscheinen") + " nie",
-                                          false});
-  }
-  if (const auto mark = EndOfFileMark(bytes, lastReaderLine)) check.problems.push_back(*mark);
-  check.lines = EditorLineCount(bytes);
-  check.faults = static_cast<std::size_t>(
-      std::count_if(check.problems.begin(), check.problems.end(), [](const ListProblem& p) { return !p.isNote; }));
+  const CheckTotals totals =
+      CheckListFileInTurn(file, year, [&check](const ListProblem& problem) { check.problems.push_back(problem); });
+  check.lines = totals.lines;
+  check.faults = totals.faults;
   return check;
 }
 
@@ -462,17 +614,22 @@ std::size_t EditorLineCount(std::string_view bytes) {
   return ends + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
 }
 
+std::string ListProblemLine(const ListProblem& problem, const std::string& path) {
+  return path + ":" + std::to_string(problem.line) + ": " + (problem.isNote ? "Hinweis: " : "Problem: ") +
+         problem.message + "\n";
+}
+
+std::string ListCheckSummary(const CheckTotals& totals, const std::string& path) {
+  std::string summary = path + ": " + Counted(totals.lines, "Zeile", "Zeilen") + ", ";
+  summary += totals.faults == 0 ? std::string("keine Probleme") : Counted(totals.faults, "Problem", "Probleme");
+  if (totals.notes > 0) summary += ", " + Counted(totals.notes, "Hinweis", "Hinweise");
+  return summary + "\n";
+}
+
 std::string ListCheckReport(const ListCheck& check, const std::string& path) {
   std::string report;
-  for (const ListProblem& problem : check.problems) {
-    report += path + ":" + std::to_string(problem.line) + ": " + (problem.isNote ? "Hinweis: " : "Problem: ") +
-              problem.message + "\n";
-  }
-  const std::size_t notes = check.problems.size() - check.faults;
-  report += path + ": " + Counted(check.lines, "Zeile", "Zeilen") + ", ";
-  report += check.faults == 0 ? std::string("keine Probleme") : Counted(check.faults, "Problem", "Probleme");
-  if (notes > 0) report += ", " + Counted(notes, "Hinweis", "Hinweise");
-  return report + "\n";
+  for (const ListProblem& problem : check.problems) report += ListProblemLine(problem, path);
+  return report + ListCheckSummary({check.lines, check.faults, check.problems.size() - check.faults}, path);
 }
 
 }  // namespace tagesblick

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,9 +50,22 @@ struct ListCheck {
   std::size_t faults = 0;             // the problems that are not hints
 };
 
-// Reads the whole file once, front to back, with the listing's own reader,
-// and names what listings of a common and of a leap year do with each line.
-// Ages are reckoned in `year`.
+struct CheckTotals {
+  std::size_t lines = 0;   // as an editor counts them
+  std::size_t faults = 0;  // the problems that are not hints
+  std::size_t notes = 0;   // the hints
+};
+
+// Reads the file with the listing's own reader, in pieces as the listing
+// does, and hands `named` each problem and hint as it is found, in line
+// order: what listings of a common and of a leap year do with each line.
+// Ages are reckoned in `year`. What only the whole file tells (its encoding,
+// the lines behind a byte 26) comes from a first pass over its bytes, and a
+// list with entries behind its end mark is read once more for their count.
+// A stream that cannot be read again is held whole.
+CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named);
+
+// CheckListFileInTurn's findings gathered.
 ListCheck CheckListFile(ListFile& file, Int16 year);
 
 // The lines of `bytes` as an editor counts them: by LF, a last line without
@@ -61,5 +75,9 @@ std::size_t EditorLineCount(std::string_view bytes);
 // The check's report: "PATH:N: Problem: ..." or "PATH:N: Hinweis: ..." for
 // each, as editors read them, then a summary line naming `path`.
 std::string ListCheckReport(const ListCheck& check, const std::string& path);
+
+// The report's line of one finding, and its summary line.
+std::string ListProblemLine(const ListProblem& problem, const std::string& path);
+std::string ListCheckSummary(const CheckTotals& totals, const std::string& path);
 
 }  // namespace tagesblick

@@ -41,12 +41,14 @@ std::size_t ReadSome(int fd, char* into, std::size_t count) {
 // storage is kept from one refill to the next and only grows, so a read
 // costs no clearing of memory.
 void DropConsumedBytes(ListFile& file) {
-  const std::size_t held = file.filled - file.at;
-  if (file.at > 0) {
-    std::memmove(file.buffer.data(), file.buffer.data() + file.at, held);
+  const std::size_t from = file.keepLineBytes ? std::min(file.lineBegin, file.at) : file.at;
+  const std::size_t held = file.filled - from;
+  if (from > 0) {
+    std::memmove(file.buffer.data(), file.buffer.data() + from, held);
     file.heldFromTop = false;
   }
-  file.at = 0;
+  file.at -= from;
+  file.lineBegin -= std::min(file.lineBegin, from);
   file.filled = held;
   if (file.buffer.size() < held + file.blockSize) file.buffer.resize(held + file.blockSize);
 }
@@ -341,6 +343,7 @@ ListFile ListFileFromBytes(std::string bytes) {
 bool ReadListLine(ListFile& file, ListLine& line) {
   if (file.inputEnded) return false;
   SkipByteOrderMark(file);
+  file.lineBegin = file.at;
   if (AtEndOfInput(file)) {
     file.inputEnded = true;
     return false;
@@ -402,6 +405,17 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   return true;
 }
 
+std::string_view LastLineBytes(const ListFile& file) {
+  return {file.buffer.data() + file.lineBegin, file.at - file.lineBegin};
+}
+
+bool ReadRawBytes(ListFile& file, std::string_view& bytes) {
+  if (file.at == file.filled && !HaveBytes(file, 1)) return false;
+  bytes = UnreadBytes(file);
+  file.at = file.filled;
+  return true;
+}
+
 std::string TakeUnreadBytes(ListFile& file) {
   while (HaveBytes(file, file.filled - file.at + 1)) {
   }
@@ -440,6 +454,7 @@ bool RewindListFile(ListFile& file) {
     file.heldFromTop = true;
   }
   file.at = 0;
+  file.lineBegin = 0;
   file.inputEnded = false;
   file.lineEnds = LineEnds::kUndecided;
   file.atStart = true;

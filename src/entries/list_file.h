@@ -71,6 +71,8 @@ struct ListFile {
   bool bytewise = false;                   // every line by the byte rules alone, no fast path
   bool portableScan = false;               // blocks classed as on a machine without AVX2
   bool keepWholeText = false;              // fill ListLine::wholeText too
+  bool keepLineBytes = false;              // the last line's bytes stay in the buffer: LastLineBytes
+  std::size_t lineBegin = 0;               // where the last line read begins in `buffer`
 };
 
 // What the listing keeps of one line.
@@ -133,6 +135,15 @@ struct LineSpan {
 // `span.begin` is where the bytes end that the reader reads (at a byte 26, or
 // the end of the file).
 bool ReadListLineWithSpan(ListFile& file, ListLine& line, LineSpan& span);
+
+// With ListFile::keepLineBytes, the bytes of the line ReadListLine last
+// read, its line end included, as they stand in the file (a byte order mark
+// before the first line left out). Such a line is held whole however long.
+std::string_view LastLineBytes(const ListFile& file);
+
+// The next bytes of the file as they stand, without the line rules, in
+// pieces of at most a read's size; false at the end of the file.
+bool ReadRawBytes(ListFile& file, std::string_view& bytes);
 
 // Every byte of the file not read yet, all at once; the file is then at its
 // end. For the check, which needs each line's bytes beside what the reader

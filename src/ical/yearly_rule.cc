@@ -30,8 +30,9 @@ std::optional<YearlyRule> YearlyRuleOf(Int16 commonDay, Int16 leapDay, Int16 sta
     // Reckoned from March on: the same date in every year.
     rule.start = DateOf(startYear, leapStart ? leapDay : commonDay);
   } else if (leapDay == commonDay + 1 && commonDay >= kFirstOfFebruary) {
-    // Reckoned from March on but before it: the same day counted back from
-    // the end of February, -1 its last day.
+    // Reckoned as a day of March or later that falls in February (00.03.,
+    // -1.03. ...): the same day counted back from the end of February, -1
+    // its last day.
     rule.form = RuleForm::kEndOfFebruary;
     rule.value = Wrap16(commonDay - kLeapDay);
     rule.start = DateOf(startYear, leapStart ? leapDay : commonDay);
@@ -40,8 +41,8 @@ std::optional<YearlyRule> YearlyRuleOf(Int16 commonDay, Int16 leapDay, Int16 sta
     rule.start = DateOf(startYear, commonDay);
   } else if (leapDay == commonDay) {
     // The same day of every year, a different date in a leap year: no month
-    // and day says it. The start moves to the next common year, the leap
-    // year's own day comes in by itself.
+    // and day says it. The start moves to the next common year, and a leap
+    // start year's own day comes in as a date of its own.
     rule.form = RuleForm::kDayOfYear;
     rule.value = commonDay;
     const Int16 commonStart = Wrap16(startYear + (leapStart ? 1 : 0));

@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>  // renameat2 and its flags
+#include <deque>
 #include <utility>
 #include <vector>
 
@@ -89,31 +90,74 @@ struct MadeFolders {
   }
 };
 
-// Opens `path`, making the folders that are missing; each one made is
-// synced in its parent.
-Descriptor MakeFolders(const std::string& path, MadeFolders& made) {
-  std::vector<std::string> missing;  // from the outermost
-  std::string at = path;
-  Descriptor base;
-  for (;;) {
-    base = Descriptor(OpenFolderAt(AT_FDCWD, at));
-    if (base) break;
-    const int error = errno;
-    const std::string up = FolderOfPath(at);
-    if (error != ENOENT || up == at) Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, error);
-    missing.insert(missing.begin(), NameOfPath(at));
-    at = up;
+// Whether a symbolic link may lead this run: only one of this user or of
+// root, as the kernel's fs.protected_symlinks would have it; a link that
+// another user may point anywhere must not lead root's run to write there.
+void RefuseUntrustedLink(const struct stat& link) {
+  if (link.st_uid != geteuid() && link.st_uid != 0) {
+    Fail(ErrorNumber::kPermissionDenied, FailurePlace::kUntrustedListLink, 0,
+         "symbolischer Link eines anderen Benutzers, ihm wird nicht gefolgt");
   }
-  for (const std::string& name : missing) {
-    const int error = MakeFolderIn(base.Get(), name, kCreatedFolderMode);
-    if (error != 0 && error != EEXIST) Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, error);
-    if (error == 0) Check(FailurePlace::kCreateListFolder, SyncFile(base.Get()));
-    Descriptor next(OpenIn(base.Get(), name, O_RDONLY | O_DIRECTORY));
-    if (!next) Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, errno);
-    if (error == 0) made.made.push_back({std::move(base), name});
-    base = std::move(next);
+}
+
+// The names of a path, in order; "/" and "." add none.
+std::deque<std::string> NamesOfPath(const std::string& path) {
+  std::deque<std::string> names;
+  for (std::size_t at = 0; at <= path.size();) {
+    const std::size_t slash = std::min(path.find('/', at), path.size());
+    if (slash > at && path.compare(at, slash - at, ".") != 0) names.emplace_back(path, at, slash - at);
+    at = slash + 1;
   }
-  return base;
+  return names;
+}
+
+// Opens the folder `path`, counted from the folder `base`, one name at a
+// time, each looked up in the folder opened before it: a symbolic link on
+// the way is followed only when it may lead this run, and with `made` the
+// folders that are missing are made, each synced in its parent. A missing
+// folder is error 53 `inLinkTarget`, else 76.
+Descriptor OpenFolderByNames(int base, const std::string& path, MadeFolders* made, bool inLinkTarget, int& links) {
+  Descriptor at(OpenFolderAt(path.starts_with('/') ? AT_FDCWD : base, path.starts_with('/') ? "/" : "."));
+  std::deque<std::string> names = NamesOfPath(path);
+  const auto refused = [inLinkTarget](int error) {
+    Fail(ListFileOpenError(error, inLinkTarget), FailurePlace::kOpenListFile, error);
+  };
+  if (!at) refused(errno);
+  while (!names.empty()) {
+    const std::string name = names.front();
+    struct stat status {};
+    int error = StatIn(at.Get(), name, status);
+    if (error == ENOENT && made != nullptr) {
+      error = MakeFolderIn(at.Get(), name, kCreatedFolderMode);
+      if (error != 0 && error != EEXIST) Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, error);
+      if (error == 0) Check(FailurePlace::kCreateListFolder, SyncFile(at.Get()));
+      Descriptor next(OpenIn(at.Get(), name, O_RDONLY | O_DIRECTORY));
+      if (!next) Fail(ErrorNumber::kPathNotFound, FailurePlace::kCreateListFolder, errno);
+      if (error == 0) made->made.push_back({std::move(at), name});
+      at = std::move(next);
+      names.pop_front();
+      continue;
+    }
+    if (error != 0) refused(error);
+    if (S_ISLNK(status.st_mode)) {
+      if (++links > kMostLinks) refused(ELOOP);
+      RefuseUntrustedLink(status);
+      std::string target;
+      if (const int readError = ReadLinkIn(at.Get(), name, target); readError != 0) refused(readError);
+      names.pop_front();
+      std::deque<std::string> targetNames = NamesOfPath(target);
+      names.insert(names.begin(), targetNames.begin(), targetNames.end());
+      if (target.front() == '/') at = Descriptor(OpenFolderAt(AT_FDCWD, "/"));
+      continue;
+    }
+    Descriptor next(OpenIn(at.Get(), name, O_RDONLY | O_DIRECTORY));
+    // Swapped for a link since it was looked at: looked at again.
+    if (!next && errno == ELOOP && ++links <= kMostLinks) continue;
+    if (!next) refused(errno);
+    at = std::move(next);
+    names.pop_front();
+  }
+  return at;
 }
 
 // The list's place: its folder, opened once, and its name there.
@@ -122,6 +166,7 @@ struct Place {
   std::string name;
   std::string shown;  // the path of the file replaced, for the summary
   bool followedLink = false;
+  int links = 0;  // followed so far, in the folders and at the name
 
   std::string TempPrefix() const { return "." + name + std::string(kTempInfix); }
   std::string BackupName() const { return name + ".bak"; }
@@ -134,46 +179,32 @@ Place OpenPlace(const std::string& path, bool createIfMissing, MadeFolders& made
   place.name = NameOfPath(path);
   place.shown = path;
   if (!IsPlainName(place.name)) Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, EISDIR);
-  const std::string folder = FolderOfPath(path);
-  place.folder = Descriptor(OpenFolderAt(AT_FDCWD, folder));
-  if (!place.folder) {
-    const int error = errno;
-    if (error != ENOENT || !createIfMissing) Fail(ListFileOpenError(error, false), FailurePlace::kOpenListFile, error);
-    place.folder = MakeFolders(folder, made);
-  }
+  place.folder = OpenFolderByNames(AT_FDCWD, FolderOfPath(path), createIfMissing ? &made : nullptr, false, place.links);
   return place;
 }
 
-// Follows symbolic links at the place's name, each only when it belongs to
-// this user or to root, as the kernel's fs.protected_symlinks would: a link
-// that another user may point anywhere must not lead this run to write
-// there. Leaves `status` the file's own, or returns the errno that says it
-// is not there.
+// Follows symbolic links at the place's name, as OpenFolderByNames follows
+// them in the folders. Leaves `status` the file's own, or returns the errno
+// that says it is not there.
 int FollowTrustedLinks(Place& place, struct stat& status) {
-  for (int link = 0; link <= kMostLinks; ++link) {
+  for (;;) {
     if (const int error = StatIn(place.folder.Get(), place.name, status); error != 0) return error;
     if (!S_ISLNK(status.st_mode)) return 0;
-    if (link == kMostLinks) break;
-    if (status.st_uid != geteuid() && status.st_uid != 0) {
-      Fail(ErrorNumber::kPermissionDenied, FailurePlace::kUntrustedListLink, 0,
-           "symbolischer Link eines anderen Benutzers, ihm wird nicht gefolgt");
-    }
+    if (++place.links > kMostLinks) Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, ELOOP);
+    RefuseUntrustedLink(status);
     std::string target;
     if (const int error = ReadLinkIn(place.folder.Get(), place.name, target); error != 0) {
       Fail(ErrorNumber::kPathNotFound, FailurePlace::kOpenListFile, error);
     }
-    const bool absolute = target.front() == '/';
-    Descriptor folder(OpenFolderAt(absolute ? AT_FDCWD : place.folder.Get(), FolderOfPath(target)));
-    if (!folder) Fail(ListFileOpenError(errno, true), FailurePlace::kOpenListFile, errno);
-    place.folder = std::move(folder);
+    place.folder = OpenFolderByNames(place.folder.Get(), FolderOfPath(target), nullptr, true, place.links);
     place.name = NameOfPath(target);
     if (!IsPlainName(place.name)) Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, EISDIR);
     // A relative target counts from the link's folder.
+    const bool absolute = target.front() == '/';
     place.shown =
         absolute || place.shown.find('/') == std::string::npos ? target : FolderOfPath(place.shown) + "/" + target;
     place.followedLink = true;
   }
-  Fail(ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, ELOOP);
 }
 
 // The list, opened by its name in the folder, never through a link and

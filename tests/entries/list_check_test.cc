@@ -296,6 +296,81 @@ TEST(CheckListFile, UnixUtf8FileGivesTheSameProblems) {
   EXPECT_EQ(Verdicts(unix), Verdicts(dos));
 }
 
+// The check reads a file in pieces, as the listing does: read in pieces of
+// a few bytes, so that every line and every byte order mark, line end, UTF-8
+// sequence and byte 26 falls across a piece's end somewhere, it names what
+// the file's bytes held at once give.
+TEST(CheckListFile, FileReadInPiecesGivesWhatItsBytesGive) {
+  std::mt19937 random(21);
+  const std::string pieces[] = {"01.01.1960 A",
+                                "\r\n",
+                                "\n",
+                                "99.12.",
+                                "29.02.1952 C",
+                                "31.04.1960 D",
+                                " J\xC3\xBCrgen",
+                                " K\x84the",
+                                " Gro\xDF",
+                                "\x1a",
+                                " 7.1.1962 E",
+                                "\x1b[31m",
+                                "05.03.1960\tF",
+                                "; Kommentar",
+                                "\r",
+                                "\xEF\xBB\xBF",
+                                "10.05.1960 " + std::string(70, 'x'),
+                                "",
+                                "  "};
+  std::vector<std::string> lists = {
+      "\xEF\xBB\xBF"
+      "05.03.1960 J\xC3\xBCrgen\r\n06.03.1960 K\x84the\r\n07.03.1960 M\x81ller\r\n",
+      "99.12.\r\n05.03.1960 A\r\n; Kommentar\r\n06.03.1960 B\n",
+      "20.06.1970 K\xE4the Sch\xE4"
+      "fer\r\n21.06.1970 Gro\xDF\r\n99.12.\r\n\x1a"
+      "05.07.1970 C\r\n",
+  };
+  for (int list = 0; list < 300; ++list) {
+    std::string bytes;
+    const int count = static_cast<int>(random() % 40);
+    for (int i = 0; i < count; ++i) bytes += pieces[random() % std::size(pieces)];
+    lists.push_back(bytes);
+  }
+  testing::TempFolder folder;
+  for (const std::string& bytes : lists) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    const std::string path = folder.Write("geb.kal", bytes);
+    for (const std::size_t blockSize : {std::size_t{1}, std::size_t{3}, std::size_t{7}, kListReadBlock}) {
+      SCOPED_TRACE(blockSize);
+      ListFile file = OpenListFile(path);
+      file.blockSize = blockSize;
+      const std::string inPieces = ListCheckReport(CheckListFile(file, 2026), "geb.kal");
+      CloseListFile(file);
+      EXPECT_EQ(inPieces, ListCheckReport(Check(bytes), "geb.kal"));
+    }
+  }
+}
+
+TEST(CheckListFile, FindingsHandedOnAsTheyAreFound) {
+  const std::string bytes = "05.03.1960 A\r\n01.03.1960 B\r\n29.02.1952 C\r\n99.12.\r\n10.10.1970 D\r\n\x1aX\r\n";
+  ListFile file = ListFileFromBytes(bytes);
+  std::vector<std::string> named;
+  const CheckTotals totals = CheckListFileInTurn(
+      file, 2026, [&named](const ListProblem& problem) { named.push_back(ListProblemLine(problem, "-")); });
+  EXPECT_EQ(named,
+            std::vector<std::string>(
+                {"-:2: Problem: 01.03. steht nach 05.03. aus Zeile 1; der Eintrag erscheint nie\n",
+                 "-:3: Problem: 29.02. steht nach 05.03. aus Zeile 1; der Eintrag erscheint nie\n",
+                 "-:3: Hinweis: 29.02. gibt es nur in Schaltjahren; in anderen Jahren erschiene der Eintrag "
+                 "am 1.3.\n",
+                 "-:4: Problem: 99.12. liegt hinter dem Jahresende und beendet die Liste; 1 Eintrag danach "
+                 "erscheint nie\n",
+                 "-:5: Problem: steht hinter der Endmarke 99.12. aus Zeile 4; der Eintrag erscheint nie\n",
+                 "-:6: Problem: Byte 26 (Strg+Z) beendet hier die Liste; 1 Zeile danach liest die Anzeige nie\n"}));
+  EXPECT_EQ(totals.faults, 5u);
+  EXPECT_EQ(totals.notes, 1u);
+  EXPECT_EQ(totals.lines, 6u);
+}
+
 TEST(ListCheckReport, ProblemsAndHintsThenSummary) {
   EXPECT_EQ(ListCheckReport(Check("05.03.1960 Anna\r\n"), "geb.kal"), "geb.kal: 1 Zeile, keine Probleme\n");
   EXPECT_EQ(ListCheckReport(Check("10.05.1960 A\r\n01.03.1970 B\r\n29.02.1952 C\r\n\r\n"), "-"),

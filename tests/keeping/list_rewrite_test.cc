@@ -377,7 +377,8 @@ TEST(RewriteListFile, WhatIsNoFileIsRefusedAtOnce) {
 }
 
 // A link that another user may point anywhere does not lead root's run
-// there, whether or not the file it names exists.
+// there, whether or not the file it names exists, nor a link of hers among
+// the list's folders.
 TEST(RewriteListFile, LinkOfAnotherUserIsNotFollowed) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
   TempFolder folder;
@@ -394,7 +395,19 @@ TEST(RewriteListFile, LinkOfAnotherUserIsNotFollowed) {
     EXPECT_EQ(failure->place, FailurePlace::kUntrustedListLink);
     EXPECT_EQ(ReadWholeFile(config), kOld);
     EXPECT_EQ(Names(folder.path + "/nur-root"), std::vector<std::string>{"config"});
-  }
+  }  // A folder on the way that is another user's link, to a folder of root's.
+  const std::string folderLink = folder.path + "/daten";
+  ASSERT_EQ(symlink("nur-root", folderLink.c_str()), 0);
+  ASSERT_EQ(lchown(folderLink.c_str(), 65534, 65534), 0);
+  const std::optional<Failure> failure = FailureOf(folderLink + "/config", ToNew);
+  ASSERT_TRUE(failure);
+  EXPECT_EQ(failure->place, FailurePlace::kUntrustedListLink);
+  EXPECT_EQ(ReadWholeFile(config), kOld);
+  EXPECT_EQ(Names(folder.path + "/nur-root"), std::vector<std::string>{"config"});
+  // Root's own link to the same folder leads there.
+  ASSERT_EQ(lchown(folderLink.c_str(), 0, 0), 0);
+  RewriteListFile(folderLink + "/config", ToNew);
+  EXPECT_EQ(ReadWholeFile(config), kNew);
 }
 
 TEST(RewriteListFile, ListMadeMeanwhileByAnotherRunIsMergedInto) {
