@@ -66,9 +66,9 @@ void CheckTextValue(std::string_view input) {
   Check(back == text, "unfolding and unescaping give the text back");
 }
 
-std::string Event(std::string_view input, EventPath path) {
+std::string Event(std::string_view input, bool quick) {
   OutputBytes out;
-  CalendarWriter writer(out, "20260101T000000Z", 2026, path);
+  CalendarWriter writer(out, "20260101T000000Z", 2026);
   writer.Begin();
   CalendarEntry entry;
   entry.commonDay = 60;
@@ -77,7 +77,7 @@ std::string Event(std::string_view input, EventPath path) {
   entry.month = 2;
   entry.birthYear = 1980;
   entry.text = input;
-  Check(writer.BeginEvent(entry), "an event for days of one date");
+  Check(quick ? writer.BeginEvent(entry) : writer.BeginPlainEvent(entry), "an event for days of one date");
   writer.AddNote(input);
   writer.AddNote(input.substr(input.size() / 2));
   writer.End();
@@ -85,9 +85,9 @@ std::string Event(std::string_view input, EventPath path) {
 }
 
 void CheckEvent(std::string_view input) {
-  const std::string written = Event(input, EventPath::kQuick);
+  const std::string written = Event(input, true);
   CheckLines(written);
-  Check(written == Event(input, EventPath::kPlain), "the quick way gives the plain way's bytes");
+  Check(written == Event(input, false), "the quick way gives the plain way's bytes");
 }
 
 }  // namespace

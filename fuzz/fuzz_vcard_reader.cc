@@ -199,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, false)), "reading in pieces gives the same contacts");
   Check(SameContacts(contacts, ContactsInPieces(bytes, pieceSize, true)),
         "passing over the lines no card reads changes no contact");
-  const std::vector<Contact> split = ContactsFromVcard(bytes, true);
+  const std::vector<Contact> split = ContactsFromVcardSplittingEveryLine(bytes);
   Check(SameContacts(contacts, split) && SameUnreadDates(contacts, split),
         "lines read in place give what splitting every line gives");
   std::size_t wideEnds = 0;

@@ -546,7 +546,9 @@ void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink) {
   reader.depth = 0;
 }
 
-std::vector<Contact> ContactsFromVcard(std::string_view bytes, bool splitEveryLine) {
+namespace {
+
+std::vector<Contact> ContactsFromVcardIn(std::string_view bytes, bool splitEveryLine) {
   std::vector<Contact> contacts;
   VcardCardReader cards;
   cards.splitEveryLine = splitEveryLine;
@@ -558,6 +560,14 @@ std::vector<Contact> ContactsFromVcard(std::string_view bytes, bool splitEveryLi
   FinishVcardBytes(reader, lines);
   FinishVcardCards(cards, keep);
   return contacts;
+}
+
+}  // namespace
+
+std::vector<Contact> ContactsFromVcard(std::string_view bytes) { return ContactsFromVcardIn(bytes, false); }
+
+std::vector<Contact> ContactsFromVcardSplittingEveryLine(std::string_view bytes) {
+  return ContactsFromVcardIn(bytes, true);
 }
 
 }  // namespace tagesblick

@@ -83,7 +83,8 @@ bool IsReadPropertyName(std::string_view name);
 // The state between the lines of a file.
 struct VcardCardReader {
   // Every line read split by PropertyFromLine, also one without group and
-  // parameters, which is otherwise read in place: what that is held to.
+  // parameters, which is otherwise read in place: set only by
+  // ContactsFromVcardSplittingEveryLine, the twin.
   bool splitEveryLine = false;
   int depth = 0;  // of BEGIN:VCARD; a card inside another's lines is no card
   struct Dated {
@@ -115,6 +116,10 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
 void FinishVcardCards(VcardCardReader& reader, const ContactSink& sink);
 
 // Both layers over a file held in memory.
-std::vector<Contact> ContactsFromVcard(std::string_view bytes, bool splitEveryLine = false);
+std::vector<Contact> ContactsFromVcard(std::string_view bytes);
+
+// ContactsFromVcard with every line split by PropertyFromLine, none read in
+// place: the plain twin of that fast path, in the tests and the fuzz target.
+std::vector<Contact> ContactsFromVcardSplittingEveryLine(std::string_view bytes);
 
 }  // namespace tagesblick

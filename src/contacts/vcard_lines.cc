@@ -7,11 +7,7 @@
 #include <optional>
 #include <utility>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/vector_bytes.h"
 
 namespace tagesblick {
 namespace {
@@ -207,8 +203,7 @@ std::size_t UnfoldedLineEndBy16(std::string_view bytes, std::size_t& at, std::si
 }
 #endif
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define TAGESBLICK_AVX2_SKIP 1
+#if defined(TAGESBLICK_AVX2)
 __attribute__((target("avx2"))) inline std::uint64_t Mask(__m256i matches) {
   return static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(matches)));
 }
@@ -242,11 +237,6 @@ __attribute__((target("avx2,popcnt"))) std::size_t UnfoldedLineEndBy64(std::stri
     return at + first;
   }
   return std::string_view::npos;
-}
-
-bool HasAvx2() {
-  static const bool kHas = __builtin_cpu_supports("avx2") != 0;
-  return kHas;
 }
 #endif
 
@@ -310,7 +300,7 @@ std::size_t UnfoldedLineEndByteByByte(std::string_view bytes, std::size_t& lineE
 std::size_t UnfoldedLineEnd(std::string_view bytes, std::size_t& lineEnds) {
   lineEnds = 0;
   std::size_t at = 0;
-#if defined(TAGESBLICK_AVX2_SKIP)
+#if defined(TAGESBLICK_AVX2)
   if (HasAvx2()) {
     if (const std::size_t end = UnfoldedLineEndBy64(bytes, at, lineEnds); end != std::string_view::npos) return end;
   }
@@ -358,15 +348,6 @@ void FinishVcardBytes(VcardLineReader& reader, const VcardLineSink& sink) {
   }
   if (!reader.atLineStart) EndFileLine(reader);
   EmitPending(reader, sink);
-}
-
-std::vector<VcardLine> VcardLines(std::string_view bytes) {
-  std::vector<VcardLine> lines;
-  VcardLineReader reader;
-  const VcardLineSink sink = [&lines](const VcardLine& line) { lines.push_back(line); };
-  FeedVcardBytes(reader, bytes, sink);
-  FinishVcardBytes(reader, sink);
-  return lines;
 }
 
 }  // namespace tagesblick

@@ -66,9 +66,6 @@ void FeedVcardBytes(VcardLineReader& reader, std::string_view bytes, const Vcard
 // The end of the file: gives the last line.
 void FinishVcardBytes(VcardLineReader& reader, const VcardLineSink& sink);
 
-// The lines of a whole file held in memory.
-std::vector<VcardLine> VcardLines(std::string_view bytes);
-
 // Where a line's head ends, found in one pass: its name (up to the first
 // ";" or ":") and its name and parameters (up to the first ":" outside
 // quotes); npos while there is no such ":".

@@ -101,7 +101,7 @@ struct Export {
   TextConsole scratch = ScratchConsole();
 
   Export(TextConsole& console, std::string_view stamp, Int16 currentYear, CalendarForm form)
-      : calendar(console), writer(console.output, stamp, currentYear, EventPath::kQuick, form), year(currentYear) {}
+      : calendar(console), writer(console.output, stamp, currentYear, form), year(currentYear) {}
 
   bool OnColourDay(const LineFate& fate) const {
     return (colourCommonDay != 0 && fate.commonDay == colourCommonDay) ||

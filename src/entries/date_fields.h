@@ -8,14 +8,11 @@
 #include <optional>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "entries/line_scan.h"
 #include "entries/list_file.h"
 #include "text/byte_words.h"
 #include "text/int16.h"
+#include "text/vector_bytes.h"
 
 namespace tagesblick {
 

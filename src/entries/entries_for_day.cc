@@ -7,6 +7,7 @@
 
 #include "calendar/day_of_year.h"
 #include "entries/date_fields.h"
+#include "entries/list_pass.h"
 #include "text/number_text.h"
 
 namespace tagesblick {

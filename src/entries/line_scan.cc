@@ -5,10 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define TAGESBLICK_AVX2 1
-#endif
+#include "text/vector_bytes.h"
 
 namespace tagesblick {
 namespace {
@@ -144,23 +141,19 @@ __attribute__((target("avx2,bmi,popcnt"))) BatchEnds LineEndsAvx2(const char* by
                                                                   bool dos, std::uint32_t* ends) {
   return LineEndsWith<Avx2Form>(bytes, at, size, dos, ends);
 }
-
-bool HasAvx2() {
-  static const bool kHas = [] {
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("popcnt");
-  }();
-  return kHas;
-}
 #endif
 
 }  // namespace
 
-BatchEnds LineEndsOfBlocks(const char* bytes, std::size_t at, std::size_t size, bool dos, std::uint32_t* ends,
-                           BlockForm form) {
+BatchEnds LineEndsOfBlocks(const char* bytes, std::size_t at, std::size_t size, bool dos, std::uint32_t* ends) {
 #if defined(TAGESBLICK_AVX2)
-  if (form == BlockForm::kBest && HasAvx2()) return LineEndsAvx2(bytes, at, size, dos, ends);
+  if (HasAvx2()) return LineEndsAvx2(bytes, at, size, dos, ends);
 #endif
+  return LineEndsWith<PortableForm>(bytes, at, size, dos, ends);
+}
+
+BatchEnds LineEndsOfBlocksWithoutAvx2(const char* bytes, std::size_t at, std::size_t size, bool dos,
+                                      std::uint32_t* ends) {
   return LineEndsWith<PortableForm>(bytes, at, size, dos, ends);
 }
 

@@ -9,10 +9,7 @@
 #include <string_view>
 
 #include "text/byte_words.h"
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "text/vector_bytes.h"
 
 namespace tagesblick {
 
@@ -159,12 +156,6 @@ struct BatchEnds {
   std::size_t blocks = 0;  // blocks classed
 };
 
-// The forms of LineEndsOfBlocks.
-enum class BlockForm {
-  kBest,      // AVX2 where the machine has it
-  kPortable,  // SSE2 where the machine has it, else eight bytes at a time
-};
-
 // Classes up to kBatchBlocks blocks of 64 bytes from `at` on and writes the
 // place (from `at`) of the line end of each of their lines to `ends`, which
 // needs room for kBatchLineEnds. Stops before the first block that is not
@@ -173,7 +164,13 @@ enum class BlockForm {
 // line end might not begin as regular, or with byte 26, which ends the file.
 // The byte before `at` must stand in the buffer too: from 0 no block is
 // classed.
-BatchEnds LineEndsOfBlocks(const char* bytes, std::size_t at, std::size_t size, bool dos, std::uint32_t* ends,
-                           BlockForm form = BlockForm::kBest);
+// AVX2 does it where the processor has it.
+BatchEnds LineEndsOfBlocks(const char* bytes, std::size_t at, std::size_t size, bool dos, std::uint32_t* ends);
+
+// LineEndsOfBlocks as a processor without AVX2 runs it (SSE2 where the
+// machine has it, else eight bytes at a time): the same results, and its
+// twin in the tests.
+BatchEnds LineEndsOfBlocksWithoutAvx2(const char* bytes, std::size_t at, std::size_t size, bool dos,
+                                      std::uint32_t* ends);
 
 }  // namespace tagesblick

@@ -1,4 +1,5 @@
 #include "entries/list_file.h"
+#include "entries/line_scan.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

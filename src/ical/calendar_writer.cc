@@ -106,14 +106,12 @@ std::string UtcDateTimeText(std::time_t time) {
   return text.data();
 }
 
-CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path,
-                               CalendarForm form)
+CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, CalendarForm form)
     : out(target),
       lines(target),
       stampToStart("\r\nDTSTAMP:"),
       year(currentYear),
       scratch(ScratchConsole()),
-      eventPath(path),
       calendarForm(form) {
   stampToStart += stamp;
   if (form == CalendarForm::kStoredItems) {
@@ -169,13 +167,17 @@ const CalendarWriter::RuleMemo& CalendarWriter::MemoOf(const CalendarEntry& entr
   return memo;
 }
 
-bool CalendarWriter::BeginEvent(const CalendarEntry& entry) {
+bool CalendarWriter::BeginEvent(const CalendarEntry& entry) { return BeginEventIn(entry, true); }
+
+bool CalendarWriter::BeginPlainEvent(const CalendarEntry& entry) { return BeginEventIn(entry, false); }
+
+bool CalendarWriter::BeginEventIn(const CalendarEntry& entry, bool quick) {
   EndEvent();
   const Int16 startYear = StartYearOf(entry.birthYear, year);
   const RuleMemo& memo = MemoOf(entry, startYear);
   if (!memo.rule) return false;
   const YearlyRule rule = Shifted(*memo.rule, Wrap16(startYear - memo.startYear));
-  if (eventPath != EventPath::kQuick || !PutQuickEvent(entry, rule, memo)) {
+  if (!quick || !PutQuickEvent(entry, rule, memo)) {
     PutPlainEvent(entry, rule);
   }
   eventOpen = true;

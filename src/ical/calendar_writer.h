@@ -48,16 +48,11 @@ enum class CalendarForm { kFile, kStoredItems };
 // The head of every PRODID this program writes, whatever its version.
 inline constexpr std::string_view kProductIdHead = "-//tagesblick//tagesblick ";
 
-// How events are written: kQuick stores the common ones straight into the
-// output in one go, kPlain writes each the general way. Both give the same
-// bytes; kPlain is there to hold kQuick to them.
-enum class EventPath { kQuick, kPlain };
-
 class CalendarWriter {
  public:
   // `stamp` is the DTSTAMP of every event (and its LAST-MODIFIED in the
   // stored form); the start year of an entry depends on `currentYear`.
-  CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, EventPath path = EventPath::kQuick,
+  CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear,
                  CalendarForm form = CalendarForm::kFile);
 
   // The calendar's head, and its end after the last event.
@@ -65,8 +60,13 @@ class CalendarWriter {
   void End();
 
   // Writes the event of `entry` and leaves it open for notes; false, and
-  // nothing written, when the two days make no yearly rule.
+  // nothing written, when the two days make no yearly rule. A common event
+  // is stored straight into the output in one go.
   bool BeginEvent(const CalendarEntry& entry);
+
+  // BeginEvent writing every event the general way: the same bytes, and
+  // the quick way's twin in the tests.
+  bool BeginPlainEvent(const CalendarEntry& entry);
 
   // One more line of the open event's DESCRIPTION.
   void AddNote(std::string_view text);
@@ -87,6 +87,7 @@ class CalendarWriter {
     std::size_t ruleLinesSize = 0;
   };
   const RuleMemo& MemoOf(const CalendarEntry& entry, Int16 startYear);
+  bool BeginEventIn(const CalendarEntry& entry, bool quick);
   bool PutQuickEvent(const CalendarEntry& entry, const YearlyRule& rule, const RuleMemo& memo);
   void PutPlainEvent(const CalendarEntry& entry, const YearlyRule& rule);
 
@@ -105,7 +106,6 @@ class CalendarWriter {
   std::string summary;            // kept from one event to the next, as are the others
   std::string uid;                // and the lines around it
   std::string note;               // and a line's pieces
-  EventPath eventPath;
   CalendarForm calendarForm;
   // The summary of a quick event, with room to be read on in pieces of sixteen.
   std::array<char, ShownTextRoom(kQuickTextBytes) + 32> shown{};

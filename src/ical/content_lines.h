@@ -60,11 +60,13 @@ constexpr std::uint64_t TextEscapeMarks(std::uint64_t word) {
   return BytesEqualTo(word, '\\') | BytesEqualTo(word, ';') | BytesEqualTo(word, ',') | BytesEqualTo(word, '\n');
 }
 
-// The text that a TEXT value escapes to, without folding.
+// The text that a TEXT value escapes to, without folding, byte by byte:
+// the plain twin of ContentLines::AppendText, which escapes runs of words.
 std::string EscapedText(std::string_view utf8);
 
 // Undoes the folding of `lines`: each CR LF followed by a blank or a tab is
-// dropped together with that one character.
+// dropped together with that one character. The plain twin of the folding
+// ContentLines does as it writes, in the tests and the fuzz target.
 std::string UnfoldedLines(std::string_view lines);
 
 // Undoes the escapes of a TEXT value ("\n" and "\N" give a line feed). False

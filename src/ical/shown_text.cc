@@ -5,15 +5,12 @@
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "console/code_page_437.h"
 #include "console/print_coloured.h"
 #include "ical/content_lines.h"
 #include "text/byte_words.h"
 #include "text/failure.h"
+#include "text/vector_bytes.h"
 
 namespace tagesblick {
 

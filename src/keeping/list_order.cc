@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "entries/line_scan.h"
 #include "keeping/list_pieces.h"
 
 namespace tagesblick {

@@ -16,6 +16,8 @@ namespace tagesblick {
 // the lines up to the next dated line; lines above the first dated one, the
 // lines dated past a year's end and a byte 26 with all after it keep their
 // places. Returns the same bytes when the list is already in that order.
+// SortList's bytes for the tests and the fuzz target, which check the order
+// by it.
 std::string SortedListBytes(std::string_view bytes);
 
 // SortedListBytes with what it did: `changed` false when the list was

@@ -38,7 +38,7 @@ std::vector<std::string> PassedOverOf(const Contact& contact) {
 // line in full must give the same contacts, down to each unread date.
 void ExpectSameAsSplittingEveryLine(const std::string& bytes) {
   const std::vector<Contact> read = ContactsFromVcard(bytes);
-  const std::vector<Contact> split = ContactsFromVcard(bytes, true);
+  const std::vector<Contact> split = ContactsFromVcardSplittingEveryLine(bytes);
   ASSERT_EQ(read.size(), split.size());
   for (std::size_t i = 0; i < read.size(); ++i) {
     SCOPED_TRACE(i);

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "support/vcard_file_lines.h"
+
 namespace tagesblick {
 namespace {
+
+using testing::VcardLines;
 
 std::vector<std::string> Texts(const std::vector<VcardLine>& lines) {
   std::vector<std::string> texts;

@@ -142,10 +142,14 @@ std::string Repeated(const std::string& line, std::size_t size) {
 void ExpectFormsFind(const std::string& bytes, std::size_t at, bool dos) {
   std::vector<std::uint32_t> expected;
   const BatchEnds want = LineEndsOneByOne(bytes, at, dos, expected);
-  for (const BlockForm form : {BlockForm::kBest, BlockForm::kPortable}) {
-    SCOPED_TRACE(form == BlockForm::kBest ? "best form" : "portable form");
+  struct Form {
+    const char* name;
+    BatchEnds (*find)(const char*, std::size_t, std::size_t, bool, std::uint32_t*);
+  };
+  for (const Form form : {Form{"best form", LineEndsOfBlocks}, Form{"without AVX2", LineEndsOfBlocksWithoutAvx2}}) {
+    SCOPED_TRACE(form.name);
     std::vector<std::uint32_t> ends(kBatchLineEnds);
-    const BatchEnds got = LineEndsOfBlocks(bytes.data(), at, bytes.size(), dos, ends.data(), form);
+    const BatchEnds got = form.find(bytes.data(), at, bytes.size(), dos, ends.data());
     ends.resize(got.count);
     EXPECT_EQ(got.blocks, want.blocks);
     EXPECT_EQ(ends, expected);

@@ -1,4 +1,5 @@
 #include "entries/list_file.h"
+#include "entries/list_pass.h"
 
 #include <fcntl.h>
 #include <sys/file.h>

@@ -17,7 +17,7 @@ namespace {
 // 1 January on, stamped `stamp`.
 std::string Written(const std::vector<std::string>& texts, std::string_view stamp = "20260101T000000Z") {
   OutputBytes out;
-  CalendarWriter writer(out, stamp, 2026, EventPath::kQuick, CalendarForm::kStoredItems);
+  CalendarWriter writer(out, stamp, 2026, CalendarForm::kStoredItems);
   writer.Begin();
   Int16 day = 1;
   for (const std::string& text : texts) {

@@ -97,14 +97,16 @@ TEST(PutShownText, AsAppendShownText) {
   for (int i = 0; i < 3000; ++i) ExpectShownAlike(GeneratedText(random));
 }
 
-std::string Calendar(EventPath path, CalendarForm form, const std::vector<CalendarEntry>& entries,
+using BeginEvent = bool (CalendarWriter::*)(const CalendarEntry&);
+
+std::string Calendar(BeginEvent begin, CalendarForm form, const std::vector<CalendarEntry>& entries,
                      const std::vector<std::string>& notes) {
   OutputBytes out;
-  CalendarWriter writer(out, "20260102T030405Z", 2026, path, form);
+  CalendarWriter writer(out, "20260102T030405Z", 2026, form);
   writer.Begin();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     writer.AddNote(notes[i]);  // before the first event it belongs to none
-    writer.BeginEvent(entries[i]);
+    (writer.*begin)(entries[i]);
     if (i % 3 == 0) writer.AddNote(notes[i]);
   }
   writer.End();
@@ -168,8 +170,8 @@ TEST(CalendarWriter, QuickEventsAsPlainOnes) {
   notes.resize(entries.size());
   for (const CalendarForm form : {CalendarForm::kFile, CalendarForm::kStoredItems}) {
     SCOPED_TRACE(form == CalendarForm::kFile ? "file" : "stored items");
-    const std::string quick = Calendar(EventPath::kQuick, form, entries, notes);
-    const std::string plain = Calendar(EventPath::kPlain, form, entries, notes);
+    const std::string quick = Calendar(&CalendarWriter::BeginEvent, form, entries, notes);
+    const std::string plain = Calendar(&CalendarWriter::BeginPlainEvent, form, entries, notes);
     ASSERT_GT(plain.size(), 4000U * 150);
     ASSERT_NE(plain.find("-13@tagesblick"), std::string::npos);  // the alike entries were counted
     // The first difference, with some context, rather than two huge strings.
