@@ -146,7 +146,7 @@ std::string_view LastLineBytes(const ListFile& file);
 bool ReadRawBytes(ListFile& file, std::string_view& bytes);
 
 // Every byte of the file not read yet, all at once; the file is then at its
-// end. For a stream that is to be read more than once.
+// end.
 std::string TakeUnreadBytes(ListFile& file);
 
 // Positions the file at its top again, as if just opened. False when the
