@@ -10,7 +10,6 @@
 #include "calendar/day_of_year.h"
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
-#include "text/failure.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
@@ -142,12 +141,9 @@ std::vector<YearDiffers> ListLinesWithOtherYears(const ContactDates& dates, std:
   ListLine line;
   while (ReadListLine(file, line)) {
     if (IsUndated(line)) continue;
-    DateFields fields;
-    try {
-      fields = ReadDateFields(line);
-    } catch (const Failure&) {
-      continue;  // the list's own check names it
-    }
+    const std::optional<DateFields> read = TryReadDateFields(line);
+    if (!read) continue;  // the list's own check names it
+    const DateFields fields = *read;
     if (fields.month < 1 || fields.month > 12 || fields.day < 1 || fields.day > 31) continue;
     const auto beforeDay = [&fields](const ContactDay& date) {
       return std::tuple<int, int>(date.month, date.day) < std::tuple<int, int>(fields.month, fields.day);

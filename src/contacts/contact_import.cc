@@ -8,7 +8,6 @@
 
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
-#include "text/failure.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
@@ -57,10 +56,8 @@ std::vector<ListKey> ListKeys(std::string_view bytes) {
   ListLine line;
   while (ReadListLine(file, line)) {
     if (IsUndated(line)) continue;
-    try {
-      const DateFields fields = ReadDateFields(line);
-      keys.push_back(ListKey{fields.month, fields.day, ListTextAsShown(line.text)});
-    } catch (const Failure&) {
+    if (const std::optional<DateFields> fields = TryReadDateFields(line)) {
+      keys.push_back(ListKey{fields->month, fields->day, ListTextAsShown(line.text)});
     }
   }
   std::sort(keys.begin(), keys.end());

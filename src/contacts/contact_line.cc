@@ -7,7 +7,6 @@
 #include "console/code_page_437.h"
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
-#include "text/failure.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -66,12 +65,9 @@ bool ReadsBackAs(std::string_view line, int day, int month, int year, std::strin
   ListFile file = ListFileFromBytes(std::string(line));
   ListLine read;
   if (!ReadListLine(file, read) || IsUndated(read)) return false;
-  DateFields fields;
-  try {
-    fields = ReadDateFields(read);
-  } catch (const Failure&) {
-    return false;
-  }
+  const std::optional<DateFields> readFields = TryReadDateFields(read);
+  if (!readFields) return false;
+  const DateFields fields = *readFields;
   const bool yearRight = year > 0 ? fields.birthYear == year : fields.birthYear <= 0;
   return fields.day == day && fields.month == month && yearRight &&
          read.text == encodedText.substr(0, LengthOfFirstCharacters(encodedText, kTextCharacters));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "text/failure.h"
 #include "text/number_from_text.h"
 #include "text/rounding.h"
 
@@ -98,6 +99,14 @@ DateFields ReadDateFields(const ListLine& line) {
   }
   return DateFields{Field(Columns(line.columns, 1, 2)), Field(Columns(line.columns, 4, 2)),
                     Field(Columns(line.columns, 7, 4))};
+}
+
+std::optional<DateFields> TryReadDateFields(const ListLine& line) {
+  try {
+    return ReadDateFields(line);
+  } catch (const Failure&) {
+    return std::nullopt;
+  }
 }
 
 DateFields DateFieldsByRules(const ListLine& line) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "entries/line_scan.h"
@@ -28,6 +29,10 @@ inline bool IsUndated(const ListLine& line) { return !line.columns.empty() && li
 // Reads the fields; a field the line does not reach, or without a number,
 // reads as 0. Throws error 6 or 13 for a field that the number rules refuse.
 DateFields ReadDateFields(const ListLine& line);
+
+// ReadDateFields for a caller that asks only whether the date reads: nothing
+// where it throws.
+std::optional<DateFields> TryReadDateFields(const ListLine& line);
 
 // The fields of a line (its bytes from column 1) when each field is digits
 // alone or holds no digit and no "&", as in "05.03.1960 A" or "05.03. A";

@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -543,6 +545,34 @@ TEST(ImportMode, WindowsListIsRefusedUntilItIsUtf8) {
             "20.06.1970 K\xC3\xA4the Sch\xC3\xA4"
             "fer\r\n21.06.1970 Gro\xC3\x9F\r\n02.11.1985 Zo\xC3\xAB Brand\r\n99.12.\r\n");
   EXPECT_EQ(CheckOf(folder).out, "geb.kal: 4 Zeilen, keine Probleme\n");
+}
+
+// Each folder made for a new list is synced in its parent before the next
+// step, so that the list's name does not outlast the folder it is in.
+TEST(ImportMode, FoldersMadeForANewListAreSyncedInTheirParents) {
+  if (access("/usr/bin/strace", X_OK) != 0) return ToolMissing("strace (apt-get install strace)");
+  TempFolder folder;
+  folder.Write("k.vcf", "BEGIN:VCARD\nFN:Eva\nBDAY:--0517\nEND:VCARD\n");
+  const std::string trace = folder.path + "/../" + std::filesystem::path(folder.path).filename().string() + ".trace";
+  const auto result = RunCommand({"/usr/bin/strace", "-qq", "-y", "-o", trace, "-e", "trace=mkdirat,fsync",
+                                  TAGESBLICK_BINARY, "--vcard=k.vcf", "--datei", "neu/tief/geb.kal"},
+                                 folder.path, {"ASAN_OPTIONS=detect_leaks=0"});
+  const std::string calls = ReadWholeFile(trace);
+  std::filesystem::remove(trace);
+  EXPECT_EQ(result.exitStatus, 0) << result.err;
+  EXPECT_EQ(ReadWholeFile(folder.path + "/neu/tief/geb.kal"), "17.05. Eva\n");
+  // mkdirat(N</top>, "neu", 0700), then fsync(N</top>); the same in neu.
+  std::vector<std::string> lines;
+  std::istringstream in(calls);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_GE(lines.size(), 4U) << calls;
+  const auto is = [](const std::string& line, const std::string& call, const std::string& after) {
+    return line.starts_with(call + "(") && line.find(after) != std::string::npos;
+  };
+  EXPECT_TRUE(is(lines[0], "mkdirat", "<" + folder.path + ">, \"neu\"")) << calls;
+  EXPECT_TRUE(is(lines[1], "fsync", "<" + folder.path + ">)")) << calls;
+  EXPECT_TRUE(is(lines[2], "mkdirat", "<" + folder.path + "/neu>, \"tief\"")) << calls;
+  EXPECT_TRUE(is(lines[3], "fsync", "<" + folder.path + "/neu>)")) << calls;
 }
 
 }  // namespace

@@ -107,7 +107,8 @@ std::optional<DateFields> Fields(DateFields (*read)(const ListLine&), const List
 }
 
 // The columns of a line as the reader keeps them, with and without a year,
-// read the shortcut way and by the number rules alone.
+// read the shortcut way and by the number rules alone; TryReadDateFields
+// gives nothing exactly where the reading throws.
 TEST(ReadDateFields, ReadsWhatTheNumberRulesRead) {
   std::mt19937 random(1014);
   const std::string pool = "01234567890123456789.. &H;-+E";
@@ -124,6 +125,13 @@ TEST(ReadDateFields, ReadsWhatTheNumberRulesRead) {
     const std::optional<DateFields> read = Fields(ReadDateFields, line, fast);
     const std::optional<DateFields> byRules = Fields(DateFieldsByRules, line, rules);
     ASSERT_EQ(read.has_value(), byRules.has_value()) << line.columns;
+    const std::optional<DateFields> tried = TryReadDateFields(line);
+    ASSERT_EQ(tried.has_value(), read.has_value()) << line.columns;
+    if (tried) {
+      ASSERT_EQ(tried->day, read->day) << line.columns;
+      ASSERT_EQ(tried->month, read->month) << line.columns;
+      ASSERT_EQ(tried->birthYear, read->birthYear) << line.columns;
+    }
     if (!read) {
       ASSERT_EQ(fast, rules) << line.columns;
       continue;
