@@ -13,9 +13,9 @@
 #include <tuple>
 #include <utility>
 
+#include "contacts/contact_file.h"
 #include "contacts/contact_parts.h"
-#include "driver/block_reading.h"
-#include "driver/contact_file.h"
+#include "system/block_reading.h"
 #include "system/descriptor.h"
 #include "system/errno_text.h"
 #include "system/open_file.h"

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
+#include "contacts/contact_file.h"
 #include "contacts/contact_import.h"
-#include "driver/block_reading.h"
-#include "driver/contact_file.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
+#include "system/block_reading.h"
 #include "system/descriptor.h"
 #include "system/open_file.h"
 #include "system/read_write.h"

@@ -1,3 +1,3 @@
-#include "driver/platform.h"
+#include "driver/dispatch.h"
 
 int main(int argc, char** argv) { return tagesblick::TagesblickMain(argc, argv); }

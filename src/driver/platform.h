@@ -25,7 +25,4 @@ bool IsInteractive();
 // when SIGINT, SIGTERM or SIGHUP ends the wait (the program then ends the line and exits with status 1).
 void WaitForKey(bool restoreColours);
 
-// The entry point: reads the arguments, runs, returns the exit status.
-int TagesblickMain(int argc, char** argv);
-
 }  // namespace tagesblick

@@ -1,6 +1,6 @@
 // A vCard file read in parts on threads gives what reading it in turn from
 // a pipe gives, in any number of parts, also where no part can be joined.
-#include "driver/contact_file.h"
+#include "contacts/contact_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

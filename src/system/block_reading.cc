@@ -1,4 +1,4 @@
-#include "driver/block_reading.h"
+#include "system/block_reading.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
 // Reading in turn hands on the blocks before a read that fails, then the
 // failure with its errno.
-#include "driver/block_reading.h"
+#include "system/block_reading.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

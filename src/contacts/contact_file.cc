@@ -1,14 +1,13 @@
-#include "driver/contact_file.h"
+#include "contacts/contact_file.h"
 
 #include <sched.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <exception>
-#include <functional>
 #include <memory>
+#include <stop_token>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -16,7 +15,7 @@
 #include <vector>
 
 #include "contacts/contact_parts.h"
-#include "driver/block_reading.h"
+#include "system/block_reading.h"
 #include "system/open_file.h"
 #include "system/read_write.h"
 #include "system/system_error.h"
@@ -33,11 +32,12 @@ std::size_t PartsOfSize(off_t size, std::int64_t partedFrom) {
 }
 
 // Reads the bytes from `from` to `to` (or to the end of the file) into
-// `reading`, without moving the file's offset; ends early once `stop` is set.
-void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std::atomic<bool>& stop) {
+// `reading`, without moving the file's offset; ends early once a stop is
+// asked for.
+void ReadRange(int fd, off_t from, off_t to, ContactReading& reading, const std::stop_token& stop) {
   const auto buffer = std::make_unique_for_overwrite<char[]>(kBlock);
   for (off_t at = from; to == kToTheEnd || at < to;) {
-    if (stop.load(std::memory_order_relaxed)) return;
+    if (stop.stop_requested()) return;
     const std::size_t wanted = to == kToTheEnd ? kBlock : std::min(kBlock, static_cast<std::size_t>(to - at));
     const std::size_t got = ReadSomeAt(fd, buffer.get(), wanted, at);
     if (got == 0) return;
@@ -89,9 +89,8 @@ std::vector<off_t> PartStarts(int fd, off_t start, off_t end, std::size_t parts,
 }
 
 ContactReading ReadWhole(int fd, off_t start, int currentYear) {
-  const std::atomic<bool> never{false};
   ContactReading whole = ReadingFromStart(currentYear);
-  ReadRange(fd, start, kToTheEnd, whole, never);
+  ReadRange(fd, start, kToTheEnd, whole, std::stop_token{});
   FinishContactReading(whole);
   return whole;
 }
@@ -103,7 +102,7 @@ struct Part {
   std::exception_ptr failure;
 };
 
-void ReadPart(int fd, off_t from, off_t to, Part& part, const std::atomic<bool>& stop) {
+void ReadPart(int fd, off_t from, off_t to, Part& part, const std::stop_token& stop) {
   ReadRange(fd, from, to, part.reading, stop);
   if (to == kToTheEnd) {
     FinishContactReading(part.reading);
@@ -111,34 +110,6 @@ void ReadPart(int fd, off_t from, off_t to, Part& part, const std::atomic<bool>&
     part.endsBetweenCards = EndsBetweenCards(part.reading);
   }
 }
-
-// Joins the threads however the reading here ends.
-class PartThreads {
- public:
-  PartThreads() = default;
-  PartThreads(const PartThreads&) = delete;
-  PartThreads& operator=(const PartThreads&) = delete;
-  ~PartThreads() { JoinAll(); }
-
-  void Start(std::function<void()> work) { threads.emplace_back(std::move(work)); }
-
-  // Tells the threads to end after the block they are in, and waits for them.
-  void StopAll() {
-    stop = true;
-    JoinAll();
-  }
-
-  void JoinAll() {
-    for (std::thread& thread : threads) thread.join();
-    threads.clear();
-  }
-
-  const std::atomic<bool>& StopFlag() const { return stop; }
-
- private:
-  std::atomic<bool> stop{false};
-  std::vector<std::thread> threads;
-};
 
 // Every part but the first read on a thread of its own, each from a card's
 // start as if the file began there. Where a part does not end between cards
@@ -148,28 +119,26 @@ ContactReading ReadInParts(int fd, const std::vector<off_t>& starts, const Vcard
   parts[0].reading = ReadingFromStart(currentYear);
   for (std::size_t i = 1; i < parts.size(); ++i) parts[i].reading = ReadingFromCardStart(form, currentYear);
   const auto endOf = [&starts](std::size_t i) { return i + 1 < starts.size() ? starts[i + 1] : kToTheEnd; };
-  PartThreads threads;
+  // After the parts they fill: leaving here early, by a failure too, asks
+  // each thread to stop after its block and waits for it first.
+  std::vector<std::jthread> threads;
+  threads.reserve(parts.size() - 1);
   try {
     for (std::size_t i = 1; i < parts.size(); ++i) {
-      threads.Start([&, i] {
+      threads.emplace_back([&, i](const std::stop_token& stop) {
         try {
-          ReadPart(fd, starts[i], endOf(i), parts[i], threads.StopFlag());
+          ReadPart(fd, starts[i], endOf(i), parts[i], stop);
         } catch (...) {
           parts[i].failure = std::current_exception();
         }
       });
     }
   } catch (const std::system_error&) {
-    threads.StopAll();
+    threads.clear();
     return ReadWhole(fd, starts[0], currentYear);
   }
-  try {
-    ReadPart(fd, starts[0], endOf(0), parts[0], threads.StopFlag());
-  } catch (...) {
-    threads.StopAll();
-    throw;
-  }
-  threads.JoinAll();
+  ReadPart(fd, starts[0], endOf(0), parts[0], std::stop_token{});
+  for (std::jthread& thread : threads) thread.join();
   for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
     if (!parts[i].endsBetweenCards) return ReadWhole(fd, starts[0], currentYear);
   }
