@@ -448,7 +448,7 @@ bool HoldsHighByte(std::string_view bytes) {
   std::uint64_t any = 0;
   for (; at + 8 <= bytes.size(); at += 8) any |= LoadWord(bytes.data() + at);
   for (; at < bytes.size(); ++at) any |= static_cast<unsigned char>(bytes[at]);
-  return (any & kHighBits) != 0 || (any & 0x80) != 0;
+  return (any & kHighBits) != 0;  // the last few bytes in the lowest byte
 }
 
 // What only the whole file tells, gathered in a first pass over its bytes:
