@@ -23,6 +23,7 @@
 #include "driver/list_place.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
+#include "entries/list_check.h"
 #include "entries/list_file.h"
 #include "entries/not_shown.h"
 #include "ical/calendar_writer.h"
@@ -110,7 +111,7 @@ struct Export {
 
   // Leaves out a line that the listing never shows because of a refused
   // colour code, its own or one above it on its day; false for any other.
-  bool LeftOutForColour(const ListLine& line, const LineFate& fate, const DateFields& fields) {
+  bool LeftOutForColour(const ListLine& line, std::size_t number, const LineFate& fate, const DateFields& fields) {
     if (fate.commonDay == 0 && fate.leapDay == 0) return false;
     if (!IsUndated(line)) pieceBirthYear = fields.birthYear;
     std::optional<Failure> refused;
@@ -121,13 +122,13 @@ struct Export {
       const std::string afterText = pieceBirthYear > 0 ? NumberText(Wrap16(year - pieceBirthYear)) + " " : " ";
       refused = RefusedColourCode(line.text + afterText);
       if (!refused) return false;
-      colourLine = line.number;
+      colourLine = number;
       colourCommonDay = fate.commonDay;
       colourLeapDay = fate.leapDay;
     }
     writer.EndEvent();                 // a note's event stays as it was, shown up to the note
     if (IsUndated(line)) return true;  // notes are not named
-    LeaveOut(line.number, [&] {
+    LeaveOut(number, [&] {
       if (refused) return ColourEndsListingReason(line.text, *refused, fate.commonDay, fate.leapDay);
       return "steht am Tag von Zeile " + std::to_string(colourLine) +
              " hinter ihr, an der die Anzeige abbricht; der Eintrag erscheint nie";
@@ -147,42 +148,43 @@ struct Export {
     if (named.size() > kNamedLines) named.pop_back();
   }
 
-  // `reachedBefore` and `reached`: the day each kind of year's listing had
-  // reached before this line and with it.
-  void Take(const ListLine& line, const LineFate& fate, const DateFields& fields, const Reached& reachedBefore,
-            const Reached& reached) {
-    if (fate.failure) TakeBackLostEvents(fate, line.number);
-    if (LeftOutForColour(line, fate, fields)) return;
+  // `number`: the line's, as an editor counts lines. `reachedBefore` and
+  // `reached`: the day each kind of year's listing had reached before this
+  // line and with it.
+  void Take(const ListLine& line, std::size_t number, const LineFate& fate, const DateFields& fields,
+            const Reached& reachedBefore, const Reached& reached) {
+    if (fate.failure) TakeBackLostEvents(fate, number);
+    if (LeftOutForColour(line, number, fate, fields)) return;
     if (IsUndated(line)) {
       writer.AddNote(line.wholeText);  // nothing without an open event
       return;
     }
     writer.EndEvent();
     if (fate.failure) {
-      failedLine = line.number;
-      return LeaveOut(line.number, [&] { return EndsListingReason(line.columns, fate); });
+      failedLine = number;
+      return LeaveOut(number, [&] { return EndsListingReason(line.columns, fate); });
     }
     if (IsEmptyLine(line)) return;
     const CalendarEntry entry{fate.commonDay, fate.leapDay, fields.day, fields.month, fields.birthYear, line.wholeText};
-    HeldEvent event{calendar.output.Size(), fate.commonDay, fate.leapDay, line.number};
+    HeldEvent event{calendar.output.Size(), fate.commonDay, fate.leapDay, number};
     if (writer.BeginEvent(entry)) {
       ++events;
       Hold(event);
-      if (listed) listed->push_back(ListedEntryOf(line.number, fate.commonDay, fate.leapDay, line.wholeText, scratch));
+      if (listed) listed->push_back(ListedEntryOf(number, fate.commonDay, fate.leapDay, line.wholeText, scratch));
     } else if (!endMark && DatedPastEveryYear(fields)) {
-      endMark = NamedLine{line.number, WrittenDate(line.columns)};  // harmless while no entry follows
+      endMark = NamedLine{number, WrittenDate(line.columns)};  // harmless while no entry follows
     } else if (failedLine != 0) {
-      LeaveOut(line.number, [&] {
+      LeaveOut(number, [&] {
         return "steht hinter Zeile " + std::to_string(failedLine) +
                ", an der die Anzeige abbricht; der Eintrag erscheint nie";
       });
     } else if (endMark) {
-      LeaveOut(line.number, [&] { return BehindEndMarkReason(*endMark); });
+      LeaveOut(number, [&] { return BehindEndMarkReason(*endMark); });
     } else {
-      LeaveOut(line.number, [&] { return NotShownReason(line, fate, fields); });
+      LeaveOut(number, [&] { return NotShownReason(line, fate, fields); });
     }
-    if (reached.common != reachedBefore.common) commonHolder = {line.number, WrittenDate(line.columns)};
-    if (reached.leap != reachedBefore.leap) leapHolder = {line.number, WrittenDate(line.columns)};
+    if (reached.common != reachedBefore.common) commonHolder = {number, WrittenDate(line.columns)};
+    if (reached.leap != reachedBefore.leap) leapHolder = {number, WrittenDate(line.columns)};
   }
 
   // A line shown in neither kind of year or in one only: the only two
@@ -305,10 +307,14 @@ std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& f
   LineFates fates;
   ListLine line;
   DateFields fields;
+  // Lines are named as --pruefen names them.
+  file.keepLineBytes = true;
+  EditorLines editor;
   while (ReadListLine(file, line)) {
+    const std::size_t number = TakeEditorLine(editor, LastLineBytes(file));
     const Reached before{fates.common.reach, fates.leap.reach};
     const LineFate fate = fates.Next(line, fields);
-    done.Take(line, fate, fields, before, {fates.common.reach, fates.leap.reach});
+    done.Take(line, number, fate, fields, before, {fates.common.reach, fates.leap.reach});
   }
   std::string summary = Summary(done, setup.listFilePath);
   if (contacts) {

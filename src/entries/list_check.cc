@@ -546,12 +546,12 @@ std::size_t TakeLines(ListFile& file, Checker& checker, const FileTally& tally) 
   // The reader ends at a byte 26, so only a file without one ends with its last line.
   const bool endsAtLastLine = !tally.byte26Line;
   ListLine line;
-  std::size_t editorLine = 1;
+  EditorLines editor;
   std::size_t lastReaderLine = 0;
   while (ReadListLine(file, line)) {
     const std::string_view bytes = LastLineBytes(file);
+    const std::size_t editorLine = TakeEditorLine(editor, bytes);
     checker.Take(line, PlaceOf(bytes, editorLine, file.lineEnds, endsAtLastLine && file.inputEnded));
-    editorLine += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
     lastReaderLine = line.number;
   }
   return lastReaderLine;
@@ -609,9 +609,22 @@ ListCheck CheckListFile(ListFile& file, Int16 year) {
   return check;
 }
 
+namespace {
+
+std::size_t LineFeeds(std::string_view bytes) {
+  return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+}
+
+}  // namespace
+
 std::size_t EditorLineCount(std::string_view bytes) {
-  const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  return ends + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+  return LineFeeds(bytes) + (bytes.empty() || bytes.back() == '\n' ? 0 : 1);
+}
+
+std::size_t TakeEditorLine(EditorLines& lines, std::string_view lineBytes) {
+  const std::size_t line = lines.next;
+  lines.next += LineFeeds(lineBytes);
+  return line;
 }
 
 std::string ListProblemLine(const ListProblem& problem, const std::string& path) {

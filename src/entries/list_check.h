@@ -72,6 +72,18 @@ ListCheck CheckListFile(ListFile& file, Int16 year);
 // one included.
 std::size_t EditorLineCount(std::string_view bytes);
 
+// The lines the listing's reader reads, numbered as an editor numbers them
+// (by LF, from 1): in a DOS list a lone LF runs two of them into one line of
+// the reader, and a lone CR ends a line the editor carries on.
+struct EditorLines {
+  std::size_t next = 1;  // where the line read next begins
+};
+
+// The editor's number of the line the reader read last, whose bytes are
+// `lineBytes` (LastLineBytes of a file read with ListFile::keepLineBytes);
+// the line after it is made next.
+std::size_t TakeEditorLine(EditorLines& lines, std::string_view lineBytes);
+
 // The check's report: "PATH:N: Problem: ..." or "PATH:N: Hinweis: ..." for
 // each, as editors read them, then a summary line naming `path`.
 std::string ListCheckReport(const ListCheck& check, const std::string& path);

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -293,6 +295,41 @@ TEST(RunIcs, ReasonsAsThePruefenReportGivesThem) {
     ++named;
   }
   EXPECT_EQ(named, 5U);
+}
+
+// In a DOS list, lines added with `echo >>` end in a lone LF and run into
+// the next line of the reader, and a lone CR splits an editor's line in
+// two: a line left out is still named by the number --pruefen gives it, as
+// an editor counts lines, with --pruefen's reason.
+TEST(RunIcs, LeftOutLinesNamedAsThePruefenReportNamesThem) {
+  struct Case {
+    const char* list;
+    const char* leftOut;  // the summary's names of the lines left out
+  };
+  for (const Case& c : {
+           Case{"10.05. A\r\n20.06. B\n21.06. C\n22.06. D\r\n01.03. E\r\n99.12.\r\n", "Zeile 5"},
+           Case{"10.05. A\r\n01.01. X\n02.01. Y\r\n20.06. B\r\n01.03. E\r\n99.12.\r\n", "Zeile 2, Zeile 5"},
+           Case{"10.05. A\r\n20.06. B\r21.06. C\r\n01.03. E\r\n99.12.\r\n", "Zeile 3"},
+       }) {
+    SCOPED_TRACE(c.list);
+    TempFolder folder;
+    const std::string path = folder.Write("geb.kal", c.list);
+    const Exported result = Export(path);
+    const auto check = testing::RunTagesblick({"--pruefen", "--datum=01.01.2026"}, folder.path);
+    EXPECT_NE(result.summary.find(std::string(" ausgelassen (") + c.leftOut + ")"), std::string::npos)
+        << result.summary;
+    std::istringstream summary(result.summary);
+    std::size_t named = 0;
+    for (std::string line; std::getline(summary, line);) {
+      if (line.starts_with(path + ": ")) continue;  // the counts
+      const std::size_t colon = line.find(": ", path.size() + 1);
+      const std::string number = line.substr(path.size() + 1, colon - path.size() - 1);
+      const std::string problem = "geb.kal:" + number + ": Problem: " + line.substr(colon + 2) + "\n";
+      EXPECT_NE(check.out.find(problem), std::string::npos) << problem << check.out;
+      ++named;
+    }
+    EXPECT_EQ(named, static_cast<std::size_t>(std::count(c.leftOut, c.leftOut + std::strlen(c.leftOut), ',') + 1));
+  }
 }
 
 // A date the number rules refuse ends the listing with a failure report on

@@ -547,3 +547,53 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
 
 }  // namespace
 }  // namespace tagesblick
+
+namespace tagesblick {
+namespace {
+
+// The mode run in-process, its list, input and output handed in, gives what
+// the program gives on the command line: the same status, message and bytes.
+TEST(RunSort, InProcessAsOnTheCommandLine) {
+  struct Case {
+    const char* name;
+    std::string list;
+    bool fromStandardInput;
+  };
+  const Case cases[] = {
+      {"list file, shuffled", kShuffled, false},
+      {"list file, in order", kSorted, false},
+      {"standard input, shuffled", kShuffled, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder process;
+    const std::string processPath = process.Write("geb.kal", c.list);
+    const std::string command = c.fromStandardInput ? "exec \"$0\" --sortieren --datei - < geb.kal"
+                                                    : "exec \"$0\" --sortieren --datei \"$PWD/geb.kal\"";
+    const ProcessResult want = RunCommand({"/bin/sh", "-c", command, TAGESBLICK_BINARY}, process.path);
+
+    TempFolder inProcess;
+    // The same absolute path in both messages: the folders' names differ.
+    const std::string path = inProcess.Write("geb.kal", c.list);
+    const int input = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(input, 0);
+    const int output = open((inProcess.path + "/ausgabe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(output, 0);
+    const SortRun run = RunSort(c.fromStandardInput ? "-" : path, input, output, std::chrono::milliseconds{100});
+    close(input);
+    close(output);
+
+    EXPECT_EQ(run.exitStatus, want.exitStatus);
+    std::string message = want.err;
+    for (std::size_t at = 0; (at = message.find(process.path, at)) != std::string::npos;) {
+      message.replace(at, process.path.size(), inProcess.path);
+    }
+    EXPECT_EQ(run.message, message);
+    EXPECT_EQ(ReadWholeFile(inProcess.path + "/ausgabe"), want.out);
+    EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(processPath));
+    EXPECT_EQ(ReadWholeFile(path), c.fromStandardInput ? c.list : kSorted);
+  }
+}
+
+}  // namespace
+}  // namespace tagesblick
