@@ -255,10 +255,6 @@ struct Export {
   }
 };
 
-std::string Counted(std::size_t count, const char* one, const char* many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 // A line for each line left out that is named, as --pruefen names it, then
 // the counts.
 std::string Summary(const Export& done, const std::string& path) {

@@ -163,8 +163,7 @@ struct BatchEnds {
 // bytes before `size`; and before the last one if the line after its last
 // line end might not begin as regular, or with byte 26, which ends the file.
 // The byte before `at` must stand in the buffer too: from 0 no block is
-// classed.
-// AVX2 does it where the processor has it.
+// classed. AVX2 does it where the processor has it.
 BatchEnds LineEndsOfBlocks(const char* bytes, std::size_t at, std::size_t size, bool dos, std::uint32_t* ends);
 
 // LineEndsOfBlocks as a processor without AVX2 runs it (SSE2 where the

@@ -146,8 +146,7 @@ std::string_view LastLineBytes(const ListFile& file);
 bool ReadRawBytes(ListFile& file, std::string_view& bytes);
 
 // Every byte of the file not read yet, all at once; the file is then at its
-// end. For the check, which needs each line's bytes beside what the reader
-// makes of them.
+// end.
 std::string TakeUnreadBytes(ListFile& file);
 
 // Positions the file at its top again, as if just opened. False when the
