@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/code_page_437.h"
-#include "system/open_file.h"
+#include "system/folder.h"
 #include "system/system_error.h"
 
 namespace tagesblick {
@@ -120,7 +120,7 @@ std::string KeeperFailureLine(const std::string& path, const Failure& failure, c
     why = failure.reason;
   } else if (FolderRefuses(failure)) {
     const int error = failure.systemError != 0 ? failure.systemError : ENOENT;
-    why = SystemErrorReason(SystemError{error, SystemStep::kOpen, path, FolderOf(path)});
+    why = SystemErrorReason(SystemError{error, SystemStep::kOpen, path, FolderOfPath(path)});
   } else if (failure.systemError != 0) {
     why = SystemErrorText(failure.systemError);
   } else {

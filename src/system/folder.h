@@ -1,7 +1,9 @@
 // A folder opened once, and every later step in it by a plain name relative
 // to its descriptor: a folder renamed or swapped for a symbolic link
 // meanwhile cannot lead a step elsewhere. Each call returns 0 or the errno
-// of its refusal.
+// of its refusal rather than throwing: the callers tell ENOENT, EEXIST and
+// an unsupported rename exchange apart to fall back, name their own
+// failure place, and let cleanup steps fail quietly.
 #pragma once
 
 #include <sys/stat.h>

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "system/folder.h"
 #include "system/system_error.h"
 
 namespace tagesblick {
@@ -17,18 +18,12 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-std::string FolderOf(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 Descriptor OpenForReading(const std::string& path) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd >= 0) return Descriptor(fd);
   const int error = errno;
   std::string folder;
-  if (error == ENOENT && !IsFolder(FolderOf(path))) folder = FolderOf(path);
+  if (error == ENOENT && !IsFolder(FolderOfPath(path))) folder = FolderOfPath(path);
   ThrowSystemErrorNumber(error, SystemStep::kOpen, path, folder);
 }
 

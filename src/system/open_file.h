@@ -53,7 +53,4 @@ bool PathStatus(const std::string& path, struct stat& status);
 // may be tried. Anything else there, readable or not, counts as present.
 bool PathIsMissing(const std::string& path);
 
-// The folder that holds `path`: "." for a bare name, "/" at the root.
-std::string FolderOf(const std::string& path);
-
 }  // namespace tagesblick

@@ -10,9 +10,12 @@
 #include "entries/list_file.h"
 #include "keeping/list_order.h"
 #include "keeping/list_pieces.h"
+#include "support/vcard_card.h"
 
 namespace tagesblick {
 namespace {
+
+using testing::Card;
 
 constexpr int kYear = 2025;
 
@@ -22,8 +25,6 @@ ContactSource SourceOf(const std::string& name, const std::string& vcard) {
   for (Contact& contact : ContactsFromVcard(vcard)) AddContact(source, std::move(contact), kYear);
   return source;
 }
-
-std::string Card(const std::string& body) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n"; }
 
 TEST(PlanImport, NewLinesInDateOrderAndEachOnce) {
   const std::vector<ContactSource> sources = {

@@ -13,10 +13,12 @@
 
 #include "support/contact_source_text.h"
 #include "support/recoded_text.h"
+#include "support/vcard_card.h"
 
 namespace tagesblick {
 namespace {
 
+using testing::Card;
 using testing::ContactSourceText;
 using testing::Utf16WithMark;
 using testing::WithCrLineEnds;
@@ -24,8 +26,6 @@ using testing::WithCrLineEnds;
 constexpr int kYear = 2025;
 
 VcardForm FormOf(std::string_view bytes) { return VcardFormOf(bytes, true).value_or(VcardForm{}); }
-
-std::string Card(const std::string& lines) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + lines + "END:VCARD\r\n"; }
 
 std::string ReadWhole(std::string_view bytes) {
   ContactReading reading = ReadingFromStart(kYear);

@@ -7,15 +7,14 @@
 #include <vector>
 
 #include "support/recoded_text.h"
+#include "support/vcard_card.h"
 
 namespace tagesblick {
 namespace {
 
+using testing::Card;
 using testing::Utf16WithMark;
 using testing::WithCrLineEnds;
-
-// One card with the lines `body` (CR LF ends), between BEGIN and END.
-std::string Card(const std::string& body) { return "BEGIN:VCARD\r\nVERSION:3.0\r\n" + body + "END:VCARD\r\n"; }
 
 // A card's events as "Jahrestag 12.6.2005", in order.
 std::vector<std::string> EventsOf(const Contact& contact) {

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
@@ -20,6 +19,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+
+#include "support/process.h"
 
 namespace tagesblick {
 namespace {
@@ -550,21 +551,10 @@ TEST(PassOverCommonLines, EndOfFileMarkNearTheEndOfABatch) {
   }
 }
 
-// A folder under the test's temporary directory, removed at the end.
-class ListFileOnDisk : public testing::Test {
+// A folder of the test's own, removed at the end.
+class ListFileOnDisk : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = testing::TempDir() + "listfileXXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::string Write(const std::string& name, const std::string& bytes) {
-    const std::string path = folder_ + "/" + name;
-    std::ofstream(path, std::ios::binary) << bytes;
-    return path;
-  }
+  std::string Write(const std::string& name, const std::string& bytes) { return temp_.Write(name, bytes); }
 
   // A lock held through the whole open is waited for only briefly.
   static Failure OpenFailure(const std::string& path) {
@@ -578,7 +568,8 @@ class ListFileOnDisk : public testing::Test {
     return {};
   }
 
-  std::string folder_;
+  const testing::TempFolder temp_;
+  const std::string folder_ = temp_.path;
 };
 
 TEST_F(ListFileOnDisk, OpensReadOnlyAndRewinds) {

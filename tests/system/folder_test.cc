@@ -22,6 +22,7 @@ TEST(FolderOfPath, FolderAndNameOfAPath) {
   } cases[] = {
       {"geb.kal", ".", "geb.kal"},
       {"daten/geb.kal", "daten", "geb.kal"},
+      {"a/b/geb.kal", "a/b", "geb.kal"},
       {"/geb.kal", "/", "geb.kal"},
       {"/home/anna/.config/tagesblick/geb.kal", "/home/anna/.config/tagesblick", "geb.kal"},
       {"daten/", "daten", ""},

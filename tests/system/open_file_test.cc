@@ -65,11 +65,5 @@ TEST(PositionOf, AFileHasOneAPipeNone) {
   EXPECT_FALSE(SeekTo(in.Get(), 0));
 }
 
-TEST(FolderOf, BareNameRootAndDeeper) {
-  EXPECT_EQ(FolderOf("geb.kal"), ".");
-  EXPECT_EQ(FolderOf("/geb.kal"), "/");
-  EXPECT_EQ(FolderOf("a/b/geb.kal"), "a/b");
-}
-
 }  // namespace
 }  // namespace tagesblick
