@@ -276,6 +276,23 @@ TEST(RunIcs, SummaryNamesTheLeftOutLinesWithTheirReasons) {
   EXPECT_EQ(result.summary, expected);
 }
 
+// Each reason line of the export's summary ("PATH:N: reason") must stand in
+// --pruefen's report as "geb.kal:N: Problem: reason"; gives how many there were.
+std::size_t ReasonsFoundInTheCheck(const std::string& exportSummary, const std::string& path,
+                                   const std::string& checkReport) {
+  std::istringstream summary(exportSummary);
+  std::size_t named = 0;
+  for (std::string line; std::getline(summary, line);) {
+    if (line.starts_with(path + ": ")) continue;  // the counts
+    const std::size_t colon = line.find(": ", path.size() + 1);
+    const std::string number = line.substr(path.size() + 1, colon - path.size() - 1);
+    const std::string problem = "geb.kal:" + number + ": Problem: " + line.substr(colon + 2) + "\n";
+    EXPECT_NE(checkReport.find(problem), std::string::npos) << problem << checkReport;
+    ++named;
+  }
+  return named;
+}
+
 // The reasons are --pruefen's own words for the same lines.
 TEST(RunIcs, ReasonsAsThePruefenReportGivesThem) {
   const std::string list =
@@ -284,17 +301,7 @@ TEST(RunIcs, ReasonsAsThePruefenReportGivesThem) {
   const std::string path = folder.Write("geb.kal", list);
   const Exported result = Export(path);
   const auto check = testing::RunTagesblick({"--pruefen", "--datum=01.01.2026"}, folder.path);
-  std::istringstream summary(result.summary);
-  std::size_t named = 0;
-  for (std::string line; std::getline(summary, line);) {
-    if (line.starts_with(path + ": ")) continue;  // the counts
-    const std::size_t colon = line.find(": ", path.size() + 1);
-    const std::string number = line.substr(path.size() + 1, colon - path.size() - 1);
-    const std::string problem = "geb.kal:" + number + ": Problem: " + line.substr(colon + 2) + "\n";
-    EXPECT_NE(check.out.find(problem), std::string::npos) << problem << check.out;
-    ++named;
-  }
-  EXPECT_EQ(named, 5U);
+  EXPECT_EQ(ReasonsFoundInTheCheck(result.summary, path, check.out), 5U);
 }
 
 // In a DOS list, lines added with `echo >>` end in a lone LF and run into
@@ -318,16 +325,7 @@ TEST(RunIcs, LeftOutLinesNamedAsThePruefenReportNamesThem) {
     const auto check = testing::RunTagesblick({"--pruefen", "--datum=01.01.2026"}, folder.path);
     EXPECT_NE(result.summary.find(std::string(" ausgelassen (") + c.leftOut + ")"), std::string::npos)
         << result.summary;
-    std::istringstream summary(result.summary);
-    std::size_t named = 0;
-    for (std::string line; std::getline(summary, line);) {
-      if (line.starts_with(path + ": ")) continue;  // the counts
-      const std::size_t colon = line.find(": ", path.size() + 1);
-      const std::string number = line.substr(path.size() + 1, colon - path.size() - 1);
-      const std::string problem = "geb.kal:" + number + ": Problem: " + line.substr(colon + 2) + "\n";
-      EXPECT_NE(check.out.find(problem), std::string::npos) << problem << check.out;
-      ++named;
-    }
+    const std::size_t named = ReasonsFoundInTheCheck(result.summary, path, check.out);
     EXPECT_EQ(named, static_cast<std::size_t>(std::count(c.leftOut, c.leftOut + std::strlen(c.leftOut), ',') + 1));
   }
 }
