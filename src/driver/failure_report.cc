@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <string_view>
 
-#include "console/code_page_437.h"
 #include "system/folder.h"
 #include "system/system_error.h"
+#include "text/code_page_437.h"
 #include "text/standard_input.h"
 
 namespace tagesblick {

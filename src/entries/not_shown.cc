@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "calendar/day_of_year.h"
-#include "console/code_page_437.h"
 #include "text/ascii.h"
+#include "text/code_page_437.h"
 #include "text/number_text.h"
 
 namespace tagesblick {
