@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "text/ascii.h"
 #include "text/number_from_text.h"
 #include "text/rounding.h"
 
@@ -11,8 +12,6 @@ namespace {
 
 constexpr std::size_t kCodeWidth = 10;  // characters a code is read from
 constexpr std::size_t kPlainCodeDigits = 4;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool ClosesCode(std::string_view text, std::size_t p) { return p < text.size() && (text[p] == ';' || text[p] == 'm'); }
 
@@ -47,7 +46,7 @@ std::optional<Failure> ForEachVisibleRun(std::string_view text, OnVisible&& onVi
 ColourCode ColourCodeByNumberRules(std::string_view text, std::size_t at) {
   std::int32_t value = 0;
   std::size_t end = at;
-  for (; end < text.size() && end - at < kPlainCodeDigits && IsDigit(text[end]); ++end) {
+  for (; end < text.size() && end - at < kPlainCodeDigits && IsAsciiDigit(text[end]); ++end) {
     value = value * 10 + (text[end] - '0');
   }
   if (end > at && ClosesCode(text, end)) return {static_cast<Int16>(value), end};
