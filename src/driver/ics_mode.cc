@@ -32,6 +32,7 @@
 #include "system/system_error.h"
 #include "text/failure.h"
 #include "text/number_text.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {
@@ -258,7 +259,7 @@ struct Export {
 // A line for each line left out that is named, as --pruefen names it, then
 // the counts.
 std::string Summary(const Export& done, const std::string& path) {
-  const std::string name = path == kStandardInputPath ? std::string("Standardeingabe") : path;
+  const std::string name = InputName(path);
   std::string summary;
   for (const LeftOutLine& left : done.named)
     summary += name + ":" + std::to_string(left.line) + ": " + left.reason + "\n";
@@ -378,7 +379,7 @@ int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
   CloseListFile(file);
   if (!exported) {
     target.output.Clear();  // what is not written yet of a calendar that failed stays back
-    summary = KeeperFailureLine(ListName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n";
+    summary = KeeperFailureLine(InputName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n";
     return kExitFailure;
   }
   // A card that could not be read is named after the summary, and fails

@@ -23,11 +23,11 @@
 #include "system/system_error.h"
 #include "text/failure.h"
 #include "text/number_text.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {
 
-constexpr std::string_view kStandardStream = "-";
 constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
 
 void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
@@ -44,8 +44,6 @@ struct ListIdentity {
   bool exists = false;
   struct stat status {};
 };
-
-std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
 
 // A refused read of a vCard file or of the list on standard input, named
 // for its message; the file is named as the user gave it.
@@ -70,10 +68,10 @@ Descriptor OpenSource(const std::string& path, const ListIdentity& list) {
 }
 
 ContactSource ReadSource(const std::string& path, const ListIdentity& list, int currentYear) {
-  const std::string name = SourceName(path);
+  const std::string name = InputName(path);
   ContactSource source;
   ReadNamed(name, [&] {
-    if (path == kStandardStream) {
+    if (path == kStandardInputPath) {
       source = ContactsOfFile(STDIN_FILENO, currentYear);
     } else {
       const Descriptor file = OpenSource(path, list);
@@ -111,7 +109,7 @@ void SaySummaries(const std::vector<ContactSource>& sources, const ImportPlan& p
 // standard output, whether or not anything was added; no file is written.
 int MergeStandardStreams(std::vector<ContactSource>& sources) {
   std::string list;
-  ReadNamed("Standardeingabe", [&list] {
+  ReadNamed(std::string(kStandardInputName), [&list] {
     ReadBlocksInTurn(STDIN_FILENO, kReadBlock, [&list](std::string_view bytes) { list.append(bytes); });
   });
   const ImportPlan plan = PlanImport(list, sources);
@@ -120,9 +118,9 @@ int MergeStandardStreams(std::vector<ContactSource>& sources) {
   const std::string merged = plan.newLines.empty() ? list : MergedListBytes(list, plan.newLines, plan.newLineDates);
   // A refused list still goes through unchanged, so that no pipe empties it.
   if (RefusesList(plan)) {
-    Say(WindowsListRefusal("Standardeingabe", false));
+    Say(WindowsListRefusal(std::string(kStandardInputName), false));
   } else {
-    SaySummaries(sources, plan, "Standardeingabe");
+    SaySummaries(sources, plan, std::string(kStandardInputName));
   }
   try {
     WriteAll(STDOUT_FILENO, merged);
@@ -153,8 +151,8 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
 }  // namespace
 
 int RunImportMode(const Invocation& invocation, const std::string& listFilePath, int currentYear) {
-  const bool toStandardOutput = listFilePath == kStandardStream;
-  const std::string listPath = toStandardOutput ? "Standardeingabe" : listFilePath;
+  const bool toStandardOutput = listFilePath == kStandardInputPath;
+  const std::string listPath = InputName(listFilePath);
   // Past a file size limit a write then fails with EFBIG, which is reported,
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);

@@ -14,11 +14,10 @@
 #include "system/read_write.h"
 #include "system/system_error.h"
 #include "text/failure.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {
-
-constexpr std::string_view kStandardStreams = "-";
 
 bool RewritesList(FailurePlace place) {
   switch (place) {
@@ -57,8 +56,8 @@ std::string FailureText(const std::string& name, const Failure& failure) {
 }  // namespace
 
 SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono::milliseconds lockWait) {
-  const bool streams = path == kStandardStreams;
-  const std::string name = streams ? "Standardeingabe" : path;
+  const bool streams = path == kStandardInputPath;
+  const std::string name = InputName(path);
   try {
     return {kExitSuccess, (streams ? SortListStream(inputFd, outputFd, name) : SortListFile(path, lockWait)) + "\n"};
   } catch (const Failure& failure) {
