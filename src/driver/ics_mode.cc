@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
-#include "driver/contact_folder.h"
+#include "contacts/contact_folder.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "driver/ics_contacts.h"
