@@ -8,15 +8,13 @@
 
 #include "entries/line_scan.h"
 #include "text/byte_words.h"
+#include "text/utf8.h"
 #include "text/vector_bytes.h"
 
 namespace tagesblick {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kBlock = 64;
-
-bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
 
 void TakeAfterByte26(FileTally& tally, std::string_view bytes) {
   for (const char c : bytes) {

@@ -13,6 +13,9 @@
 
 namespace tagesblick {
 
+// A byte that a line of nothing but blanks may hold.
+inline bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
+
 struct FileTally {
   EncodingJudgement encoding;  // of every line cut at LF, a byte order mark before the first left out
   std::size_t lineEnds = 0;    // LFs
