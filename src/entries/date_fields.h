@@ -126,8 +126,10 @@ inline Int16 DigitYear(const char* line) {
 // line, and for one shorter than ten bytes. Sixteen bytes or more are marked
 // all at once. `fields` is written whatever the line, with a month below
 // 256, so that a caller may use it before the shape is known; it is the
-// line's only where this gives true.
-inline bool CommonDateFields(std::string_view line, DateFields& fields) {
+// line's only where this gives true. Inlined always: in the pass over the
+// lines before the window it runs for every line, and a call would cost
+// more than the reading.
+[[gnu::always_inline]] inline bool CommonDateFields(std::string_view line, DateFields& fields) {
   static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
   if (line.size() < kDateColumns) return false;
   const unsigned marks =
