@@ -1,28 +1,16 @@
-// Coloured text: visible characters with colour sequences between them
-// (escape, one passed-over character, codes separated by ";", "m"). The
-// renderer consumes the sequences and selects console colours instead.
+// The renderer of coloured text: it consumes the colour sequences and
+// selects console colours instead.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "console/text_console.h"
-#include "text/failure.h"
+#include "text/coloured_text.h"
 
 namespace tagesblick {
-
-using ColouredText = std::string;
 
 // Writes the visible characters of `text`, applies its colour codes (0 and 1
 // set the intensity for later colour codes of the same text; 31, 32 and 36
 // select red, green and cyan) and ends the line once. Throws error 6 for a
 // code beyond the 16-bit range.
 void PrintColoured(TextConsole& console, const ColouredText& text);
-
-// The failure that PrintColoured meets in `text`, where a colour code's
-// number is refused: error 6 beyond the 16-bit range, error 13 for a type
-// mark that the number does not fit ("1.5%"). Nothing when it prints.
-std::optional<Failure> RefusedColourCode(std::string_view text);
 
 }  // namespace tagesblick

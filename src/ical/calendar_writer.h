@@ -10,13 +10,12 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_bytes.h"
-#include "console/text_console.h"
 #include "ical/content_lines.h"
 #include "ical/event_uid.h"
 #include "ical/shown_text.h"
 #include "ical/yearly_rule.h"
 #include "text/int16.h"
+#include "text/output_bytes.h"
 
 namespace tagesblick {
 
@@ -101,7 +100,6 @@ class CalendarWriter {
   std::size_t stampRoomSize = 0;
   Int16 year;
   EventUids uids;
-  TextConsole scratch;
   std::array<RuleMemo, 2> memos;  // for a common and a leap start year
   std::string summary;            // kept from one event to the next, as are the others
   std::string uid;                // and the lines around it

@@ -4,6 +4,7 @@
 
 #include "entries/line_scan.h"
 #include "keeping/list_pieces.h"
+#include "text/utf8.h"
 
 namespace tagesblick {
 namespace {
@@ -37,7 +38,7 @@ struct NewLine {
 
 // Whether the list stays regular (ListPieces::regular) with this new line.
 bool RegularNewLine(std::string_view bytes) {
-  return FirstLineRuleByte(bytes) == bytes.size() && !bytes.starts_with("\xEF\xBB\xBF");
+  return FirstLineRuleByte(bytes) == bytes.size() && !bytes.starts_with(kByteOrderMark);
 }
 
 NewLine NewLineOf(const std::string& bytes) {
@@ -148,19 +149,22 @@ std::string MergedListBytes(std::string_view bytes, const std::vector<std::strin
 }
 
 std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines,
-                            const std::vector<OrderKey>& keys) {
+                            const std::vector<MonthAndDay>& dates) {
   if (newLines.empty()) return std::string(bytes);
-  const ListPieces pieces = PiecesOf(bytes);
-  bool regular = pieces.regular;
   std::vector<NewLine> news;
   news.reserve(newLines.size());
+  bool regular = true;
   for (std::size_t i = 0; i < newLines.size(); ++i) {
+    const LineOrder order = OrderOfDate(dates.at(i).month, dates.at(i).dayOfMonth);
+    // A date that falls on no day has no key of its own: the lines are read.
+    if (!order.dated) return MergedListBytes(bytes, newLines);
     if (i + kAskedAhead < newLines.size()) AskFor(newLines[i + kAskedAhead]);
-    news.push_back(NewLine{keys.at(i), &newLines[i]});
+    news.push_back(NewLine{order.key, &newLines[i]});
     regular = regular && RegularNewLine(newLines[i]);
   }
+  const ListPieces pieces = PiecesOf(bytes);
   SortByKey(news);
-  return MergedWith(bytes, pieces, news, regular);
+  return MergedWith(bytes, pieces, news, regular && pieces.regular);
 }
 
 }  // namespace tagesblick

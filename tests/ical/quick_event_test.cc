@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
-#include "console/output_bytes.h"
 #include "ical/calendar_writer.h"
 #include "ical/content_lines.h"
 #include "ical/event_uid.h"
 #include "ical/shown_text.h"
+#include "text/output_bytes.h"
 
 namespace tagesblick {
 namespace {
@@ -65,9 +65,8 @@ std::string GeneratedText(std::mt19937& random) {
 
 void ExpectShownAlike(const std::string& bytes) {
   SCOPED_TRACE(testing::PrintToString(bytes));
-  TextConsole scratch = ScratchConsole();
   std::string plain;
-  AppendShownText(plain, bytes, scratch);
+  AppendShownText(plain, bytes);
   std::vector<char> room(ShownTextRoom(bytes.size()));
   bool mayEscape = false;
   char* const end = PutShownText(room.data(), bytes, mayEscape);
