@@ -15,7 +15,7 @@
 
 #include "calendar/day_of_year.h"
 #include "console/print_coloured.h"
-#include "driver/contact_folder.h"
+#include "contacts/contact_folder.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "driver/ics_contacts.h"
