@@ -23,6 +23,7 @@
 #include "text/number_text.h"
 #include "text/utf8.h"
 #include "text/vector_bytes.h"
+#include "text/windows_1252.h"
 
 namespace tagesblick {
 namespace {
@@ -84,9 +85,7 @@ std::string AsWindows1252(std::string_view text) {
   std::string meant;
   for (const char c : text) {
     if (IsWindowsUmlaut(c)) {
-      const auto code = static_cast<unsigned char>(c);  // Latin-1 here: two bytes of UTF-8
-      meant += static_cast<char>(0xC0 | (code >> 6));
-      meant += static_cast<char>(0x80 | (code & 0x3F));
+      AppendUtf8(meant, Windows1252Character(static_cast<unsigned char>(c)));
     } else {
       meant += ShownAsUtf8(std::string_view(&c, 1));
     }
@@ -192,19 +191,16 @@ struct PlainLines {
     constexpr std::size_t kShortest = kDateColumns + 1;
     if (bytes.size() < kShortest || bytes.size() > kShortest + kTextCharacters) return false;
     const char* const at = bytes.data();
-    const unsigned marks =
-        bytes.size() >= 16 ? date_bytes::ColumnMarksOfSixteen(at) : date_bytes::ColumnMarksByWords(at);
-    if (!CommonShape(marks) || at[2] != '.' || at[5] != '.') return false;
-    constexpr unsigned kYearDigits = 0b1111000000;
-    const bool withYear = (marks & kYearDigits) != 0;
-    const std::size_t blank = withYear ? kDateColumns : 6;
+    DateFields fields;
+    if (!CommonDateFields(bytes, fields) || at[2] != '.' || at[5] != '.') return false;
+    // The year field holds four digits or none.
+    const std::size_t blank = IsAsciiDigit(at[6]) ? kDateColumns : 6;
     if (at[blank] != ' ' || bytes.size() - blank - 1 > kTextCharacters) return false;
     // A lone CR ends a line the editor carries on.
     if (dos && at[bytes.size() + 1] != '\n') return false;
     if (HoldsEscapeOrHigh(bytes, asciiOnly)) return false;
-    Int16 day = 0;
-    Int16 month = 0;
-    DigitDayAndMonth(at, day, month);
+    const Int16 day = fields.day;
+    const Int16 month = fields.month;
     if (month < 1 || month > 12 || day < 1) return false;
     const auto index = static_cast<std::size_t>(month);
     const Int16 monthLength = month == 12 ? Int16{31} : Wrap16(kCommonStarts.day[index + 1] - kCommonStarts.day[index]);
@@ -212,9 +208,7 @@ struct PlainLines {
     const Int16 commonDay = Wrap16(kCommonStarts.day[index] + day);
     const Int16 leapDay = Wrap16(commonDay + (month > 2 ? 1 : 0));
     if (commonDay < common.reach || leapDay < leap.reach) return false;
-    const auto digit = [at](std::size_t column) { return at[column] - '0'; };
-    const Int16 born =
-        withYear ? static_cast<Int16>(digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9)) : Int16{0};
+    const Int16 born = fields.birthYear;
     if (born > 0 && (born < 1000 || born > year)) return false;
     if (commonDay != common.reach) commonHolder.Take(editorLine, bytes.substr(0, kDateColumns));
     if (leapDay != leap.reach) leapHolder.Take(editorLine, bytes.substr(0, kDateColumns));
