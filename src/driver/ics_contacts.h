@@ -24,8 +24,7 @@ struct ListedEntry {
 };
 
 // The same from a list line's text (its bytes as the file holds them).
-ListedEntry ListedEntryOf(std::size_t line, Int16 commonDay, Int16 leapDay, std::string_view text,
-                          TextConsole& scratch);
+ListedEntry ListedEntryOf(std::size_t line, Int16 commonDay, Int16 leapDay, std::string_view text);
 
 struct ContactEvents {
   std::size_t events = 0;

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
-#include "console/print_coloured.h"
 #include "contacts/contact_folder.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
@@ -30,6 +29,7 @@
 #include "system/errno_text.h"
 #include "system/open_file.h"
 #include "system/system_error.h"
+#include "text/coloured_text.h"
 #include "text/failure.h"
 #include "text/number_text.h"
 #include "text/standard_input.h"
@@ -100,7 +100,6 @@ struct Export {
   Int16 pieceBirthYear = 0;  // of the dated line above: its age follows a text in its piece
   // With contacts: what they are compared with, of each event of the list.
   std::vector<ListedEntry>* listed = nullptr;
-  TextConsole scratch = ScratchConsole();
 
   Export(TextConsole& console, std::string_view stamp, Int16 currentYear, CalendarForm form)
       : calendar(console), writer(console.output, stamp, currentYear, form), year(currentYear) {}
@@ -171,7 +170,7 @@ struct Export {
     if (writer.BeginEvent(entry)) {
       ++events;
       Hold(event);
-      if (listed) listed->push_back(ListedEntryOf(number, fate.commonDay, fate.leapDay, line.wholeText, scratch));
+      if (listed) listed->push_back(ListedEntryOf(number, fate.commonDay, fate.leapDay, line.wholeText));
     } else if (!endMark && DatedPastEveryYear(fields)) {
       endMark = NamedLine{number, WrittenDate(line.columns)};  // harmless while no entry follows
     } else if (failedLine != 0) {
@@ -357,7 +356,7 @@ std::string Counts(const FolderCounts& counts) {
 
 int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
   const bool toFolder = !setup.folderPath.empty();
-  TextConsole held = ScratchConsole();
+  TextConsole held;  // plain, keeping all it is given
   TextConsole& target = toFolder ? held : calendar;
   ListFile file;
   Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
