@@ -58,7 +58,7 @@ void DropConsumedBytes(ListFile& file) {
 void KeepStreamBytes(ListFile& file, std::string_view bytes) {
   StreamCopy& copy = file.streamCopy;
   if (copy.tooLong || bytes.empty()) return;
-  if (copy.size + bytes.size() > kStreamKeptBytes) {
+  if (copy.size + bytes.size() > copy.limit) {
     copy = StreamCopy{};
     copy.tooLong = true;
     return;
@@ -320,11 +320,16 @@ ListFile ListFileFromStandardInput() {
   }
 }
 
-void KeepStreamForRewind(ListFile& file) {
+void KeepStreamForRewind(ListFile& file, std::size_t limit) {
   // Only from the top: bytes read before are not kept.
   if (file.rewindable || file.fd < 0 || !file.heldFromTop || file.filled > 0) return;
   file.keepsStream = true;
+  file.streamCopy.limit = limit;
 }
+
+bool KeepsStream(const ListFile& file) { return file.keepsStream; }
+
+bool StreamEnded(const ListFile& file) { return file.keepsStream && file.streamCopy.ended; }
 
 bool StreamKeptTooLong(const ListFile& file) { return file.keepsStream && file.streamCopy.tooLong; }
 
@@ -413,6 +418,15 @@ bool ReadRawBytes(ListFile& file, std::string_view& bytes) {
   bytes = UnreadBytes(file);
   file.at = file.filled;
   return true;
+}
+
+bool ReadKeptRawBytes(ListFile& file, std::string_view& bytes) {
+  const StreamCopy& copy = file.streamCopy;
+  if (file.at == file.filled && file.keepsStream && !copy.ended && !copy.replaying &&
+      copy.size + file.blockSize > copy.limit) {
+    return false;
+  }
+  return ReadRawBytes(file, bytes);
 }
 
 std::string TakeUnreadBytes(ListFile& file) {
