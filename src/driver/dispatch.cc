@@ -126,7 +126,7 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kIcs:
       return WithHintWhereListIsMissing(invocation, RunIcsMode(invocation, ListPathToRead(invocation)));
     case Action::kSort: return WithHintWhereListIsMissing(invocation, RunSortCommand(ListPathToRead(invocation)));
-    case Action::kImport: return RunImportMode(invocation, ListPathToWrite(invocation), CurrentYear(invocation));
+    case Action::kImport: return RunImportCommand(invocation, ListPathToWrite(invocation), CurrentYear(invocation));
     case Action::kList:
     case Action::kCheck: break;
   }
