@@ -19,7 +19,7 @@
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "driver/ics_contacts.h"
-#include "driver/ics_folder.h"
+#include "ical/folder_export.h"
 #include "driver/list_place.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"

@@ -1,4 +1,4 @@
-#include "driver/ics_folder.h"
+#include "ical/folder_export.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

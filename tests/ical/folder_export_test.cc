@@ -1,7 +1,7 @@
 // --ics=ORDNER run in-process on list files and calendar folders in a
 // temporary folder: what is written, what is left as it was, what is
 // removed, and what a failure leaves.
-#include "driver/ics_folder.h"
+#include "ical/folder_export.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
