@@ -41,10 +41,11 @@ Exported Export(const std::string& list, const std::string& folder, std::time_t 
   setup.currentYear = 2026;
   setup.runTime = runTime;
   setup.folderPath = folder;
-  TextConsole calendar;
   Exported result;
-  result.status = RunIcs(setup, calendar, result.summary);
-  result.calendar = std::string(calendar.output.View());
+  setup.writeCalendar = [&result](std::string_view bytes) { result.calendar += bytes; };
+  const ModeRun run = RunIcs(setup);
+  result.status = run.exitStatus;
+  result.summary = run.message;
   return result;
 }
 

@@ -31,10 +31,11 @@ Exported Export(const std::string& path, Int16 year = 2026) {
   setup.listFilePath = path;
   setup.currentYear = year;
   setup.runTime = 1'800'000'000;
-  TextConsole calendar;
   Exported result;
-  result.status = RunIcs(setup, calendar, result.summary);
-  result.calendar = std::string(calendar.output.View());
+  setup.writeCalendar = [&result](std::string_view bytes) { result.calendar += bytes; };
+  const ModeRun run = RunIcs(setup);
+  result.status = run.exitStatus;
+  result.summary = run.message;
   return result;
 }
 

@@ -1,6 +1,6 @@
 // --ics with --kontakte, in-process: the contacts' dates as events after the
 // list's, none that the list holds, and a source that fails.
-#include "driver/ics_contacts.h"
+#include "ical/contact_events.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -32,10 +32,11 @@ Exported Export(const std::string& list, const std::vector<std::string>& contact
   setup.runTime = 1'800'000'000;
   setup.folderPath = folder;
   setup.contactPaths = contacts;
-  TextConsole calendar;
   Exported result;
-  result.status = RunIcs(setup, calendar, result.summary);
-  result.calendar = std::string(calendar.output.View());
+  setup.writeCalendar = [&result](std::string_view bytes) { result.calendar += bytes; };
+  const ModeRun run = RunIcs(setup);
+  result.status = run.exitStatus;
+  result.summary = run.message;
   return result;
 }
 
