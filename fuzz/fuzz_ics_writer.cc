@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "console/code_page_437.h"
-#include "console/output_bytes.h"
 #include "fuzz_check.h"
 #include "ical/calendar_writer.h"
 #include "ical/content_lines.h"
+#include "text/code_page_437.h"
+#include "text/output_bytes.h"
 #include "text/utf8.h"
 
 namespace tagesblick::fuzz {

@@ -21,6 +21,12 @@ constexpr Int16 IsLeapYear(Int16 year) {
 // 365 or 366: the number of days of the year.
 constexpr Int16 YearLength(Int16 year) { return Wrap16(365 + IsLeapYear(year)); }
 
+// A year of each kind, for what holds in every year of that kind: the
+// day-of-year of a month and day and back depend on the leap flag alone.
+// Nothing reckoned with them may ask for a weekday.
+inline constexpr Int16 kCommonYear = 2023;
+inline constexpr Int16 kLeapYear = 2024;
+
 struct MonthAndDay {
   Int16 month;  // 1..12 for real days
   Int16 dayOfMonth;

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "text/ascii.h"
 #include "text/byte_words.h"
 #include "text/failure.h"
 #include "text/int16.h"
@@ -22,8 +23,6 @@ constexpr char kEscape = '\x1b';
 constexpr std::size_t kCodeWidth = 10;  // characters a code is read from
 
 constexpr std::size_t kPlainCodeDigits = 4;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The end of a code is looked for from its second character on, so a ";"
 // or "m" that begins it does not end it. Gives the position of the ";" or
@@ -47,7 +46,7 @@ bool ClosesCode(std::string_view text, std::size_t p) { return p < text.size() &
 Code CodeByNumberRules(std::string_view text, std::size_t at) {
   std::int32_t value = 0;
   std::size_t end = at;
-  for (; end < text.size() && end - at < kPlainCodeDigits && IsDigit(text[end]); ++end) {
+  for (; end < text.size() && end - at < kPlainCodeDigits && IsAsciiDigit(text[end]); ++end) {
     value = value * 10 + (text[end] - '0');
   }
   if (end > at && ClosesCode(text, end)) return {static_cast<Int16>(value), end};

@@ -1,6 +1,5 @@
-// Coloured text: visible characters with colour sequences between them
-// (escape, one passed-over character, codes separated by ";", "m"). The
-// renderer consumes the sequences and selects console colours instead.
+// The renderer of coloured text: it consumes the colour sequences and
+// selects console colours instead.
 #pragma once
 
 #include <optional>
@@ -8,11 +7,10 @@
 #include <string_view>
 
 #include "console/text_console.h"
+#include "text/coloured_text.h"
 #include "text/failure.h"
 
 namespace tagesblick {
-
-using ColouredText = std::string;
 
 // Writes the visible characters of `text`, applies its colour codes (0 and 1
 // set the intensity for later colour codes of the same text; 31, 32 and 36

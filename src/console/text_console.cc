@@ -4,8 +4,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "console/code_page_437.h"
 #include "system/read_write.h"
+#include "text/code_page_437.h"
 #include "text/utf8.h"
 
 namespace tagesblick {

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_bytes.h"
 #include "system/system_error.h"
 #include "text/int16.h"
+#include "text/output_bytes.h"
 
 namespace tagesblick {
 

@@ -4,9 +4,9 @@
 #include <array>
 #include <utility>
 
-#include "console/code_page_437.h"
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
+#include "text/code_page_437.h"
 #include "text/utf8.h"
 
 namespace tagesblick {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "contacts/vcard_text.h"
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -54,17 +55,10 @@ constexpr bool EachReadNameHasItsLength() {
 constexpr NamesByLength kReadByLength = ReadNamesByLength();
 static_assert(EachReadNameHasItsLength(), "every name read has a length of its own");
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 std::string UpperText(std::string_view text) {
   std::string upper(text);
-  std::transform(upper.begin(), upper.end(), upper.begin(), Upper);
+  std::transform(upper.begin(), upper.end(), upper.begin(), AsciiUpper);
   return upper;
-}
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 std::string_view Trimmed(std::string_view text) {
@@ -167,7 +161,7 @@ void ResetCard(VcardCardReader& reader, std::size_t line) {
 
 // The title an X-ABLabel gives its date.
 std::string TitleOfLabel(std::string_view label) {
-  if (SameLetters(label, kAnniversaryLabel)) return std::string(kAnniversaryTitle);
+  if (SameLettersAnyCase(label, kAnniversaryLabel)) return std::string(kAnniversaryTitle);
   std::string title = NameForLine(UnescapedText(label));
   if (title.empty() || (title.starts_with(kAppleLabelStart) && title.ends_with(kAppleLabelEnd))) {
     return std::string(kEventTitle);
@@ -316,7 +310,7 @@ std::vector<std::string_view> ValueFields(std::string_view value) {
 // One field of a structured value as text: Android writes each field
 // quoted-printable on its own, or escapes it.
 std::string FieldText(const VcardProperty& property, std::string_view field) {
-  const bool quotedPrintable = SameLetters(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
+  const bool quotedPrintable = SameLettersAnyCase(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
   const VcardCharset charset = CharsetFromName(ParameterValue(property, "CHARSET"));
   if (quotedPrintable) return TextAsUtf8(QuotedPrintableBytes(field), charset);
   return UnescapedText(TextAsUtf8(field, charset));
@@ -435,13 +429,13 @@ std::string ParameterValue(const VcardProperty& property, std::string_view name)
 std::string ValueAsUtf8(const VcardProperty& property) {
   // Most values: neither an encoding nor a charset named.
   if (property.parameters.empty()) return TextAsUtf8(property.value, VcardCharset::kUtf8);
-  const bool quotedPrintable = SameLetters(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
+  const bool quotedPrintable = SameLettersAnyCase(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
   const VcardCharset charset = CharsetFromName(ParameterValue(property, "CHARSET"));
   return TextAsUtf8(quotedPrintable ? QuotedPrintableBytes(property.value) : property.value, charset);
 }
 
 std::optional<ContactDate> DateOfProperty(const VcardProperty& property) {
-  if (SameLetters(ParameterValue(property, "VALUE"), "TEXT")) return std::nullopt;
+  if (SameLettersAnyCase(ParameterValue(property, "VALUE"), "TEXT")) return std::nullopt;
   return DateFromVcardValue(ValueAsUtf8(property), OmittedYear(ParameterValue(property, "X-APPLE-OMIT-YEAR")));
 }
 
@@ -496,7 +490,7 @@ bool AddPlainLine(VcardCardReader& reader, std::string_view name, std::string_vi
     }
     return true;
   }
-  if (name.size() == kXAbLabel.size() || SameLetters(name, kXAndroidCustom)) return false;
+  if (name.size() == kXAbLabel.size() || SameLettersAnyCase(name, kXAndroidCustom)) return false;
   // What is left: the birthday, X-ABDATE and the anniversaries.
   VcardCardReader::Dated* dated = NewDated(reader, line);
   if (dated == nullptr) return true;
@@ -516,7 +510,7 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
   if (!IsReadPropertyName(read.name)) return;
   const std::size_t length = read.name.size();
   if (length == kBegin.size() || length == kEnd.size()) {
-    if (!SameLetters(Trimmed(read.value), "VCARD")) return;
+    if (!SameLettersAnyCase(Trimmed(read.value), "VCARD")) return;
     if (length == kBegin.size()) {
       if (reader.depth++ == 0) ResetCard(reader, line.number);
     } else if (reader.depth > 0 && --reader.depth == 0) {
@@ -531,7 +525,7 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
 
 bool IsReadPropertyName(std::string_view name) {
   return !name.empty() && name.size() < kReadByLength.size() &&
-         (SameLetters(name, kReadByLength[name.size()]) || SameLetters(name, kXAndroidCustom));
+         (SameLettersAnyCase(name, kReadByLength[name.size()]) || SameLettersAnyCase(name, kXAndroidCustom));
 }
 
 std::string EventText(const ContactEvent& event, std::string_view name) {

@@ -3,17 +3,17 @@
 #include <chrono>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace tagesblick {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The number of `text`, which must be digits alone; -1 otherwise.
 int Digits(std::string_view text) {
   if (text.empty()) return -1;
   int value = 0;
   for (const char c : text) {
-    if (!IsDigit(c)) return -1;
+    if (!IsAsciiDigit(c)) return -1;
     value = value * 10 + (c - '0');
   }
   return value;

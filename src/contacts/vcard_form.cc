@@ -7,7 +7,6 @@
 namespace tagesblick {
 namespace {
 
-constexpr std::string_view kUtf8Mark = "\xEF\xBB\xBF";
 constexpr std::string_view kUtf16LeMark = "\xFF\xFE";
 constexpr std::string_view kUtf16BeMark = "\xFE\xFF";
 constexpr char32_t kReplacement = 0xFFFD;
@@ -50,10 +49,10 @@ void Append(VcardDecoder& decoder, char16_t unit, std::string& utf8) {
 }  // namespace
 
 std::optional<VcardForm> VcardFormOf(std::string_view start, bool wholeFile) {
-  if (start.size() < kUtf8Mark.size() && !wholeFile) return std::nullopt;
+  if (start.size() < kByteOrderMark.size() && !wholeFile) return std::nullopt;
   VcardForm form;
-  if (start.starts_with(kUtf8Mark)) {
-    form.markSize = kUtf8Mark.size();
+  if (start.starts_with(kByteOrderMark)) {
+    form.markSize = kByteOrderMark.size();
   } else if (start.starts_with(kUtf16LeMark) || start.starts_with(kUtf16BeMark)) {
     form.encoding = start.starts_with(kUtf16LeMark) ? VcardEncoding::kUtf16Le : VcardEncoding::kUtf16Be;
     form.markSize = kUtf16LeMark.size();

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "text/ascii.h"
 #include "text/vector_bytes.h"
 
 namespace tagesblick {
@@ -14,20 +15,18 @@ namespace {
 
 constexpr std::string_view kQuotedPrintable = "QUOTED-PRINTABLE";
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool ContainsLetters(std::string_view text, std::string_view word) {
   if (text.size() < word.size()) return false;
   for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
     // Most heads hold no letter the word begins with: those are passed over fast.
     const std::size_t left = text.size() - word.size() + 1 - at;
     const auto* upper = static_cast<const char*>(std::memchr(text.data() + at, word[0], left));
-    const auto* lower = static_cast<const char*>(std::memchr(text.data() + at, word[0] - 'A' + 'a', left));
+    const auto* lower = static_cast<const char*>(std::memchr(text.data() + at, AsciiLower(word[0]), left));
     if (upper == nullptr && lower == nullptr) return false;
     const char* first = upper == nullptr ? lower : lower == nullptr ? upper : std::min(upper, lower);
     at = static_cast<std::size_t>(first - text.data());
     std::size_t i = 0;
-    while (i < word.size() && Upper(text[at + i]) == word[i]) ++i;
+    while (i < word.size() && AsciiUpper(text[at + i]) == word[i]) ++i;
     if (i == word.size()) return true;
   }
   return false;

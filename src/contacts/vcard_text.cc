@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -21,23 +22,6 @@ char32_t Windows1252(unsigned char byte) {
   return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char32_t{byte};
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameLetters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
-  }
-  return true;
-}
-
 // The code point of the valid UTF-8 sequence of `length` bytes at `at`.
 char32_t DecodedSequence(std::string_view bytes, std::size_t at, std::size_t length) {
   constexpr std::array<unsigned char, 5> kLeadMask = {0, 0, 0x1F, 0x0F, 0x07};
@@ -53,10 +37,12 @@ bool IsControl(char32_t code) {
 }  // namespace
 
 VcardCharset CharsetFromName(std::string_view name) {
-  if (SameLetters(name, "ISO-8859-1") || SameLetters(name, "ISO8859-1") || SameLetters(name, "LATIN1")) {
+  if (SameLettersAnyCase(name, "ISO-8859-1") || SameLettersAnyCase(name, "ISO8859-1") ||
+      SameLettersAnyCase(name, "LATIN1")) {
     return VcardCharset::kLatin1;
   }
-  if (SameLetters(name, "WINDOWS-1252") || SameLetters(name, "CP1252") || SameLetters(name, "ISO-8859-15")) {
+  if (SameLettersAnyCase(name, "WINDOWS-1252") || SameLettersAnyCase(name, "CP1252") ||
+      SameLettersAnyCase(name, "ISO-8859-15")) {
     return VcardCharset::kWindows1252;
   }
   return VcardCharset::kUtf8;
@@ -66,8 +52,9 @@ std::string QuotedPrintableBytes(std::string_view value) {
   std::string bytes;
   bytes.reserve(value.size());
   for (std::size_t i = 0; i < value.size(); ++i) {
-    if (value[i] == '=' && i + 2 < value.size() && HexDigit(value[i + 1]) >= 0 && HexDigit(value[i + 2]) >= 0) {
-      bytes += static_cast<char>(HexDigit(value[i + 1]) * 16 + HexDigit(value[i + 2]));
+    if (value[i] == '=' && i + 2 < value.size() && HexDigitValue(value[i + 1]) >= 0 &&
+        HexDigitValue(value[i + 2]) >= 0) {
+      bytes += static_cast<char>(HexDigitValue(value[i + 1]) * 16 + HexDigitValue(value[i + 2]));
       i += 2;
     } else {
       bytes += value[i];

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <string_view>
 
+#include "text/standard_input.h"
+
 namespace tagesblick {
 namespace {
 
@@ -12,7 +14,6 @@ constexpr std::string_view kFileOption = "--datei";
 constexpr std::string_view kVcardOption = "--vcard";
 constexpr std::string_view kIcsOption = "--ics";
 constexpr std::string_view kContactsOption = "--kontakte";
-constexpr std::string_view kStandardInput = "-";
 
 Invocation UsageError(std::string message) {
   Invocation invocation;
@@ -83,8 +84,8 @@ std::optional<Invocation> CheckModeArguments(const Invocation& invocation, const
                       std::string(ModeOption(invocation.action)) + " (eine Liste nennt --datei=PFAD)");
   }
   const bool contactsFromInput = std::find(invocation.vcardPaths.begin(), invocation.vcardPaths.end(),
-                                           kStandardInput) != invocation.vcardPaths.end();
-  if (contactsFromInput && invocation.listFilePath == kStandardInput) {
+                                           kStandardInputPath) != invocation.vcardPaths.end();
+  if (contactsFromInput && invocation.listFilePath == kStandardInputPath) {
     return UsageError("die Standardeingabe kann nicht zugleich Liste und Kontakte liefern");
   }
   return std::nullopt;

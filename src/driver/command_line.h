@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/window_start.h"
+#include "calendar/civil_date.h"
 
 namespace tagesblick {
 

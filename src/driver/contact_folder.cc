@@ -21,6 +21,7 @@
 #include "system/open_file.h"
 #include "system/read_write.h"
 #include "system/system_error.h"
+#include "text/ascii.h"
 
 namespace tagesblick {
 namespace {
@@ -37,10 +38,7 @@ std::string OpenErrorText(int error) {
 }
 
 bool IsVcardName(std::string_view name) {
-  if (name.size() <= kVcardEnding.size()) return false;
-  const std::string_view ending = name.substr(name.size() - kVcardEnding.size());
-  return std::equal(ending.begin(), ending.end(), kVcardEnding.begin(),
-                    [](char a, char b) { return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b; });
+  return name.size() > kVcardEnding.size() && EndsWithAnyCase(name, kVcardEnding);
 }
 
 // The file or folder an entry names, its link followed.

@@ -3,9 +3,10 @@
 #include <cerrno>
 #include <string_view>
 
-#include "console/code_page_437.h"
 #include "system/folder.h"
 #include "system/system_error.h"
+#include "text/code_page_437.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {
@@ -131,7 +132,9 @@ std::string KeeperFailureLine(const std::string& path, const Failure& failure, c
 
 std::string KeeperFailureLine(const SystemError& failure, const std::string& stays) {
   const bool writing = WritesFile(failure.step);
-  const std::string path = !failure.path.empty() ? failure.path : writing ? "Standardausgabe" : "Standardeingabe";
+  const std::string path = !failure.path.empty() ? failure.path
+                           : writing             ? "Standardausgabe"
+                                                 : std::string(kStandardInputName);
   return KeeperLine(path, writing ? "nicht geschrieben" : "nicht zu lesen", SystemErrorReason(failure), stays);
 }
 

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "console/output_bytes.h"
 #include "contacts/contact_days.h"
 #include "driver/contact_folder.h"
 #include "driver/exit_status.h"
@@ -23,6 +22,8 @@
 #include "system/open_file.h"
 #include "system/system_error.h"
 #include "text/failure.h"
+#include "text/output_bytes.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {
@@ -92,7 +93,7 @@ ModeRun RunIcs(const IcsSetup& setup) {
     // they did.
     exporting.stamp = toFolder ? setup.runTime : StampTime(file, setup);
     exporting.form = toFolder ? CalendarForm::kStoredItems : CalendarForm::kFile;
-    exporting.listName = ListName(setup.listFilePath);
+    exporting.listName = InputName(setup.listFilePath);
     if (!toFolder) exporting.writeOut = setup.writeCalendar;
     summary = ExportList(exporting, file, calendar);
     exported = true;
@@ -105,7 +106,8 @@ ModeRun RunIcs(const IcsSetup& setup) {
   }
   CloseListFile(file);
   if (!exported) {
-    return {kExitFailure, KeeperFailureLine(ListName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n"};
+    return {kExitFailure,
+            KeeperFailureLine(InputName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n"};
   }
   // A card that could not be read is named after the summary, and fails
   // the run as it fails the listing.

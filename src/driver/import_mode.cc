@@ -25,11 +25,11 @@
 #include "system/system_error.h"
 #include "text/failure.h"
 #include "text/number_text.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {
 
-constexpr std::string_view kStandardStream = "-";
 constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
 
 void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
@@ -46,8 +46,6 @@ struct ListIdentity {
   bool exists = false;
   struct stat status {};
 };
-
-std::string SourceName(const std::string& path) { return path == kStandardStream ? "Standardeingabe" : path; }
 
 // A refused read of a vCard file or of the list on standard input, named
 // for its message; the file is named as the user gave it.
@@ -72,10 +70,10 @@ Descriptor OpenSource(const std::string& path, const ListIdentity& list) {
 }
 
 ContactSource ReadSource(const std::string& path, const ListIdentity& list, int currentYear) {
-  const std::string name = SourceName(path);
+  const std::string name = InputName(path);
   ContactSource source;
   ReadNamed(name, [&] {
-    if (path == kStandardStream) {
+    if (path == kStandardInputPath) {
       source = ContactsOfFile(STDIN_FILENO, currentYear);
     } else {
       const Descriptor file = OpenSource(path, list);
@@ -162,7 +160,7 @@ std::string MergedList(std::string_view list, const ImportPlan& plan) {
 // standard output, whether or not anything was added; no file is written.
 int MergeStandardStreams(std::vector<ContactSource>& sources) {
   std::string list;
-  ReadNamed("Standardeingabe", [&list] {
+  ReadNamed(std::string(kStandardInputName), [&list] {
     ReadBlocksInTurn(STDIN_FILENO, kReadBlock, [&list](std::string_view bytes) { list.append(bytes); });
   });
   const ImportPlan plan = PlanImport(list, sources);
@@ -171,9 +169,9 @@ int MergeStandardStreams(std::vector<ContactSource>& sources) {
   const std::string merged = plan.newLines.empty() ? list : MergedList(list, plan);
   // A refused list still goes through unchanged, so that no pipe empties it.
   if (RefusesList(plan)) {
-    Say(WindowsListText("Standardeingabe", false));
+    Say(WindowsListText(std::string(kStandardInputName), false));
   } else {
-    SaySummaries(sources, plan, "Standardeingabe");
+    SaySummaries(sources, plan, std::string(kStandardInputName));
   }
   try {
     WriteAll(STDOUT_FILENO, merged);
@@ -212,8 +210,8 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
 }  // namespace
 
 int RunImportMode(const Invocation& invocation, const std::string& listFilePath, int currentYear) {
-  const bool toStandardOutput = listFilePath == kStandardStream;
-  const std::string listPath = toStandardOutput ? "Standardeingabe" : listFilePath;
+  const bool toStandardOutput = listFilePath == kStandardInputPath;
+  const std::string listPath = InputName(listFilePath);
   // Past a file size limit a write then fails with EFBIG, which is reported,
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);

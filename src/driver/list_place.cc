@@ -46,8 +46,6 @@ std::vector<std::string> MissingListHint(const ListPlaceEnvironment& environment
   };
 }
 
-std::string ListName(const std::string& path) { return path == kStandardInputPath ? "Standardeingabe" : path; }
-
 ListFile OpenListInput(const std::string& path, std::chrono::milliseconds lockWait) {
   return path == kStandardInputPath ? ListFileFromStandardInput() : OpenListFile(path, lockWait);
 }

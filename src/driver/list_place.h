@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "entries/list_file.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 
 // "--datei -": the list comes from standard input.
-inline constexpr char kStandardInputPath[] = "-";
 
 // The environment values that decide the user's own list, as the
 // environment holds them; nothing when unset.
@@ -44,9 +44,6 @@ std::string ListFileToWrite(const std::optional<std::string>& fileOption, const 
 // The lines for standard error (without "tagesblick: ") that tell a user
 // with no list anywhere where one was looked for and how to start it.
 std::vector<std::string> MissingListHint(const ListPlaceEnvironment& environment);
-
-// How messages name the list at `path`: "Standardeingabe" for "-".
-std::string ListName(const std::string& path);
 
 // Opens the list at `path` as ListFilePlace gave it, waiting up to
 // `lockWait` for its lock: "-" is standard input.

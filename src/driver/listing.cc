@@ -29,6 +29,7 @@
 #include "text/number_text.h"
 #include "text/rounding.h"
 #include "text/short_text.h"
+#include "text/standard_input.h"
 #include "text/tail_writer.h"
 
 namespace tagesblick {
@@ -350,12 +351,12 @@ CheckRun RunCheck(const RunSetup& setup, const std::function<void(std::string_vi
   try {
     return CheckListAndContacts(setup, file, writeReport);
   } catch (const Failure& failure) {
-    run.message = KeeperFailureLine(ListName(setup.listFilePath), failure) + "\n";
+    run.message = KeeperFailureLine(InputName(setup.listFilePath), failure) + "\n";
     if (ListNotFound(failure)) {
       for (const std::string& line : setup.missingListHint) run.message += "tagesblick: " + line + "\n";
     }
   } catch (const std::bad_alloc&) {
-    run.message = KeeperFailureLine(ListName(setup.listFilePath),
+    run.message = KeeperFailureLine(InputName(setup.listFilePath),
                                     Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory}) +
                   "\n";
   }

@@ -21,11 +21,10 @@
 #include "system/read_write.h"
 #include "system/system_error.h"
 #include "text/failure.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {
-
-constexpr std::string_view kStandardStreams = "-";
 
 bool RewritesList(FailurePlace place) {
   switch (place) {
@@ -129,7 +128,7 @@ std::string SortStreams(int inputFd, int outputFd) {
   BlockedOutput out(outputFd);
   plan.PutSorted([&out](std::string_view piece) { out.Put(piece); });
   out.Flush();
-  return plan.Summary("Standardeingabe");
+  return plan.Summary(std::string(kStandardInputName));
 }
 
 std::string SortFile(const std::string& path, std::chrono::milliseconds lockWait) {
@@ -149,8 +148,8 @@ std::string SortFile(const std::string& path, std::chrono::milliseconds lockWait
 }  // namespace
 
 SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono::milliseconds lockWait) {
-  const bool streams = path == kStandardStreams;
-  const std::string name = streams ? "Standardeingabe" : path;
+  const bool streams = path == kStandardInputPath;
+  const std::string name = InputName(path);
   try {
     return {kExitSuccess, (streams ? SortStreams(inputFd, outputFd) : SortFile(path, lockWait)) + "\n"};
   } catch (const Failure& failure) {

@@ -3,17 +3,12 @@
 
 #include <string_view>
 
+#include "calendar/civil_date.h"
 #include "calendar/day_of_year.h"
 #include "entries/listing_state.h"
 #include "text/int16.h"
 
 namespace tagesblick {
-
-struct CivilDate {
-  Int16 year = 0;
-  Int16 month = 0;
-  Int16 day = 0;
-};
 
 inline constexpr Int16 kFirstClockYear = 1999;
 inline constexpr Int16 kDefaultSpan = 5;

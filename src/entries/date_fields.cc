@@ -6,14 +6,13 @@
 #include <optional>
 #include <string_view>
 
+#include "text/ascii.h"
 #include "text/failure.h"
 #include "text/number_from_text.h"
 #include "text/rounding.h"
 
 namespace tagesblick {
 namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 Int16 FieldByRules(std::string_view field) {
   return RoundToInt16(NumberFromText(field), FailurePlace::kListFieldRounding);
@@ -27,7 +26,7 @@ std::optional<Int16> PlainField(std::string_view field) {
   bool mayBeNumber = false;
   std::int32_t value = 0;
   for (const char c : field) {
-    if (IsDigit(c)) {
+    if (IsAsciiDigit(c)) {
       value = value * 10 + (c - '0');
       mayBeNumber = true;
     } else {

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/print_coloured.h"
 #include "entries/listing_state.h"
+#include "text/coloured_text.h"
 
 namespace tagesblick {
 

@@ -11,14 +11,12 @@ namespace {
 // it does not throw.
 struct DateReading {
   DateFields fields;
-  Int16 commonDayOfYear = 0;  // in 2023 and 2024, where no failure
+  Int16 commonDayOfYear = 0;  // in kCommonYear and kLeapYear, where no failure
   Int16 leapDayOfYear = 0;
   std::optional<Failure> failure;
 };
 
 // Both kinds of year's month starts, reckoned once.
-constexpr Int16 kCommonYear = LineFates{}.common.year;
-constexpr Int16 kLeapYear = LineFates{}.leap.year;
 constexpr MonthStarts kCommonStarts(kCommonYear);
 constexpr MonthStarts kLeapStarts(kLeapYear);
 

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "calendar/day_of_year.h"
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
 #include "text/failure.h"
@@ -48,8 +49,8 @@ struct LineFates {
     bool beyondYear = false;  // a line dated past the year's end waits for ever
     bool failed = false;      // the listing has ended with a failure report
   };
-  YearReader common{2023, 365};
-  YearReader leap{2024, 366};
+  YearReader common{kCommonYear, YearLength(kCommonYear)};
+  YearReader leap{kLeapYear, YearLength(kLeapYear)};
 };
 
 }  // namespace tagesblick

@@ -9,13 +9,14 @@
 #include <utility>
 
 #include "calendar/day_of_year.h"
-#include "console/code_page_437.h"
 #include "console/print_coloured.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
 #include "entries/list_encoding.h"
 #include "entries/not_shown.h"
+#include "text/ascii.h"
 #include "text/byte_words.h"
+#include "text/code_page_437.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 
@@ -23,11 +24,6 @@ namespace tagesblick {
 namespace {
 
 constexpr char kEscape = '\x1b';
-// Two years of each kind: only DayOfYear's leap day sets them apart.
-constexpr Int16 kCommonYear = 2023;
-constexpr Int16 kLeapYear = 2024;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
 
@@ -42,8 +38,8 @@ bool IsRealDate(Int16 year, Int16 month, Int16 day) {
 // four digits or none; nothing for a date written with two digits.
 std::optional<std::string> TwoDigitDate(std::string_view bytes) {
   // Most lines: "DD.MM." as it should be, at once.
-  if (bytes.size() >= 6 && IsDigit(bytes[0]) && IsDigit(bytes[1]) && bytes[2] == '.' && IsDigit(bytes[3]) &&
-      IsDigit(bytes[4]) && bytes[5] == '.') {
+  if (bytes.size() >= 6 && IsAsciiDigit(bytes[0]) && IsAsciiDigit(bytes[1]) && bytes[2] == '.' &&
+      IsAsciiDigit(bytes[3]) && IsAsciiDigit(bytes[4]) && bytes[5] == '.') {
     return std::nullopt;
   }
   std::size_t at = 0;
@@ -52,14 +48,14 @@ std::optional<std::string> TwoDigitDate(std::string_view bytes) {
   for (int field = 0; field < 2; ++field) {
     if (at < bytes.size() && bytes[at] == ' ') ++at;
     std::size_t digits = 0;
-    while (at + digits < bytes.size() && digits < 3 && IsDigit(bytes[at + digits])) ++digits;
+    while (at + digits < bytes.size() && digits < 3 && IsAsciiDigit(bytes[at + digits])) ++digits;
     if (digits == 0 || digits > 2 || at + digits >= bytes.size() || bytes[at + digits] != '.') return std::nullopt;
     oneDigit = oneDigit || digits == 1 || bytes.substr(0, at + digits).find(' ') != std::string_view::npos;
     date += (digits == 1 ? "0" : "") + std::string(bytes.substr(at, digits)) + ".";
     at += digits + 1;
   }
   std::size_t year = 0;
-  while (at + year < bytes.size() && year < 5 && IsDigit(bytes[at + year])) ++year;
+  while (at + year < bytes.size() && year < 5 && IsAsciiDigit(bytes[at + year])) ++year;
   if ((year != 0 && year != 4) || (at + year < bytes.size() && bytes[at + year] != ' ')) return std::nullopt;
   if (!oneDigit) return std::nullopt;
   return date + std::string(bytes.substr(at, year));
@@ -230,7 +226,8 @@ struct Checker {
     if (fields.birthYear <= 0) return;
     const std::string_view columns = line->columns;
     const std::string_view yearColumns = columns.size() > 6 ? columns.substr(6, 4) : std::string_view();
-    const bool fourDigits = yearColumns.size() == 4 && std::all_of(yearColumns.begin(), yearColumns.end(), IsDigit);
+    const bool fourDigits =
+        yearColumns.size() == 4 && std::all_of(yearColumns.begin(), yearColumns.end(), IsAsciiDigit);
     if (fourDigits && fields.birthYear >= 1000 && fields.birthYear <= year) return;  // most lines: no finding
     const std::string age = NumberTextWithoutBlank(Wrap16(year - fields.birthYear));
     const std::string read = NumberTextWithoutBlank(fields.birthYear);
@@ -520,7 +517,7 @@ struct FileTally {
 
   // A line's bytes, the first line's byte order mark left out.
   void Judge(std::string_view bytes) {
-    if (atTop && bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+    if (atTop && bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
     atTop = false;
     encoding.Take(bytes);
   }

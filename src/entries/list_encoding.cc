@@ -2,14 +2,13 @@
 
 #include <algorithm>
 
+#include "text/ascii.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
 namespace {
 
 constexpr std::string_view kWindowsUmlauts = "\xE4\xF6\xFC\xDF\xC4\xD6\xDC";
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 bool IsHigh(char c) { return static_cast<unsigned char>(c) > 127; }
 
@@ -69,7 +68,7 @@ LineKind EncodingJudgement::Minority() const {
 }
 
 EncodingJudgement ListEncodingOf(std::string_view bytes) {
-  if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
+  if (bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
   EncodingJudgement judgement;
   while (!bytes.empty()) {
     const std::size_t end = std::min(bytes.find('\n'), bytes.size());

@@ -22,7 +22,6 @@ namespace tagesblick {
 namespace {
 
 constexpr int kNoByte = -1;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 // 40 characters take at most 160 bytes, so the text is always found within
 // that many bytes; the rest of a long line is read past, never kept.
 constexpr std::size_t kKeptBytes = 4 * kTextCharacters;

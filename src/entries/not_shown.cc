@@ -3,17 +3,12 @@
 #include <algorithm>
 
 #include "calendar/day_of_year.h"
-#include "console/code_page_437.h"
+#include "text/ascii.h"
+#include "text/code_page_437.h"
 #include "text/number_text.h"
 
 namespace tagesblick {
 namespace {
-
-// Two years of each kind: only DayOfYear's leap day sets them apart.
-constexpr Int16 kCommonYear = 2023;
-constexpr Int16 kLeapYear = 2024;
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
 
@@ -44,8 +39,8 @@ std::string ShownDays(Int16 commonDay, Int16 leapDay) {
 
 std::string WrittenDate(std::string_view columns) {
   const std::string_view date = columns.substr(0, 6);
-  const bool plain = date.size() == 6 && IsDigit(date[0]) && IsDigit(date[1]) && date[2] == '.' && IsDigit(date[3]) &&
-                     IsDigit(date[4]) && date[5] == '.';
+  const bool plain = date.size() == 6 && IsAsciiDigit(date[0]) && IsAsciiDigit(date[1]) && date[2] == '.' &&
+                     IsAsciiDigit(date[3]) && IsAsciiDigit(date[4]) && date[5] == '.';
   return plain ? std::string(date) : Quoted(date);
 }
 

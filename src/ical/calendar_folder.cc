@@ -1,11 +1,11 @@
 #include "ical/calendar_folder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <unordered_map>
 
 #include "ical/calendar_writer.h"
 #include "ical/event_uid.h"
+#include "text/ascii.h"
 
 namespace tagesblick {
 namespace {
@@ -45,7 +45,7 @@ std::string NameOf(std::string_view line, std::string_view& value) {
   const std::size_t nameEnd = std::min(colon, line.find(';'));
   value = colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
   std::string name(line.substr(0, std::min(nameEnd, line.size())));
-  for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : name) c = AsciiUpper(c);
   return name;
 }
 

@@ -10,13 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_bytes.h"
 #include "console/text_console.h"
 #include "ical/content_lines.h"
 #include "ical/event_uid.h"
 #include "ical/shown_text.h"
 #include "ical/yearly_rule.h"
 #include "text/int16.h"
+#include "text/output_bytes.h"
 
 namespace tagesblick {
 

@@ -11,11 +11,6 @@
 namespace tagesblick {
 namespace {
 
-// A common and a leap year: the contact's date is shown on its day of each
-// (29 February on 1 March in a common year), as a list line of that date.
-constexpr Int16 kCommonYear = 2023;
-constexpr Int16 kLeapYear = 2024;
-
 std::string_view FirstCharacters(std::string_view text) {
   return text.substr(0, LengthOfFirstCharacters(text, kTextCharacters));
 }

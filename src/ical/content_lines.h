@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/output_bytes.h"
 #include "text/byte_words.h"
+#include "text/output_bytes.h"
 
 namespace tagesblick {
 

@@ -179,8 +179,8 @@ struct Export {
   // A line shown in neither kind of year or in one only: the only two
   // days of one date make a rule.
   std::string NotShownReason(const ListLine& line, const LineFate& fate, const DateFields& fields) const {
-    const Int16 commonDate = DayOfYear(2023, fields.month, fields.day);
-    const Int16 leapDate = DayOfYear(2024, fields.month, fields.day);
+    const Int16 commonDate = DayOfYear(kCommonYear, fields.month, fields.day);
+    const Int16 leapDate = DayOfYear(kLeapYear, fields.month, fields.day);
     if (fate.commonDay == 0 && fate.leapDay == 0) {
       return NeverShownReason(line.columns, commonDate, leapDate, commonHolder, leapHolder);
     }
@@ -189,8 +189,8 @@ struct Export {
   }
 
   static bool DatedPastEveryYear(const DateFields& fields) {
-    return DayOfYear(2023, fields.month, fields.day) > YearLength(2023) &&
-           DayOfYear(2024, fields.month, fields.day) > YearLength(2024);
+    return DayOfYear(kCommonYear, fields.month, fields.day) > YearLength(kCommonYear) &&
+           DayOfYear(kLeapYear, fields.month, fields.day) > YearLength(kLeapYear);
   }
 
   // Events reach the output in the order of their days in both kinds of

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
-#include "console/output_bytes.h"
 #include "entries/list_file.h"
 #include "ical/calendar_writer.h"
 #include "ical/contact_events.h"
 #include "text/int16.h"
+#include "text/output_bytes.h"
 
 namespace tagesblick {
 

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/code_page_437.h"
 #include "console/print_coloured.h"
 #include "ical/content_lines.h"
 #include "text/byte_words.h"
+#include "text/code_page_437.h"
 #include "text/failure.h"
 #include "text/vector_bytes.h"
 

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "text/ascii.h"
 #include "text/byte_words.h"
 
 namespace tagesblick {
@@ -25,15 +26,6 @@ static_assert(std::endian::native == std::endian::little, "the first byte of a w
 constexpr std::uint64_t kEreignis = WordOf("ereignis");
 constexpr std::uint64_t kHochzeit = WordOf("hochzeit");
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// `word` is lower-case ASCII.
-bool EndsWith(std::string_view text, std::string_view word) {
-  if (text.size() < word.size()) return false;
-  const std::string_view end = text.substr(text.size() - word.size());
-  return std::equal(end.begin(), end.end(), word.begin(), [](char a, char b) { return AsciiLower(a) == b; });
-}
-
 bool HoldsHochzeit(std::string_view text) {
   if (text.size() < 8) return false;
   // Each "h" or "H" among eight bytes at a time, the last eight as the end
@@ -54,7 +46,7 @@ bool IsAnniversary(std::string_view shown) {
   const std::size_t from = std::min(shown.find_first_not_of(' '), shown.size());
   const std::string_view text = shown.substr(from);
   const std::string_view firstWord = text.substr(0, text.find(' '));
-  if (EndsWith(firstWord, "tag") && !EndsWith(firstWord, "geburtstag")) return true;
+  if (EndsWithAnyCase(firstWord, "tag") && !EndsWithAnyCase(firstWord, "geburtstag")) return true;
   if (text.size() >= 8 && (LoadWord(text.data()) | kLowerCase) == kEreignis) return true;
   return HoldsHochzeit(text);
 }

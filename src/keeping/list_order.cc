@@ -4,6 +4,7 @@
 
 #include "entries/line_scan.h"
 #include "keeping/list_pieces.h"
+#include "text/utf8.h"
 
 namespace tagesblick {
 namespace {
@@ -37,7 +38,7 @@ struct NewLine {
 
 // Whether the list stays regular (ListPieces::regular) with this new line.
 bool RegularNewLine(std::string_view bytes) {
-  return FirstLineRuleByte(bytes) == bytes.size() && !bytes.starts_with("\xEF\xBB\xBF");
+  return FirstLineRuleByte(bytes) == bytes.size() && !bytes.starts_with(kByteOrderMark);
 }
 
 NewLine NewLineOf(const std::string& bytes) {

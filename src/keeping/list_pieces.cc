@@ -10,16 +10,10 @@
 #include "entries/date_fields.h"
 #include "entries/line_scan.h"
 #include "text/failure.h"
+#include "text/utf8.h"
 
 namespace tagesblick {
 namespace {
-
-// Any common and any leap year give the same days.
-constexpr Int16 kCommonYear = 2025;
-constexpr Int16 kLeapYear = 2024;
-constexpr Int16 kCommonYearLength = 365;
-constexpr Int16 kLeapYearLength = 366;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Whether the line at `span` keeps its reading wherever it stands; see
 // ListPieces::regular.
@@ -59,7 +53,7 @@ LineOrder OrderOfDate(int month, int day) {
   } catch (const Failure&) {
     return {};
   }
-  if (common > kCommonYearLength && leap > kLeapYearLength) return {true, kBeyondYearKey};
+  if (common > YearLength(kCommonYear) && leap > YearLength(kLeapYear)) return {true, kBeyondYearKey};
   const int step = leap - common;  // 1 from March on
   if ((common < 1 && leap < 1) || common < 0 || step < 0 || step >= kDaySteps) return {};
   return {true, static_cast<OrderKey>(kDaySteps * common + step)};

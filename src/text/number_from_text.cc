@@ -5,6 +5,7 @@
 #include <string>
 #include <system_error>
 
+#include "text/ascii.h"
 #include "text/failure.h"
 #include "text/int16.h"
 
@@ -16,16 +17,13 @@ constexpr int kExponentCap = 100000;  // far past any double, far below int over
 
 bool IsLeadingBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsInnerBlank(char c) { return IsLeadingBlank(c) || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
 // A forward reader over the looked-at characters; past the end it sees '\0'.
 struct Cursor {
   std::string_view text;
   std::size_t at = 0;
 
-  char Peek() const { return at < text.size() ? Upper(text[at]) : '\0'; }
+  char Peek() const { return at < text.size() ? AsciiUpper(text[at]) : '\0'; }
   void SkipInnerBlanks() {
     while (at < text.size() && IsInnerBlank(text[at])) ++at;
   }
@@ -35,12 +33,6 @@ struct Cursor {
     return Peek();
   }
 };
-
-int DigitValue(char c) {
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
 
 // Applies a trailing type mark, if there is one, to the value read so far.
 void CheckTypeMark(Cursor& cursor, double value) {
@@ -63,11 +55,11 @@ double RadixNumber(Cursor& cursor) {
     ++cursor.at;
   } else if (kind == 'O') {
     ++cursor.at;
-  } else if (!IsDigit(kind)) {
+  } else if (!IsAsciiDigit(kind)) {
     return 0.0;
   }
   double value = 0.0;
-  for (int digit = DigitValue(cursor.Next()); digit < base; digit = DigitValue(cursor.Next())) {
+  for (int digit = HexDigitValue(cursor.Next()); digit >= 0 && digit < base; digit = HexDigitValue(cursor.Next())) {
     value = value * base + digit;
     ++cursor.at;
   }
@@ -87,7 +79,7 @@ double DecimalNumber(Cursor& cursor) {
   int scale = 0;       // value = digits x 10^scale
   bool seenPoint = false;
   bool seenDigit = false;
-  for (char c = cursor.Next(); IsDigit(c) || (c == '.' && !seenPoint); c = cursor.Next()) {
+  for (char c = cursor.Next(); IsAsciiDigit(c) || (c == '.' && !seenPoint); c = cursor.Next()) {
     ++cursor.at;
     if (c == '.') {
       seenPoint = true;
@@ -111,7 +103,7 @@ double DecimalNumber(Cursor& cursor) {
       ++cursor.at;
     }
     int exponent = 0;
-    for (char c = cursor.Next(); IsDigit(c); c = cursor.Next()) {
+    for (char c = cursor.Next(); IsAsciiDigit(c); c = cursor.Next()) {
       ++cursor.at;
       exponent = std::min(exponent * 10 + (c - '0'), kExponentCap);
     }

@@ -9,6 +9,10 @@
 
 namespace tagesblick {
 
+// The byte order mark as UTF-8, which editors on Windows put before a file's
+// first line.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 // The length (2 to 4) of the valid UTF-8 multi-byte sequence that begins at
 // `at`, or 0 when none begins there. Overlong forms, surrogates and values
 // past U+10FFFF are not valid.

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/cells.h"
-#include "console/code_page_437.h"
+#include "text/code_page_437.h"
 
 namespace tagesblick {
 namespace {

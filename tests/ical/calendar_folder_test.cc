@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/output_bytes.h"
 #include "ical/calendar_writer.h"
+#include "text/output_bytes.h"
 
 namespace tagesblick {
 namespace {

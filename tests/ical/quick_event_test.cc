@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
-#include "console/output_bytes.h"
 #include "ical/calendar_writer.h"
 #include "ical/content_lines.h"
 #include "ical/event_uid.h"
 #include "ical/shown_text.h"
+#include "text/output_bytes.h"
 
 namespace tagesblick {
 namespace {

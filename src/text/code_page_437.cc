@@ -1,4 +1,4 @@
-#include "console/code_page_437.h"
+#include "text/code_page_437.h"
 
 #include <array>
 #include <cstddef>

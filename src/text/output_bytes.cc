@@ -1,4 +1,4 @@
-#include "console/output_bytes.h"
+#include "text/output_bytes.h"
 
 #include <algorithm>
 #include <new>
