@@ -307,7 +307,7 @@ ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSourc
     dateTexts.Add(place.hash, at);
     if (kept != at) lines[kept] = std::move(lines[at]);
     ++kept;
-    plan.newLineDates.push_back(NewLineDate{day, month});
+    plan.newLineDates.push_back(MonthAndDay{month, day});
     ++outcome.added;
   }
   lines.resize(kept);
@@ -329,6 +329,36 @@ std::string ImportSummary(const ContactSource& source, const SourceOutcome& outc
   if (source.unnamed.count > 0) text += ProblemsText(source.unnamed, "ohne Namen");
   if (outcome.notHeld.count > 0) text += ProblemsText(outcome.notHeld, "nicht in Codepage 437 darstellbar");
   return text + "\n";
+}
+
+bool RefusesList(const ImportPlan& plan) { return plan.listEncoding.Verdict() == EncodingVerdict::kWindows1252; }
+
+std::string WindowsListRefusal(const std::string& listName, bool isFile) {
+  std::string text = "tagesblick: " + listName +
+                     " ist wohl in Windows-1252 geschrieben, das die Anzeige nicht richtig zeigt; nichts "
+                     "\u00fcbernommen, die Liste bleibt, wie sie war. In UTF-8 umwandeln mit iconv -f cp1252 -t utf-8";
+  if (isFile) text += " " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName;
+  return text + "\n";
+}
+
+std::string ListEncodingNotes(const ImportPlan& plan, const std::string& listName) {
+  const bool notHeld = std::any_of(plan.outcomes.begin(), plan.outcomes.end(),
+                                   [](const SourceOutcome& outcome) { return outcome.notHeld.count > 0; });
+  if (plan.listEncoding.Verdict() != EncodingVerdict::kMixed) {
+    if (!notHeld) return "";
+    return listName + " ist in Codepage 437 geschrieben; in UTF-8 umgeschrieben nimmt die Liste jeden Namen auf: " +
+           "iconv -f cp437 -t utf-8 " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName +
+           "\n";
+  }
+  if (plan.newLines.empty() && !notHeld) return "";
+  // "geb.kal mischt Codepage 437 (3 Zeilen) und UTF-8 (1 Zeile); die neuen
+  // Einträge stehen in Codepage 437"
+  const EncodingJudgement& judged = plan.listEncoding;
+  const std::string utf8 = "UTF-8 (" + Counted(judged.utf8Lines, "Zeile", "Zeilen") + ")";
+  const std::string cp437 = "Codepage 437 (" + Counted(judged.otherLines, "Zeile", "Zeilen") + ")";
+  const bool inUtf8 = plan.encoding == ListEncoding::kUtf8;
+  return listName + " mischt " + (inUtf8 ? utf8 + " und " + cp437 : cp437 + " und " + utf8) +
+         "; die neuen Eintr\u00e4ge stehen in " + (inUtf8 ? "UTF-8" : "Codepage 437") + "\n";
 }
 
 }  // namespace tagesblick

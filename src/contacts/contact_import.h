@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/day_of_year.h"
 #include "contacts/contact_line.h"
 #include "contacts/vcard_cards.h"
 
@@ -68,17 +69,11 @@ struct SourceOutcome {
   NamedProblems notHeld;  // names code page 437 cannot hold
 };
 
-// The day and month a new line is dated with.
-struct NewLineDate {
-  std::uint8_t day = 0;
-  std::uint8_t month = 0;
-};
-
 struct ImportPlan {
   EncodingJudgement listEncoding;  // of the list as it was
   ListEncoding encoding = ListEncoding::kUtf8;
   std::vector<std::string> newLines;      // in the list's encoding, in date order
-  std::vector<NewLineDate> newLineDates;  // of each new line
+  std::vector<MonthAndDay> newLineDates;  // the date of each new line
   std::vector<SourceOutcome> outcomes;
 };
 
@@ -87,6 +82,20 @@ struct ImportPlan {
 // same day and month with the same first 40 characters of text. None into a
 // Windows-1252 list, which the listing cannot show right.
 ImportPlan PlanImport(std::string_view listBytes, const std::vector<ContactSource>& sources);
+
+// The listing shows code page 437 or UTF-8, so a Windows-1252 list takes no
+// new lines: they would be neither its encoding nor the one it is shown in.
+bool RefusesList(const ImportPlan& plan);
+
+// The refusal of a Windows-1252 list `listName`, with its line end; for a
+// file (`isFile`), with the whole command that turns it into UTF-8.
+std::string WindowsListRefusal(const std::string& listName, bool isFile);
+
+// What the summary says of the list after the files' lines: that a mixed
+// list takes its new lines in its larger kind's encoding, or which command
+// lets a code page 437 list hold the names it could not; each line with its
+// line end, or nothing.
+std::string ListEncodingNotes(const ImportPlan& plan, const std::string& listName);
 
 // "kontakte.vcf: 212 Kontakte, 23 ohne Datum, 187 Einträge übernommen,
 // 9 schon vorhanden, 2 ohne lesbares Datum (Zeile 5410: BDAY:0000)", with

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "contacts/contact_days.h"
-#include "driver/contact_folder.h"
+#include "contacts/contact_folder.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "driver/list_place.h"

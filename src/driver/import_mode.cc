@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <new>
@@ -16,7 +15,6 @@
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "keeping/list_order.h"
-#include "keeping/list_pieces.h"
 #include "keeping/list_rewrite.h"
 #include "system/block_reading.h"
 #include "system/descriptor.h"
@@ -101,59 +99,10 @@ std::string FailureText(const std::string& name, const Failure& failure) {
   return KeeperFailureLine(name, failure, "die Liste bleibt, wie sie war") + "\n";
 }
 
-bool AnyNotHeld(const ImportPlan& plan) {
-  return std::any_of(plan.outcomes.begin(), plan.outcomes.end(),
-                     [](const SourceOutcome& outcome) { return outcome.notHeld.count > 0; });
-}
-
-// "geb.kal mischt Codepage 437 (3 Zeilen) und UTF-8 (1 Zeile); die neuen
-// Einträge stehen in Codepage 437"
-std::string MixedListText(const ImportPlan& plan, const std::string& listName) {
-  const EncodingJudgement& judged = plan.listEncoding;
-  const std::string utf8 = "UTF-8 (" + Counted(judged.utf8Lines, "Zeile", "Zeilen") + ")";
-  const std::string cp437 = "Codepage 437 (" + Counted(judged.otherLines, "Zeile", "Zeilen") + ")";
-  const bool inUtf8 = plan.encoding == ListEncoding::kUtf8;
-  return listName + " mischt " + (inUtf8 ? utf8 + " und " + cp437 : cp437 + " und " + utf8) +
-         "; die neuen Eintr\u00e4ge stehen in " + (inUtf8 ? "UTF-8" : "Codepage 437") + "\n";
-}
-
-// The listing shows code page 437 or UTF-8, so a Windows-1252 list takes no
-// new lines: they would be neither its encoding nor the one it is shown in.
-std::string WindowsListText(const std::string& listName, bool isFile) {
-  std::string text = "tagesblick: " + listName +
-                     " ist wohl in Windows-1252 geschrieben, das die Anzeige nicht richtig zeigt; nichts "
-                     "\u00fcbernommen, die Liste bleibt, wie sie war. In UTF-8 umwandeln mit iconv -f cp1252 -t utf-8";
-  if (isFile) text += " " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName;
-  return text + "\n";
-}
-
-bool RefusesList(const ImportPlan& plan) { return plan.listEncoding.Verdict() == EncodingVerdict::kWindows1252; }
-
 void SaySummaries(const std::vector<ContactSource>& sources, const ImportPlan& plan, const std::string& listName) {
   for (std::size_t i = 0; i < sources.size(); ++i) Say(ImportSummary(sources[i], plan.outcomes[i]));
-  const bool mixed = plan.listEncoding.Verdict() == EncodingVerdict::kMixed;
-  if (mixed && (!plan.newLines.empty() || AnyNotHeld(plan))) Say(MixedListText(plan, listName));
-  if (!mixed && AnyNotHeld(plan)) {
-    Say(listName + " ist in Codepage 437 geschrieben; in UTF-8 umgeschrieben nimmt die Liste jeden Namen auf: " +
-        "iconv -f cp437 -t utf-8 " + listName + " > " + listName + ".utf8 && mv " + listName + ".utf8 " + listName +
-        "\n");
-  }
-}
-
-std::string EntriesText(std::size_t count) {
-  return std::to_string(count) + (count == 1 ? " Eintrag" : " Eintr\u00e4ge");
-}
-
-// The merge is told the place of each new line: its date is known.
-std::string MergedList(std::string_view list, const ImportPlan& plan) {
-  std::vector<OrderKey> keys;
-  keys.reserve(plan.newLineDates.size());
-  for (const NewLineDate& date : plan.newLineDates) {
-    const LineOrder order = OrderOfDate(date.month, date.day);
-    if (!order.dated) return MergedListBytes(list, plan.newLines);
-    keys.push_back(order.key);
-  }
-  return MergedListBytes(list, plan.newLines, keys);
+  const std::string notes = ListEncodingNotes(plan, listName);
+  if (!notes.empty()) Say(notes);
 }
 
 // --datei -: the list comes from standard input and the merged list goes to
@@ -166,10 +115,10 @@ int MergeStandardStreams(std::vector<ContactSource>& sources) {
   const ImportPlan plan = PlanImport(list, sources);
   // The summaries need no entry: their memory goes before the merge's.
   for (ContactSource& source : sources) std::vector<ContactEntry>().swap(source.entries);
-  const std::string merged = plan.newLines.empty() ? list : MergedList(list, plan);
+  const std::string merged = plan.newLines.empty() ? list : MergedListBytes(list, plan.newLines, plan.newLineDates);
   // A refused list still goes through unchanged, so that no pipe empties it.
   if (RefusesList(plan)) {
-    Say(WindowsListText(std::string(kStandardInputName), false));
+    Say(WindowsListRefusal(std::string(kStandardInputName), false));
   } else {
     SaySummaries(sources, plan, std::string(kStandardInputName));
   }
@@ -187,23 +136,15 @@ int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& 
   const auto change = [&sources, &plan](std::string_view oldBytes) -> std::optional<std::string> {
     plan = PlanImport(oldBytes, sources);
     if (plan.newLines.empty()) return std::nullopt;
-    return MergedList(oldBytes, plan);
+    return MergedListBytes(oldBytes, plan.newLines, plan.newLineDates);
   };
   const ListRewrite rewrite = RewriteListFile(path, change, RewriteOptions{.createIfMissing = true});
   if (RefusesList(plan)) {
-    Say(WindowsListText(path, true));
+    Say(WindowsListRefusal(path, true));
     return kExitFailure;
   }
   SaySummaries(sources, plan, path);
-  if (rewrite.created) {
-    Say("Neue Liste " + path + " angelegt (" + EntriesText(plan.newLines.size()) + ")\n");
-  } else if (!rewrite.written) {
-    Say(path + ": nichts Neues, die Liste bleibt unver\u00e4ndert\n");
-  } else {
-    Say(path + ": " + EntriesText(plan.newLines.size()) + " eingef\u00fcgt" +
-        (rewrite.backupPath.empty() ? "" : "; die alte Fassung liegt in " + rewrite.backupPath) +
-        SplitLinkText(rewrite) + "\n");
-  }
+  Say(MergedIntoListText(path, rewrite, plan.newLines.size()));
   return kExitSuccess;
 }
 

@@ -149,19 +149,22 @@ std::string MergedListBytes(std::string_view bytes, const std::vector<std::strin
 }
 
 std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines,
-                            const std::vector<OrderKey>& keys) {
+                            const std::vector<MonthAndDay>& dates) {
   if (newLines.empty()) return std::string(bytes);
-  const ListPieces pieces = PiecesOf(bytes);
-  bool regular = pieces.regular;
   std::vector<NewLine> news;
   news.reserve(newLines.size());
+  bool regular = true;
   for (std::size_t i = 0; i < newLines.size(); ++i) {
+    const LineOrder order = OrderOfDate(dates.at(i).month, dates.at(i).dayOfMonth);
+    // A date that falls on no day has no key of its own: the lines are read.
+    if (!order.dated) return MergedListBytes(bytes, newLines);
     if (i + kAskedAhead < newLines.size()) AskFor(newLines[i + kAskedAhead]);
-    news.push_back(NewLine{keys.at(i), &newLines[i]});
+    news.push_back(NewLine{order.key, &newLines[i]});
     regular = regular && RegularNewLine(newLines[i]);
   }
+  const ListPieces pieces = PiecesOf(bytes);
   SortByKey(news);
-  return MergedWith(bytes, pieces, news, regular);
+  return MergedWith(bytes, pieces, news, regular && pieces.regular);
 }
 
 }  // namespace tagesblick

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/day_of_year.h"
 #include "keeping/list_pieces.h"
 
 namespace tagesblick {
@@ -38,9 +39,10 @@ SortedList SortList(std::string_view bytes);
 // follows it.
 std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines);
 
-// The same for new lines whose order is known, so that they are not read
-// again: keys[i] is LineOrderOf's key of newLines[i], a dated line.
+// The same for new lines whose dates are known, so that they are not read
+// again: dates[i] is the month and day that the date fields of newLines[i]
+// read as.
 std::string MergedListBytes(std::string_view bytes, const std::vector<std::string>& newLines,
-                            const std::vector<OrderKey>& keys);
+                            const std::vector<MonthAndDay>& dates);
 
 }  // namespace tagesblick

@@ -22,6 +22,7 @@
 #include "system/system_error.h"
 #include "system/temp_file.h"
 #include "text/failure.h"
+#include "text/number_text.h"
 
 namespace tagesblick {
 namespace {
@@ -492,6 +493,15 @@ std::string SplitLinkText(const ListRewrite& rewrite) {
          (rewrite.otherNames == 1 ? std::string("1 weiterer Name beh\u00e4lt")
                                   : std::to_string(rewrite.otherNames) + " weitere Namen behalten") +
          " die alte Fassung";
+}
+
+std::string MergedIntoListText(const std::string& path, const ListRewrite& rewrite, std::size_t added) {
+  const std::string entries = Counted(added, "Eintrag", "Eintr\u00e4ge");
+  if (rewrite.created) return "Neue Liste " + path + " angelegt (" + entries + ")\n";
+  if (!rewrite.written) return path + ": nichts Neues, die Liste bleibt unver\u00e4ndert\n";
+  return path + ": " + entries + " eingef\u00fcgt" +
+         (rewrite.backupPath.empty() ? "" : "; die alte Fassung liegt in " + rewrite.backupPath) +
+         SplitLinkText(rewrite) + "\n";
 }
 
 ListRewrite RewriteListFile(const std::string& path,

@@ -60,6 +60,12 @@ ListRewrite RewriteListFileInPieces(const std::string& path, const ListChange& c
 // otherwise nothing.
 std::string SplitLinkText(const ListRewrite& rewrite);
 
+// The summary's last line of an import that added `added` lines through
+// `rewrite` to the list at `path`, with its line end: "geb.kal: 3 Einträge
+// eingefügt; die alte Fassung liegt in geb.kal.bak", or that a new list was
+// made, or that nothing was new.
+std::string MergedIntoListText(const std::string& path, const ListRewrite& rewrite, std::size_t added);
+
 // RewriteListFileInPieces with the new bytes made whole from the old.
 ListRewrite RewriteListFile(const std::string& path,
                             const std::function<std::optional<std::string>(std::string_view oldBytes)>& change,

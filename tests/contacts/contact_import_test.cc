@@ -63,20 +63,18 @@ TEST(PlanImport, DatesOfNewLinesGiveTheMergeTheirPlaces) {
   const ImportPlan plan = PlanImport(list, sources);
   ASSERT_EQ(plan.newLineDates.size(), plan.newLines.size());
   ASSERT_GT(plan.newLines.size(), 366U * 4);
-  std::vector<OrderKey> keys;
   for (std::size_t i = 0; i < plan.newLines.size(); ++i) {
     SCOPED_TRACE(plan.newLines[i]);
     ListFile file = ListFileFromBytes(plan.newLines[i] + "\n");
     ListLine line;
     ASSERT_TRUE(ReadListLine(file, line));
     const LineOrder read = LineOrderOf(line);
-    const LineOrder byDate = OrderOfDate(plan.newLineDates[i].month, plan.newLineDates[i].day);
+    const LineOrder byDate = OrderOfDate(plan.newLineDates[i].month, plan.newLineDates[i].dayOfMonth);
     ASSERT_TRUE(read.dated);
     ASSERT_TRUE(byDate.dated);
     EXPECT_EQ(byDate.key, read.key);
-    keys.push_back(byDate.key);
   }
-  EXPECT_EQ(MergedListBytes(list, plan.newLines, keys), MergedListBytes(list, plan.newLines));
+  EXPECT_EQ(MergedListBytes(list, plan.newLines, plan.newLineDates), MergedListBytes(list, plan.newLines));
 }
 
 TEST(PlanImport, ThousandsOnOneDateEachOnceInTheirOrder) {

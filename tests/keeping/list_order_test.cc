@@ -10,6 +10,7 @@
 using std::string_literals::operator""s;
 
 #include "calendar/day_of_year.h"
+#include "entries/date_fields.h"
 #include "entries/list_check.h"
 #include "entries/list_file.h"
 #include "keeping/list_pieces.h"
@@ -225,15 +226,16 @@ TEST(MergedListBytes, PutsNewLinesAfterTheLinesOfTheirDay) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(MergedListBytes(c.list, c.newLines), c.merged);
-    // Told the keys the reader gives, the merge puts the lines in the same places.
-    std::vector<OrderKey> keys;
+    // Told the dates the reader gives, the merge puts the lines in the same places.
+    std::vector<MonthAndDay> dates;
     for (const std::string& newLine : c.newLines) {
       ListFile file = ListFileFromBytes(newLine + "\n");
       ListLine line;
       ASSERT_TRUE(ReadListLine(file, line));
-      keys.push_back(LineOrderOf(line).key);
+      const DateFields fields = ReadDateFields(line);
+      dates.push_back(MonthAndDay{fields.month, fields.day});
     }
-    EXPECT_EQ(MergedListBytes(c.list, c.newLines, keys), c.merged);
+    EXPECT_EQ(MergedListBytes(c.list, c.newLines, dates), c.merged);
   }
 }
 

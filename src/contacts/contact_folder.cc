@@ -1,6 +1,5 @@
-#include "driver/contact_folder.h"
+#include "contacts/contact_folder.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +17,7 @@
 #include "system/block_reading.h"
 #include "system/descriptor.h"
 #include "system/errno_text.h"
+#include "system/folder_entries.h"
 #include "system/open_file.h"
 #include "system/read_write.h"
 #include "system/system_error.h"
@@ -39,64 +39,6 @@ std::string OpenErrorText(int error) {
 
 bool IsVcardName(std::string_view name) {
   return name.size() > kVcardEnding.size() && EndsWithAnyCase(name, kVcardEnding);
-}
-
-// The file or folder an entry names, its link followed.
-struct Found {
-  std::string name;  // from the folder read, "sub/karte.vcf" one level down
-  dev_t device = 0;
-  ino_t inode = 0;
-  bool folder = false;
-};
-
-// Whom an entry of `folder` names; false for what is neither a file nor a
-// folder, or is gone.
-bool Look(int folder, const dirent& entry, dev_t folderDevice, Found& found) {
-  found.name = entry.d_name;
-  // Most entries say what they are: only a link, or a file system that does
-  // not tell, costs a look.
-  if (entry.d_type == DT_REG || entry.d_type == DT_DIR) {
-    found.device = folderDevice;
-    found.inode = entry.d_ino;
-    found.folder = entry.d_type == DT_DIR;
-    return true;
-  }
-  struct stat status {};
-  if (fstatat(folder, entry.d_name, &status, 0) != 0) return false;
-  if (!S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode)) return false;
-  found.device = status.st_dev;
-  found.inode = status.st_ino;
-  found.folder = S_ISDIR(status.st_mode);
-  return true;
-}
-
-// The entries of the open folder `fd` (which it takes), names beginning
-// with "." passed over.
-std::vector<Found> FolderEntries(int fd, int& error) {
-  struct stat status {};
-  if (fstat(fd, &status) != 0) {
-    error = errno;
-    close(fd);
-    return {};
-  }
-  DIR* const folder = fdopendir(fd);
-  if (folder == nullptr) {
-    error = errno;
-    close(fd);
-    return {};
-  }
-  std::vector<Found> found;
-  errno = 0;
-  while (const dirent* entry = readdir(folder)) {
-    if (entry->d_name[0] != '.') {
-      Found one;
-      if (Look(dirfd(folder), *entry, status.st_dev, one)) found.push_back(std::move(one));
-    }
-    errno = 0;
-  }
-  error = errno;
-  closedir(folder);
-  return found;
 }
 
 // Whether a file that fills a whole first block is an export large enough
@@ -184,13 +126,13 @@ void ReadFolder(int fd, Reading& reading) {
     return;
   }
   int error = 0;
-  std::vector<Found> entries = FolderEntries(fd, error);
+  std::vector<FolderEntry> entries = FolderEntries(fd, error);
   if (error != 0) {
     read.failure = ErrnoText(error);
     return;
   }
-  std::vector<Found> files;
-  for (Found& entry : entries) {
+  std::vector<FolderEntry> files;
+  for (FolderEntry& entry : entries) {
     if (!entry.folder) {
       if (IsVcardName(entry.name)) files.push_back(std::move(entry));
       continue;
@@ -205,16 +147,16 @@ void ReadFolder(int fd, Reading& reading) {
       continue;
     }
     int subError = 0;
-    for (Found& inner : FolderEntries(sub.Release(), subError)) {
+    for (FolderEntry& inner : FolderEntries(sub.Release(), subError)) {
       if (inner.folder || !IsVcardName(inner.name)) continue;
       inner.name = entry.name + "/" + inner.name;
       files.push_back(std::move(inner));
     }
     if (subError != 0) KeepUnread(reading, Joined(read.path, entry.name), ErrnoText(subError));
   }
-  std::vector<Found>().swap(entries);
+  std::vector<FolderEntry>().swap(entries);
   // By name, and a file that two names reach read under the first.
-  std::sort(files.begin(), files.end(), [](const Found& a, const Found& b) { return a.name < b.name; });
+  std::sort(files.begin(), files.end(), [](const FolderEntry& a, const FolderEntry& b) { return a.name < b.name; });
   std::vector<std::size_t> byFile(files.size());
   std::iota(byFile.begin(), byFile.end(), std::size_t{0});
   std::sort(byFile.begin(), byFile.end(), [&files](std::size_t a, std::size_t b) {
@@ -222,8 +164,8 @@ void ReadFolder(int fd, Reading& reading) {
   });
   std::vector<bool> again(files.size(), false);
   for (std::size_t i = 1; i < byFile.size(); ++i) {
-    const Found& before = files[byFile[i - 1]];
-    const Found& file = files[byFile[i]];
+    const FolderEntry& before = files[byFile[i - 1]];
+    const FolderEntry& file = files[byFile[i]];
     again[byFile[i]] = before.device == file.device && before.inode == file.inode;
   }
   std::vector<std::size_t>().swap(byFile);

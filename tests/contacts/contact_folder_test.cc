@@ -1,6 +1,6 @@
 // --kontakte's reading of a vCard file or a vdir folder: which files are
 // read, under which names, and what is said of those that cannot be read.
-#include "driver/contact_folder.h"
+#include "contacts/contact_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
