@@ -5,7 +5,8 @@
 // foreground codes, no control byte but the line feed, and valid UTF-8.
 // A plain reading of the rules, every code through NumberFromText, must give
 // the same visible characters, the same colour after each line and the same
-// failure.
+// failure, and so must the visible bytes that the calendar and the check
+// read of the text without a console.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "console/print_coloured.h"
 #include "console/text_console.h"
 #include "fuzz_check.h"
+#include "text/coloured_text.h"
 #include "text/failure.h"
 #include "text/number_from_text.h"
 #include "text/rounding.h"
@@ -148,7 +150,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(plainDone == terminalDone, "a text fails in both modes or in neither");
   const Reference reference = ReferenceRendering(text);
   Check(reference.failed == !plainDone, "a text fails as the plain reading of the rules fails");
+  std::string visible;
+  const bool refused = AppendVisibleBytes(visible, text).has_value();
+  Check(refused == reference.failed, "the visible bytes end at a refused code where the rendering fails");
+  Check(RefusedColourCode(text).has_value() == reference.failed, "a code is refused where the rendering fails");
   if (!plainDone) return 0;
+  Check(plain == visible + "\r\n" + visible + "\r\n", "plain output is the visible bytes, line by line");
   Check(plain == reference.visible, "the visible characters are those of the plain reading");
   Check(plainColours == reference.foregrounds && terminalColours == reference.foregrounds,
         "each line leaves the colour of the plain reading");

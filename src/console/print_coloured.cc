@@ -5,68 +5,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 #include <string_view>
 
-#include "text/ascii.h"
 #include "text/byte_words.h"
+#include "text/coloured_text.h"
 #include "text/failure.h"
 #include "text/int16.h"
-#include "text/number_from_text.h"
-#include "text/rounding.h"
 
 namespace tagesblick {
 namespace {
-
-constexpr char kEscape = '\x1b';
-constexpr std::size_t kCodeWidth = 10;  // characters a code is read from
-
-constexpr std::size_t kPlainCodeDigits = 4;
-
-// The end of a code is looked for from its second character on, so a ";"
-// or "m" that begins it does not end it. Gives the position of the ";" or
-// "m", or the text's length.
-std::size_t EndOfCode(std::string_view text, std::size_t at) {
-  std::size_t p = at + 1;
-  while (p < text.size() && text[p] != ';' && text[p] != 'm') ++p;
-  return p;
-}
-
-struct Code {
-  Int16 value;
-  std::size_t end;  // EndOfCode
-};
-
-bool ClosesCode(std::string_view text, std::size_t p) { return p < text.size() && (text[p] == ';' || text[p] == 'm'); }
-
-// A code of up to four digits closed by ";" or "m" reads as plainly its
-// digits and ends right after them; any other code goes through the number
-// rules.
-Code CodeByNumberRules(std::string_view text, std::size_t at) {
-  std::int32_t value = 0;
-  std::size_t end = at;
-  for (; end < text.size() && end - at < kPlainCodeDigits && IsAsciiDigit(text[end]); ++end) {
-    value = value * 10 + (text[end] - '0');
-  }
-  if (end > at && ClosesCode(text, end)) return {static_cast<Int16>(value), end};
-  return {RoundToInt16(NumberFromText(text.substr(at, kCodeWidth)), FailurePlace::kColourCodeRounding),
-          EndOfCode(text, at)};
-}
-
-// One or two digits, as in every sequence of the program's own lines, are
-// read here when the text goes on past them; the rest is left to the number
-// rules. This and the other helpers marked inline are called from both
-// renderers for every sequence, where a call would cost more than they do.
-inline Code CodeAt(std::string_view text, std::size_t at) {
-  const auto digit = [text](std::size_t p) { return static_cast<unsigned>(static_cast<unsigned char>(text[p])) - '0'; };
-  const auto closes = [text](std::size_t p) { return text[p] == ';' || text[p] == 'm'; };
-  if (at + 2 < text.size() && digit(at) < 10) {
-    if (closes(at + 1)) return {static_cast<Int16>(digit(at)), at + 1};
-    if (digit(at + 1) < 10 && closes(at + 2)) return {static_cast<Int16>(10 * digit(at) + digit(at + 1)), at + 2};
-  }
-  return CodeByNumberRules(text, at);
-}
 
 // The palette colour that a colour code selects at normal intensity, or -1
 // for a code without one.
@@ -144,7 +92,9 @@ class PlainLine {
   char* next;
 };
 
-// Selects a palette colour (at normal intensity) at `intensity`.
+// Selects a palette colour (at normal intensity) at `intensity`. This and
+// the other helpers marked inline are called from both renderers for every
+// sequence, where a call would cost more than they do.
 template <typename Sink>
 inline void SelectColour(TextConsole& console, Int16 colour, Int16 intensity, Sink& sink) {
   const Int16 selected = Wrap16(colour + intensity);
@@ -177,8 +127,8 @@ std::uint64_t WordFrom(std::string_view text, std::size_t at) {
 
 // A sequence that the program's own lines use, known whole: it is told
 // from one word instead of code by code. Each is an optional intensity code
-// and a colour code, and does what those codes do; any other sequence is
-// read by the rules.
+// and a colour code, read from it by the rules when the program is built,
+// and does what those codes do; any other sequence is read by the rules.
 struct KnownSequence {
   std::uint64_t bytes = 0;  // in memory order, the rest of the word 0
   std::uint64_t mask = 0;
@@ -186,17 +136,26 @@ struct KnownSequence {
   Int16 intensity = -1;    // set by its first code; -1 when it has none
   Int16 colour = -1;       // ColourOfCode of its last code
 
-  constexpr KnownSequence(std::string_view sequence, std::initializer_list<Int16> codes) : length(sequence.size()) {
-    if (sequence.size() > kWord || codes.size() == 0 || codes.size() > 2) throw "not a known sequence";
+  constexpr explicit KnownSequence(std::string_view sequence) : length(sequence.size()) {
+    if (sequence.size() > kWord) throw "longer than a word";
     for (std::size_t i = 0; i < sequence.size(); ++i) {
       bytes |= std::uint64_t{static_cast<unsigned char>(sequence[i])} << (8 * i);
       mask |= std::uint64_t{0xFF} << (8 * i);
     }
-    if (codes.size() == 2) {
-      if (!SetsIntensity(*codes.begin())) throw "the first code sets no intensity";
-      intensity = static_cast<Int16>(8 * *codes.begin());
+    std::array<Int16, 2> codes{};
+    std::size_t count = 0;
+    const std::size_t close = ReadColourSequence(sequence, 0, [&](Int16 code) {
+      if (count == codes.size()) throw "more than two codes";
+      codes[count++] = code;
+    });
+    if (sequence[0] != kColourEscape || close + 1 != sequence.size() || sequence[close] != 'm') {
+      throw "not one whole sequence";
     }
-    colour = ColourOfCode(*(codes.end() - 1));
+    if (count == 2) {
+      if (!SetsIntensity(codes[0])) throw "the first code sets no intensity";
+      intensity = static_cast<Int16>(8 * codes[0]);
+    }
+    colour = ColourOfCode(codes[count - 1]);
     if (colour < 0) throw "the last code selects no colour";
   }
 
@@ -209,8 +168,8 @@ struct KnownSequence {
 
 // The most frequent first: the entries' colour ends every line.
 constexpr std::array kKnownSequences = {
-    KnownSequence("\x1b[32m", {32}),      KnownSequence("\x1b[0;32m", {0, 32}), KnownSequence("\x1b[36m", {36}),
-    KnownSequence("\x1b[0;31m", {0, 31}), KnownSequence("\x1b[1;32m", {1, 32}), KnownSequence("\x1b[1;31m", {1, 31}),
+    KnownSequence("\x1b[32m"),   KnownSequence("\x1b[0;32m"), KnownSequence("\x1b[36m"),
+    KnownSequence("\x1b[0;31m"), KnownSequence("\x1b[1;32m"), KnownSequence("\x1b[1;31m"),
 };
 
 inline const KnownSequence* KnownSequenceAt(std::string_view text, std::size_t at) {
@@ -230,15 +189,7 @@ std::size_t ConsumeSequence(TextConsole& console, std::string_view text, std::si
     known->Apply(console, intensity, sink);
     return at + known->length - 1;
   }
-  std::size_t p = at + 2;  // the escape character and the one after it
-  while (p < text.size()) {
-    const Code code = CodeAt(text, p);
-    ApplyCode(console, code.value, intensity, sink);
-    p = code.end;
-    if (p >= text.size() || text[p] == 'm') return p;
-    ++p;  // past the ";"
-  }
-  return text.size();
+  return ReadColourSequence(text, at, [&](Int16 code) { ApplyCode(console, code, intensity, sink); });
 }
 
 // Places the characters from `from` up to the next escape character and
@@ -249,7 +200,7 @@ std::size_t PlaceUpToEscape(std::string_view text, std::size_t from, Sink& sink)
   std::size_t p = from;
   for (; p + kWord <= text.size(); p += kWord) {
     const std::uint64_t word = LoadWord(text.data() + p);
-    const std::uint64_t escapes = BytesEqualTo(word, kEscape);
+    const std::uint64_t escapes = BytesEqualTo(word, kColourEscape);
     const std::size_t used = escapes != 0 ? FirstMarkedByte(escapes) : kWord;
     std::memcpy(sink.Place(used), &word, kWord);
     if (escapes != 0) return p + used;
@@ -259,12 +210,12 @@ std::size_t PlaceUpToEscape(std::string_view text, std::size_t from, Sink& sink)
   if (text.size() >= kWord) {
     // The last few bytes. The zeros after them are no escape characters.
     const std::uint64_t word = WordFrom(text, p);
-    const std::uint64_t escapes = BytesEqualTo(word, kEscape);
+    const std::uint64_t escapes = BytesEqualTo(word, kColourEscape);
     const std::size_t used = escapes != 0 ? FirstMarkedByte(escapes) : left;
     std::memcpy(sink.Place(used), &word, kWord);
     return p + used;
   }
-  for (; p < text.size() && text[p] != kEscape; ++p) *sink.Place(1) = text[p];
+  for (; p < text.size() && text[p] != kColourEscape; ++p) *sink.Place(1) = text[p];
   return p;
 }
 
@@ -302,17 +253,6 @@ void PrintGathered(TextConsole& console, std::string_view text) {
 }
 
 }  // namespace
-
-std::optional<Failure> RefusedColourCode(std::string_view text) {
-  if (text.find(kEscape) == std::string_view::npos) return std::nullopt;
-  TextConsole scratch;
-  try {
-    PrintColoured(scratch, std::string(text));
-  } catch (const Failure& failure) {
-    return failure;
-  }
-  return std::nullopt;
-}
 
 void PrintColoured(TextConsole& console, const ColouredText& text) {
   if (console.mode == ConsoleMode::kPlain) {

@@ -2,13 +2,8 @@
 // selects console colours instead.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "console/text_console.h"
 #include "text/coloured_text.h"
-#include "text/failure.h"
 
 namespace tagesblick {
 
@@ -17,10 +12,5 @@ namespace tagesblick {
 // select red, green and cyan) and ends the line once. Throws error 6 for a
 // code beyond the 16-bit range.
 void PrintColoured(TextConsole& console, const ColouredText& text);
-
-// The failure that PrintColoured meets in `text`, where a colour code's
-// number is refused: error 6 beyond the 16-bit range, error 13 for a type
-// mark that the number does not fit ("1.5%"). Nothing when it prints.
-std::optional<Failure> RefusedColourCode(std::string_view text);
 
 }  // namespace tagesblick

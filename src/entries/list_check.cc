@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "calendar/day_of_year.h"
-#include "console/print_coloured.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
 #include "entries/list_encoding.h"
@@ -17,6 +16,7 @@
 #include "text/ascii.h"
 #include "text/byte_words.h"
 #include "text/code_page_437.h"
+#include "text/coloured_text.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
 

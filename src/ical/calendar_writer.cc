@@ -107,12 +107,7 @@ std::string UtcDateTimeText(std::time_t time) {
 }
 
 CalendarWriter::CalendarWriter(OutputBytes& target, std::string_view stamp, Int16 currentYear, CalendarForm form)
-    : out(target),
-      lines(target),
-      stampToStart("\r\nDTSTAMP:"),
-      year(currentYear),
-      scratch(ScratchConsole()),
-      calendarForm(form) {
+    : out(target), lines(target), stampToStart("\r\nDTSTAMP:"), year(currentYear), calendarForm(form) {
   stampToStart += stamp;
   if (form == CalendarForm::kStoredItems) {
     stampToStart += "\r\nLAST-MODIFIED:";
@@ -286,7 +281,7 @@ bool CalendarWriter::PutQuickEvent(const CalendarEntry& entry, const YearlyRule&
 
 void CalendarWriter::PutPlainEvent(const CalendarEntry& entry, const YearlyRule& rule) {
   summary.clear();
-  AppendShownText(summary, entry.text, scratch);
+  AppendShownText(summary, entry.text);
   const std::size_t textSize = summary.size();
   // An age changes from year to year; one recurring event shows the year
   // instead.
@@ -321,7 +316,7 @@ void CalendarWriter::PutPlainEvent(const CalendarEntry& entry, const YearlyRule&
 void CalendarWriter::AddNote(std::string_view text) {
   if (!eventOpen) return;
   note.clear();
-  AppendShownText(note, text, scratch);
+  AppendShownText(note, text);
   if (describing) {
     lines.AppendText("\n");
   } else {

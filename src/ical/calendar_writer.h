@@ -10,7 +10,6 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_console.h"
 #include "ical/content_lines.h"
 #include "ical/event_uid.h"
 #include "ical/shown_text.h"
@@ -101,7 +100,6 @@ class CalendarWriter {
   std::size_t stampRoomSize = 0;
   Int16 year;
   EventUids uids;
-  TextConsole scratch;
   std::array<RuleMemo, 2> memos;  // for a common and a leap start year
   std::string summary;            // kept from one event to the next, as are the others
   std::string uid;                // and the lines around it

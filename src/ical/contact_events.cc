@@ -21,10 +21,9 @@ bool Before(const ListedEntry& a, const ListedEntry& b) {
 
 }  // namespace
 
-ListedEntry ListedEntryOf(std::size_t line, Int16 commonDay, Int16 leapDay, std::string_view text,
-                          TextConsole& scratch) {
+ListedEntry ListedEntryOf(std::size_t line, Int16 commonDay, Int16 leapDay, std::string_view text) {
   ListedEntry entry{line, commonDay, leapDay, {}};
-  AppendShownText(entry.shown, text, scratch);
+  AppendShownText(entry.shown, text);
   entry.shown.resize(FirstCharacters(entry.shown).size());
   return entry;
 }

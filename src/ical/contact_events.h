@@ -24,8 +24,7 @@ struct ListedEntry {
 };
 
 // The same from a list line's text (its bytes as the file holds them).
-ListedEntry ListedEntryOf(std::size_t line, Int16 commonDay, Int16 leapDay, std::string_view text,
-                          TextConsole& scratch);
+ListedEntry ListedEntryOf(std::size_t line, Int16 commonDay, Int16 leapDay, std::string_view text);
 
 // A contact's date as the export is handed it: the cards are read, and
 // their dates sorted, by the caller.

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
-#include "console/print_coloured.h"
 #include "entries/date_fields.h"
 #include "entries/line_fate.h"
 #include "entries/list_check.h"
 #include "entries/not_shown.h"
 #include "ical/calendar_writer.h"
+#include "text/coloured_text.h"
 #include "text/failure.h"
 #include "text/number_text.h"
 
@@ -85,7 +85,6 @@ struct Export {
   Int16 pieceBirthYear = 0;  // of the dated line above: its age follows a text in its piece
   // With contacts: what they are compared with, of each event of the list.
   std::vector<ListedEntry>* listed = nullptr;
-  TextConsole scratch = ScratchConsole();
 
   Export(OutputBytes& output, const ListExport& setup)
       : calendar(output),
@@ -159,7 +158,7 @@ struct Export {
     if (writer.BeginEvent(entry)) {
       ++events;
       Hold(event);
-      if (listed) listed->push_back(ListedEntryOf(number, fate.commonDay, fate.leapDay, line.wholeText, scratch));
+      if (listed) listed->push_back(ListedEntryOf(number, fate.commonDay, fate.leapDay, line.wholeText));
     } else if (!endMark && DatedPastEveryYear(fields)) {
       endMark = NamedLine{number, WrittenDate(line.columns)};  // harmless while no entry follows
     } else if (failedLine != 0) {

@@ -5,29 +5,24 @@
 #include <cstdint>
 #include <cstring>
 
-#include "console/print_coloured.h"
 #include "ical/content_lines.h"
 #include "text/byte_words.h"
 #include "text/code_page_437.h"
-#include "text/failure.h"
+#include "text/coloured_text.h"
 #include "text/vector_bytes.h"
 
 namespace tagesblick {
 
-void AppendShownText(std::string& shown, std::string_view bytes, TextConsole& scratch) {
-  if (bytes.find('\x1b') == std::string_view::npos) {
+void AppendShownText(std::string& shown, std::string_view bytes) {
+  if (bytes.find(kColourEscape) == std::string_view::npos) {
     AppendShownAsUtf8(shown, bytes);
     return;
   }
-  scratch.output.Clear();
-  std::size_t lineEnd = kPlainLineEnd.size();
-  try {
-    PrintColoured(scratch, ColouredText(bytes));
-  } catch (const Failure&) {
-    lineEnd = 0;  // the characters before the refused code stand, with no line end
-  }
-  const std::string_view visible = scratch.output.View();
-  AppendShownAsUtf8(shown, visible.substr(0, visible.size() - lineEnd));
+  // The bytes are shown together, as a terminal shows a UTF-8 character
+  // whose bytes stand on both sides of a sequence.
+  std::string visible;
+  AppendVisibleBytes(visible, bytes);  // up to a refused code, as the listing shows the line
+  AppendShownAsUtf8(shown, visible);
 }
 
 namespace {
@@ -75,7 +70,7 @@ SixteenMarks MarksOfSixteen(const char* from) {
 // The character at `from`, which is no printable ASCII, stored at `at`;
 // false for ESC.
 bool PutCharacter(char*& at, std::string_view bytes, std::size_t& from) {
-  if (bytes[from] == '\x1b') return false;
+  if (bytes[from] == kColourEscape) return false;
   const ShownCharacter character = ShownCharacterAt(bytes, from);
   std::memcpy(at, character.utf8.data(), character.utf8.size());
   at += character.utf8.size();
@@ -131,13 +126,6 @@ char* PutShownText(char* at, std::string_view bytes, bool& mayEscape) {
   }
   mayEscape = mayEscape || escapes != 0;
   return at;
-}
-
-TextConsole ScratchConsole() {
-  TextConsole console;
-  console.mode = ConsoleMode::kPlain;
-  console.fd = -1;
-  return console;
 }
 
 }  // namespace tagesblick

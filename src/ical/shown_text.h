@@ -6,16 +6,13 @@
 #include <string>
 #include <string_view>
 
-#include "console/text_console.h"
-
 namespace tagesblick {
 
 // Appends to `shown` the visible characters of `bytes`: colour sequences
-// left out as redirected output leaves them out (the renderer's own reading
-// of them, on `scratch`, a plain console that keeps its output), code page
-// 437 bytes as their glyphs, UTF-8 as it stands. A colour code that the
-// renderer refuses ends the text there, as it ends the listing's line.
-void AppendShownText(std::string& shown, std::string_view bytes, TextConsole& scratch);
+// left out as redirected output leaves them out, code page 437 bytes as
+// their glyphs, UTF-8 as it stands. A colour code that the renderer refuses
+// ends the text there, as it ends the listing's line.
+void AppendShownText(std::string& shown, std::string_view bytes);
 
 // Room that PutShownText needs for a text of `size` bytes: a byte shows as
 // at most three, and eight are stored at once.
@@ -26,8 +23,5 @@ constexpr std::size_t ShownTextRoom(std::size_t size) { return 3 * size + 8; }
 // the end of it, or nullptr for a text holding ESC, which takes the
 // renderer. `mayEscape` is set when a byte may need a TEXT escape.
 char* PutShownText(char* at, std::string_view bytes, bool& mayEscape);
-
-// A plain console that keeps what is written to it, for AppendShownText.
-TextConsole ScratchConsole();
 
 }  // namespace tagesblick

@@ -8,6 +8,7 @@
 
 #include "console/cells.h"
 #include "console/text_console.h"
+#include "text/coloured_text.h"
 #include "text/failure.h"
 
 namespace tagesblick {
@@ -209,17 +210,27 @@ TEST(PrintColoured, CodeOutOfRangeFailsAfterTheCharactersBeforeIt) {
   }
 }
 
-TEST(RefusedColourCode, TheFailureThatPrintingMeets) {
-  for (const FailureCase& c : kFailureCases) {
-    SCOPED_TRACE(c.text);
-    const std::optional<Failure> refused = RefusedColourCode(c.text);
-    ASSERT_TRUE(refused.has_value());
-    EXPECT_EQ(refused->number, c.number);
-    EXPECT_EQ(refused->place, c.place);
-  }
-  for (const char* printable : {"", "kein Escape", "\x1b[31mRot\x1b[0;32m gr\u00fcn", "\x1b[32767m", "offen \x1b["}) {
-    SCOPED_TRACE(printable);
-    EXPECT_FALSE(RefusedColourCode(printable).has_value());
+// What the calendar and the check read of a text is what plain output
+// writes of it.
+TEST(PrintColoured, PlainOutputIsTheVisibleBytes) {
+  std::vector<std::string> texts;
+  for (const RenderCase& c : kRenderCases) texts.insert(texts.end(), c.lines.begin(), c.lines.end());
+  for (const FailureCase& c : kFailureCases) texts.emplace_back(c.text);
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    std::string visible;
+    const std::optional<Failure> refused = AppendVisibleBytes(visible, text);
+    TextConsole plain = CapturedConsole(ConsoleMode::kPlain);
+    try {
+      PrintColoured(plain, text);
+      EXPECT_FALSE(refused.has_value());
+      EXPECT_EQ(plain.output.View(), visible + "\r\n");
+    } catch (const Failure& failure) {
+      ASSERT_TRUE(refused.has_value());
+      EXPECT_EQ(failure.number, refused->number);
+      EXPECT_EQ(failure.place, refused->place);
+      EXPECT_EQ(plain.output.View(), visible);
+    }
   }
 }
 

@@ -65,9 +65,8 @@ std::string GeneratedText(std::mt19937& random) {
 
 void ExpectShownAlike(const std::string& bytes) {
   SCOPED_TRACE(testing::PrintToString(bytes));
-  TextConsole scratch = ScratchConsole();
   std::string plain;
-  AppendShownText(plain, bytes, scratch);
+  AppendShownText(plain, bytes);
   std::vector<char> room(ShownTextRoom(bytes.size()));
   bool mayEscape = false;
   char* const end = PutShownText(room.data(), bytes, mayEscape);
