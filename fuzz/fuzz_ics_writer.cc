@@ -62,7 +62,7 @@ void CheckTextValue(std::string_view input) {
   const std::string unfolded = UnfoldedLines(out.View());
   Check(unfolded.starts_with("DESCRIPTION:") && unfolded.ends_with("\r\n"), "one content line");
   std::string back;
-  Check(UnescapedText(std::string_view(unfolded).substr(12, unfolded.size() - 14), back), "valid escapes");
+  Check(UnescapedIcalText(std::string_view(unfolded).substr(12, unfolded.size() - 14), back), "valid escapes");
   Check(back == text, "unfolding and unescaping give the text back");
 }
 

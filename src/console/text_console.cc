@@ -43,29 +43,15 @@ void AppendGlyphs(TextConsole& console, std::string_view bytes) {
   for (const char byte : bytes) AppendCharacter(console, Cp437Glyph(static_cast<unsigned char>(byte)));
 }
 
-// The length of the multi-byte sequence that `lead` would begin, 0 for a byte
-// that begins none.
-std::size_t LengthAfterLead(char lead) {
-  const auto byte = static_cast<unsigned char>(lead);
-  if (byte >= 0xC2 && byte <= 0xDF) return 2;
-  if (byte >= 0xE0 && byte <= 0xEF) return 3;
-  if (byte >= 0xF0 && byte <= 0xF4) return 4;
-  return 0;
-}
+std::size_t LengthAfterLead(char lead) { return Utf8LengthAfterLead(static_cast<unsigned char>(lead)); }
 
-bool IsC1Control(std::string_view bytes) {
-  return bytes.size() >= 2 && bytes[0] == '\xC2' && static_cast<unsigned char>(bytes[1]) <= 0x9F;
-}
-
-// Whether the started sequence `bytes` (its lead and at least one more byte)
-// may still become a character that passes to the terminal.
+// Whether the started sequence `bytes` (its lead and at least one more byte
+// of the `length` it takes) may still become a character that passes to the
+// terminal.
 bool MayBecomeCharacter(const std::string& bytes, std::size_t length) {
-  if (IsC1Control(bytes)) return false;
-  // Only the second byte has a lead-dependent range; the later ones need only
-  // be continuation bytes, so the missing ones are stood in for by 0x80.
-  std::string completed = bytes;
-  completed.append(length - bytes.size(), '\x80');
-  return Utf8SequenceLength(completed, 0) == length;
+  if (bytes.size() < length) return Utf8MayContinue(bytes);
+  const Utf8Character character = DecodeUtf8At(bytes, 0);
+  return character.length == length && !IsC1Control(character.code);
 }
 
 // Nearly always there is nothing pending; that case stays inline.

@@ -27,14 +27,14 @@ std::array<Cp437Pair, 128> Cp437Characters() {
 }
 
 // Two digits of a number below 100, four of one below 10000.
-std::string Digits(int value, int count) {
+std::string ZeroPaddedDigits(int value, int count) {
   std::string digits(static_cast<std::size_t>(count), '0');
   for (int i = count - 1; i >= 0; --i, value /= 10)
     digits[static_cast<std::size_t>(i)] = static_cast<char>('0' + value % 10);
   return digits;
 }
 
-std::string DatePrefix(int day, int month) { return Digits(day, 2) + "." + Digits(month, 2) + "."; }
+std::string DatePrefix(int day, int month) { return ZeroPaddedDigits(day, 2) + "." + ZeroPaddedDigits(month, 2) + "."; }
 
 }  // namespace
 
@@ -76,7 +76,7 @@ bool ReadsBackAs(std::string_view line, int day, int month, int year, std::strin
 std::string ListLineFor(int day, int month, int year, std::string_view encodedText) {
   std::string line = DatePrefix(day, month);
   if (year > 0) {
-    line += Digits(year, 4);
+    line += ZeroPaddedDigits(year, 4);
     line += ' ';
     line += encodedText;
     return line;

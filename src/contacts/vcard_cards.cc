@@ -126,7 +126,7 @@ std::string GivenAndFamilyName(std::string_view value) {
   }
   components.push_back(current);
   const auto component = [&components](std::size_t i) {
-    return i < components.size() ? UnescapedText(components[i], true) : std::string();
+    return i < components.size() ? UnescapedVcardText(components[i], true) : std::string();
   };
   return NameForLine(component(1) + " " + component(0));
 }
@@ -138,7 +138,7 @@ bool IsAscii(std::string_view text) {
 // FN's value as UTF-8 made a list line's name. Most names have no escapes
 // and are fit as they are: the text is kept, not copied.
 std::string FormattedNameOf(std::string text) {
-  if (text.find('\\') != std::string::npos) text = UnescapedText(text);
+  if (text.find('\\') != std::string::npos) text = UnescapedVcardText(text);
   if (!FitForLine(text)) text = NameForLine(text);
   return text;
 }
@@ -162,7 +162,7 @@ void ResetCard(VcardCardReader& reader, std::size_t line) {
 // The title an X-ABLabel gives its date.
 std::string TitleOfLabel(std::string_view label) {
   if (SameLettersAnyCase(label, kAnniversaryLabel)) return std::string(kAnniversaryTitle);
-  std::string title = NameForLine(UnescapedText(label));
+  std::string title = NameForLine(UnescapedVcardText(label));
   if (title.empty() || (title.starts_with(kAppleLabelStart) && title.ends_with(kAppleLabelEnd))) {
     return std::string(kEventTitle);
   }
@@ -313,7 +313,7 @@ std::string FieldText(const VcardProperty& property, std::string_view field) {
   const bool quotedPrintable = SameLettersAnyCase(ParameterValue(property, "ENCODING"), "QUOTED-PRINTABLE");
   const VcardCharset charset = CharsetFromName(ParameterValue(property, "CHARSET"));
   if (quotedPrintable) return TextAsUtf8(QuotedPrintableBytes(field), charset);
-  return UnescapedText(TextAsUtf8(field, charset));
+  return UnescapedVcardText(TextAsUtf8(field, charset));
 }
 
 // An event of Android's contacts: "vnd.android.cursor.item/contact_event;

@@ -9,7 +9,7 @@ namespace tagesblick {
 namespace {
 
 // The number of `text`, which must be digits alone; -1 otherwise.
-int Digits(std::string_view text) {
+int ValueOfDigits(std::string_view text) {
   if (text.empty()) return -1;
   int value = 0;
   for (const char c : text) {
@@ -26,7 +26,7 @@ std::string_view Trimmed(std::string_view text) {
 }
 
 // A field that is not digits reads as -1.
-struct Written {
+struct WrittenFields {
   bool hasYear = false;
   int year = -1;
   int month = -1;
@@ -34,25 +34,26 @@ struct Written {
 };
 
 // "YYYYMMDD", "YYYY-MM-DD", "--MMDD", "--MM-DD", "DD.MM.YYYY", "DD.MM.".
-Written WrittenDate(std::string_view date) {
-  Written written;
+WrittenFields FieldsOfVcardDate(std::string_view date) {
+  WrittenFields written;
   if (date.starts_with("--")) {
     date.remove_prefix(2);
-    if (date.size() == 4) return {false, -1, Digits(date.substr(0, 2)), Digits(date.substr(2, 2))};
-    if (date.size() == 5 && date[2] == '-') return {false, -1, Digits(date.substr(0, 2)), Digits(date.substr(3, 2))};
+    if (date.size() == 4) return {false, -1, ValueOfDigits(date.substr(0, 2)), ValueOfDigits(date.substr(2, 2))};
+    if (date.size() == 5 && date[2] == '-')
+      return {false, -1, ValueOfDigits(date.substr(0, 2)), ValueOfDigits(date.substr(3, 2))};
     return written;
   }
   if (date.size() == 8) {
-    return {true, Digits(date.substr(0, 4)), Digits(date.substr(4, 2)), Digits(date.substr(6, 2))};
+    return {true, ValueOfDigits(date.substr(0, 4)), ValueOfDigits(date.substr(4, 2)), ValueOfDigits(date.substr(6, 2))};
   }
   if (date.size() == 10 && date[4] == '-' && date[7] == '-') {
-    return {true, Digits(date.substr(0, 4)), Digits(date.substr(5, 2)), Digits(date.substr(8, 2))};
+    return {true, ValueOfDigits(date.substr(0, 4)), ValueOfDigits(date.substr(5, 2)), ValueOfDigits(date.substr(8, 2))};
   }
   if (date.size() == 10 && date[2] == '.' && date[5] == '.') {
-    return {true, Digits(date.substr(6, 4)), Digits(date.substr(3, 2)), Digits(date.substr(0, 2))};
+    return {true, ValueOfDigits(date.substr(6, 4)), ValueOfDigits(date.substr(3, 2)), ValueOfDigits(date.substr(0, 2))};
   }
   if (date.size() == 6 && date[2] == '.' && date[5] == '.') {
-    return {false, -1, Digits(date.substr(3, 2)), Digits(date.substr(0, 2))};
+    return {false, -1, ValueOfDigits(date.substr(3, 2)), ValueOfDigits(date.substr(0, 2))};
   }
   return written;
 }
@@ -63,7 +64,7 @@ std::optional<ContactDate> DateFromVcardValue(std::string_view value, int omitte
   value = Trimmed(value);
   // A date-time: the date as written; the time and its zone do not move it.
   if (const std::size_t time = value.find('T'); time != std::string_view::npos) value = value.substr(0, time);
-  const Written written = WrittenDate(value);
+  const WrittenFields written = FieldsOfVcardDate(value);
   if (written.month < 1 || written.month > 12 || written.day < 1) return std::nullopt;
   if (written.hasYear && written.year < 0) return std::nullopt;
   const bool yearKnown =

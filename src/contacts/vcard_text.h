@@ -27,7 +27,7 @@ std::string TextAsUtf8(std::string_view bytes, VcardCharset charset);
 // The text escapes undone: "\\", "\,", "\;" and "\n" or "\N" (a line break).
 // With `commaIsBlank` an unescaped comma becomes a blank (the lists inside a
 // component of N).
-std::string UnescapedText(std::string_view text, bool commaIsBlank = false);
+std::string UnescapedVcardText(std::string_view text, bool commaIsBlank = false);
 
 // A name for one list line: every run of control characters (line breaks
 // included) becomes one blank, blanks at both ends go.

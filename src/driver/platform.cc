@@ -12,6 +12,7 @@
 
 #include "driver/exit_status.h"
 #include "system/read_write.h"
+#include "text/utf8.h"
 
 namespace tagesblick {
 namespace {
@@ -56,18 +57,13 @@ bool ReadByteWithin(int milliseconds, unsigned char& byte) {
   }
 }
 
-// The continuation bytes that a UTF-8 lead byte announces.
-int ContinuationBytesAfter(unsigned char lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 1;
-  if (lead >= 0xE0 && lead <= 0xEF) return 2;
-  if (lead >= 0xF0 && lead <= 0xF4) return 3;
-  return 0;
-}
-
+// The bytes after a UTF-8 lead byte, as long as they may still make a valid
+// character with it; the first that may not is dropped too.
 void DropRestOfCharacter(unsigned char lead) {
+  std::string character(1, static_cast<char>(lead));
   unsigned char byte = 0;
-  for (int left = ContinuationBytesAfter(lead); left > 0; --left) {
-    if (!ReadByteWithin(kRestOfKeyMilliseconds, byte) || (byte & 0xC0) != 0x80) return;
+  while (Utf8MayContinue(character) && ReadByteWithin(kRestOfKeyMilliseconds, byte)) {
+    character += static_cast<char>(byte);
   }
 }
 

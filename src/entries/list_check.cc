@@ -19,6 +19,7 @@
 #include "text/coloured_text.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
+#include "text/windows_1252.h"
 
 namespace tagesblick {
 namespace {
@@ -80,9 +81,7 @@ std::string AsWindows1252(std::string_view text) {
   std::string meant;
   for (const char c : text) {
     if (IsWindowsUmlaut(c)) {
-      const auto code = static_cast<unsigned char>(c);  // Latin-1 here: two bytes of UTF-8
-      meant += static_cast<char>(0xC0 | (code >> 6));
-      meant += static_cast<char>(0x80 | (code & 0x3F));
+      AppendUtf8(meant, Windows1252Character(static_cast<unsigned char>(c)));
     } else {
       meant += ShownAsUtf8(std::string_view(&c, 1));
     }

@@ -4,13 +4,12 @@
 #include <cstring>
 
 #include "text/byte_words.h"
+#include "text/utf8.h"
 
 namespace tagesblick {
 namespace {
 
 constexpr std::string_view kFold = "\r\n ";
-
-bool IsContinuationByte(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 bool NeedsEscape(char byte) { return byte == '\\' || byte == ';' || byte == ',' || byte == '\n'; }
 
@@ -37,7 +36,7 @@ void ContentLines::Append(std::string_view utf8) {
   while (utf8.size() > kContentLineOctets - octets) {
     std::size_t cut = kContentLineOctets - octets;
     // The first byte left for the next line must begin a character.
-    while (cut > 0 && IsContinuationByte(utf8[cut])) --cut;
+    while (cut > 0 && IsUtf8Continuation(utf8[cut])) --cut;
     // Bytes that are no UTF-8 at all are cut where the line is full.
     if (cut == 0 && octets == 1) cut = kContentLineOctets - octets;
     out.Append(utf8.substr(0, cut));
@@ -104,7 +103,7 @@ std::string UnfoldedLines(std::string_view lines) {
   return unfolded;
 }
 
-bool UnescapedText(std::string_view value, std::string& text) {
+bool UnescapedIcalText(std::string_view value, std::string& text) {
   text.clear();
   for (std::size_t at = 0; at < value.size(); ++at) {
     if (value[at] != '\\') {

@@ -71,6 +71,6 @@ std::string UnfoldedLines(std::string_view lines);
 
 // Undoes the escapes of a TEXT value ("\n" and "\N" give a line feed). False
 // for a backslash before any other character, or at the end.
-bool UnescapedText(std::string_view value, std::string& text);
+bool UnescapedIcalText(std::string_view value, std::string& text);
 
 }  // namespace tagesblick

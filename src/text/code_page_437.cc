@@ -43,37 +43,13 @@ constexpr std::array<char32_t, 256> kCodePoints = {
 };
 // clang-format on
 
-struct Utf8Glyph {
-  std::array<char, 4> bytes{};
-  std::size_t length = 0;
-};
-
-// Every code point above is below U+10000, so three bytes at most.
-constexpr Utf8Glyph EncodeUtf8(char32_t point) {
-  Utf8Glyph glyph;
-  if (point < 0x80) {
-    glyph.bytes[0] = static_cast<char>(point);
-    glyph.length = 1;
-  } else if (point < 0x800) {
-    glyph.bytes[0] = static_cast<char>(0xC0 | (point >> 6));
-    glyph.bytes[1] = static_cast<char>(0x80 | (point & 0x3F));
-    glyph.length = 2;
-  } else {
-    glyph.bytes[0] = static_cast<char>(0xE0 | (point >> 12));
-    glyph.bytes[1] = static_cast<char>(0x80 | ((point >> 6) & 0x3F));
-    glyph.bytes[2] = static_cast<char>(0x80 | (point & 0x3F));
-    glyph.length = 3;
-  }
-  return glyph;
-}
-
-constexpr std::array<Utf8Glyph, 256> EncodeAll() {
-  std::array<Utf8Glyph, 256> glyphs{};
-  for (std::size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = EncodeUtf8(kCodePoints[i]);
+constexpr std::array<Utf8Bytes, 256> EncodeAll() {
+  std::array<Utf8Bytes, 256> glyphs{};
+  for (std::size_t i = 0; i < glyphs.size(); ++i) glyphs[i] = EncodedUtf8(kCodePoints[i]);
   return glyphs;
 }
 
-constexpr std::array<Utf8Glyph, 256> kGlyphs = EncodeAll();
+constexpr std::array<Utf8Bytes, 256> kGlyphs = EncodeAll();
 
 static_assert(kGlyphs[0x9A].length == 2 && kGlyphs[0x9A].bytes[0] == '\xC3' && kGlyphs[0x9A].bytes[1] == '\x9C',
               "0x9A is U+00DC");
@@ -91,16 +67,13 @@ std::size_t PrintableAsciiLength(std::string_view bytes) {
 }  // namespace
 
 ShownCharacter ShownCharacterAt(std::string_view bytes, std::size_t at) {
-  const std::size_t length = Utf8SequenceLength(bytes, at);
-  const bool c1Control = length == 2 && bytes[at] == '\xC2' && static_cast<unsigned char>(bytes[at + 1]) <= 0x9F;
-  if (length > 0 && !c1Control) return {bytes.substr(at, length), length};
+  const Utf8Character character = DecodeUtf8At(bytes, at);
+  if (character.length > 1 && !IsC1Control(character.code))
+    return {bytes.substr(at, character.length), character.length};
   return {Cp437Glyph(static_cast<unsigned char>(bytes[at])), 1};
 }
 
-std::string_view Cp437Glyph(unsigned char byte) {
-  const Utf8Glyph& glyph = kGlyphs[byte];
-  return {glyph.bytes.data(), glyph.length};
-}
+std::string_view Cp437Glyph(unsigned char byte) { return kGlyphs[byte].View(); }
 
 void AppendShownAsUtf8(std::string& shown, std::string_view bytes) {
   for (std::size_t at = 0; at < bytes.size();) {

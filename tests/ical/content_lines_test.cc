@@ -103,17 +103,17 @@ TEST(ContentLines, NeverFoldsInsideACharacterOrAnEscape) {
     // Each line is filled as far as the next unit allows.
     for (std::size_t i = 0; i + 1 < lines.size(); ++i) EXPECT_GT(lines[i].size() + c.unit.size(), kContentLineOctets);
     std::string text;
-    ASSERT_TRUE(UnescapedText(UnfoldedLines(written).substr(12), text));
+    ASSERT_TRUE(UnescapedIcalText(UnfoldedLines(written).substr(12), text));
     EXPECT_EQ(text, c.text + "\r\n");
   }
 }
 
-TEST(UnescapedText, RefusesUnknownEscapes) {
+TEST(UnescapedIcalText, RefusesUnknownEscapes) {
   std::string text;
-  EXPECT_TRUE(UnescapedText("a\\Nb\\,", text));
+  EXPECT_TRUE(UnescapedIcalText("a\\Nb\\,", text));
   EXPECT_EQ(text, "a\nb,");
-  EXPECT_FALSE(UnescapedText("a\\x", text));
-  EXPECT_FALSE(UnescapedText("a\\", text));
+  EXPECT_FALSE(UnescapedIcalText("a\\x", text));
+  EXPECT_FALSE(UnescapedIcalText("a\\", text));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ std::string Property(const std::string& event, const std::string& name) {
   if (at == std::string::npos) return "<none>";
   const std::size_t from = at + name.size() + 3;
   std::string text;
-  EXPECT_TRUE(UnescapedText(event.substr(from, event.find("\r\n", from) - from), text));
+  EXPECT_TRUE(UnescapedIcalText(event.substr(from, event.find("\r\n", from) - from), text));
   return text;
 }
 
