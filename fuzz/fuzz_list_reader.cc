@@ -101,8 +101,8 @@ Fields FieldsOf(const ListLine& line, Read read) {
   return result;
 }
 
-// Line by line: the three readers agree, and the written date form reads as
-// the number rules read it.
+// Line by line: the readers agree, and the date fields read as the number
+// rules read them.
 void CheckLines(std::array<ListFile, 4>& files) {
   for (;;) {
     std::array<ListLine, 4> lines;
@@ -123,6 +123,22 @@ void CheckLines(std::array<ListFile, 4>& files) {
       Check(fast.fields.day == rules.fields.day && fast.fields.month == rules.fields.month &&
                 fast.fields.birthYear == rules.fields.birthYear,
             "the date fields read as the number rules read them");
+    }
+    // The fast reading, of the columns alone and of them with more bytes
+    // after them (all marked at once), takes a line or not alike, and reads
+    // it as the number rules do.
+    DateFields ofColumns;
+    DateFields ofMore;
+    const bool common = CommonDateFields(lines[1].columns, ofColumns);
+    const bool commonOfMore =
+        lines[1].columns.size() == kDateColumns && CommonDateFields(lines[1].columns + "0123456789&", ofMore);
+    Check(commonOfMore == common, "the fast reading takes a line whatever follows its columns");
+    if (common) {
+      const auto same = [](const DateFields& a, const DateFields& b) {
+        return a.day == b.day && a.month == b.month && a.birthYear == b.birthYear;
+      };
+      Check(!rules.failed && same(ofColumns, rules.fields) && same(ofMore, rules.fields),
+            "the fast reading reads as the number rules read");
     }
   }
 }

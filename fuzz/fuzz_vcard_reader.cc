@@ -24,7 +24,6 @@
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
 #include "fuzz_check.h"
-#include "text/failure.h"
 #include "text/utf8.h"
 
 namespace tagesblick::fuzz {
@@ -173,12 +172,9 @@ void CheckReadsBack(const ContactEntry& entry, ListEncoding encoding) {
   ListLine read;
   Check(ReadListLine(file, read), "the line is read");
   Check(!IsUndated(read), "the line is dated");
-  DateFields fields;
-  try {
-    fields = ReadDateFields(read);
-  } catch (const Failure&) {
-    Check(false, "the date fields read without a failure");
-  }
+  const std::optional<DateFields> readFields = TryReadDateFields(read);
+  Check(readFields.has_value(), "the date fields read without a failure");
+  const DateFields fields = *readFields;
   Check(fields.day == entry.day && fields.month == entry.month, "the same day and month");
   Check(entry.year > 0 ? fields.birthYear == entry.year : fields.birthYear <= 0, "the same year, or none");
   Check(ListTextAsShown(read.text) == FirstCharacters(entry.text, kTextCharacters), "the first 40 characters");

@@ -98,10 +98,7 @@ int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   setup.runTime = std::time(nullptr);
   setup.folderPath = invocation.icsFolder;
   setup.contactPaths = invocation.contactPaths;
-  setup.writeCalendar = [](std::string_view bytes) { WriteAll(STDOUT_FILENO, bytes); };
-  const ModeRun run = RunIcs(setup);
-  Say(run.message);
-  return run.exitStatus;
+  return EndOfMode(RunIcs(setup));
 }
 
 }  // namespace
@@ -119,7 +116,7 @@ int TagesblickMain(int argc, char** argv) {
     case Action::kIcs:
       return WithHintWhereListIsMissing(invocation, RunIcsMode(invocation, ListPathToRead(invocation)));
     case Action::kSort: return WithHintWhereListIsMissing(invocation, RunSortCommand(ListPathToRead(invocation)));
-    case Action::kImport: return RunImportMode(invocation, ListPathToWrite(invocation), CurrentYear(invocation));
+    case Action::kImport: return RunImportCommand(invocation, ListPathToWrite(invocation), CurrentYear(invocation));
     case Action::kList:
     case Action::kCheck: break;
   }

@@ -12,7 +12,6 @@
 #include "contacts/contact_folder.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
-#include "driver/list_place.h"
 #include "entries/list_file.h"
 #include "ical/calendar_writer.h"
 #include "ical/contact_events.h"
@@ -20,6 +19,7 @@
 #include "ical/list_export.h"
 #include "system/errno_text.h"
 #include "system/open_file.h"
+#include "system/read_write.h"
 #include "system/system_error.h"
 #include "text/failure.h"
 #include "text/output_bytes.h"
@@ -70,7 +70,7 @@ std::vector<DatedContact> DatesToExport(const ContactDates& dates) {
 
 }  // namespace
 
-ModeRun RunIcs(const IcsSetup& setup) {
+ModeResult RunIcs(const IcsSetup& setup) {
   const bool toFolder = !setup.folderPath.empty();
   OutputBytes calendar;
   ListFile file;
@@ -87,14 +87,15 @@ ModeRun RunIcs(const IcsSetup& setup) {
       contactEvents = DatesToExport(contacts);
       exporting.contacts = &contactEvents;
     }
-    file = OpenListInput(setup.listFilePath, setup.lockWait);
+    file = setup.listFilePath == kStandardInputPath ? ListFileFromStream(setup.streams.input)
+                                                    : OpenListFile(setup.listFilePath, setup.lockWait);
     exporting.currentYear = setup.currentYear;
     // A folder takes only the events that changed, stamped with the time
     // they did.
     exporting.stamp = toFolder ? setup.runTime : StampTime(file, setup);
     exporting.form = toFolder ? CalendarForm::kStoredItems : CalendarForm::kFile;
     exporting.listName = InputName(setup.listFilePath);
-    if (!toFolder) exporting.writeOut = setup.writeCalendar;
+    if (!toFolder) exporting.writeOut = [&setup](std::string_view bytes) { WriteAll(setup.streams.output, bytes); };
     summary = ExportList(exporting, file, calendar);
     exported = true;
   } catch (const Failure& raised) {

@@ -6,9 +6,7 @@
 
 #include <chrono>
 #include <ctime>
-#include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "driver/mode_run.h"
@@ -25,15 +23,15 @@ struct IcsSetup {
                                                          // and of the events a folder takes anew
   std::string folderPath;                                // --ics=ORDNER; empty for standard output
   std::vector<std::string> contactPaths;                 // --kontakte: their dates become events too
-  // Takes the calendar's bytes, in pieces, for standard output; not called
-  // with a folder. May throw SystemError, which ends the run.
-  std::function<void(std::string_view)> writeCalendar;
+  // A list "-" is read from the input; the calendar goes to the output,
+  // but for a folder.
+  ModeStreams streams;
 };
 
-// Writes the calendar through `writeCalendar`, or to the folder; the
-// message is the summary, or the line of the failure where the list cannot
-// be opened or read, the calendar not be written or a folder not be
-// brought to it (nothing more then goes to `writeCalendar`).
-ModeRun RunIcs(const IcsSetup& setup);
+// Writes the calendar to the output stream, or to the folder; the message
+// is the summary, or the line of the failure where the list cannot be
+// opened or read, the calendar not be written or a folder not be brought
+// to it (nothing more then goes to the output).
+ModeResult RunIcs(const IcsSetup& setup);
 
 }  // namespace tagesblick

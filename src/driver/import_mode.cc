@@ -1,7 +1,6 @@
 #include "driver/import_mode.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -29,8 +28,6 @@ namespace tagesblick {
 namespace {
 
 constexpr std::size_t kReadBlock = std::size_t{64} * 1024;
-
-void Say(const std::string& text) { WriteAllOrError(STDERR_FILENO, text); }
 
 // A vCard file that holds no card, or is the list itself, ends the run
 // before the list is touched.
@@ -67,15 +64,15 @@ Descriptor OpenSource(const std::string& path, const ListIdentity& list) {
   return file;
 }
 
-ContactSource ReadSource(const std::string& path, const ListIdentity& list, int currentYear) {
+ContactSource ReadSource(const std::string& path, const ListIdentity& list, const ImportSetup& setup) {
   const std::string name = InputName(path);
   ContactSource source;
   ReadNamed(name, [&] {
     if (path == kStandardInputPath) {
-      source = ContactsOfFile(STDIN_FILENO, currentYear);
+      source = ContactsOfFile(setup.streams.input, setup.currentYear);
     } else {
       const Descriptor file = OpenSource(path, list);
-      source = ContactsOfFile(file.Get(), currentYear);
+      source = ContactsOfFile(file.Get(), setup.currentYear);
     }
   });
   source.name = name;
@@ -99,79 +96,95 @@ std::string FailureText(const std::string& name, const Failure& failure) {
   return KeeperFailureLine(name, failure, "die Liste bleibt, wie sie war") + "\n";
 }
 
-void SaySummaries(const std::vector<ContactSource>& sources, const ImportPlan& plan, const std::string& listName) {
-  for (std::size_t i = 0; i < sources.size(); ++i) Say(ImportSummary(sources[i], plan.outcomes[i]));
-  const std::string notes = ListEncodingNotes(plan, listName);
-  if (!notes.empty()) Say(notes);
+std::string Summaries(const std::vector<ContactSource>& sources, const ImportPlan& plan, const std::string& listName) {
+  std::string said;
+  for (std::size_t i = 0; i < sources.size(); ++i) said += ImportSummary(sources[i], plan.outcomes[i]);
+  return said + ListEncodingNotes(plan, listName);
 }
 
-// --datei -: the list comes from standard input and the merged list goes to
-// standard output, whether or not anything was added; no file is written.
-int MergeStandardStreams(std::vector<ContactSource>& sources) {
+// --datei -: the list comes from the input stream and the merged list goes
+// to the output stream, whether or not anything was added; no file is
+// written.
+void MergeStreams(std::vector<ContactSource>& sources, const ModeStreams& streams, ModeResult& result) {
+  const std::string name(kStandardInputName);
   std::string list;
-  ReadNamed(std::string(kStandardInputName), [&list] {
-    ReadBlocksInTurn(STDIN_FILENO, kReadBlock, [&list](std::string_view bytes) { list.append(bytes); });
+  ReadNamed(name, [&list, &streams] {
+    ReadBlocksInTurn(streams.input, kReadBlock, [&list](std::string_view bytes) { list.append(bytes); });
   });
   const ImportPlan plan = PlanImport(list, sources);
   // The summaries need no entry: their memory goes before the merge's.
   for (ContactSource& source : sources) std::vector<ContactEntry>().swap(source.entries);
   const std::string merged = plan.newLines.empty() ? list : MergedListBytes(list, plan.newLines, plan.newLineDates);
   // A refused list still goes through unchanged, so that no pipe empties it.
-  if (RefusesList(plan)) {
-    Say(WindowsListRefusal(std::string(kStandardInputName), false));
-  } else {
-    SaySummaries(sources, plan, std::string(kStandardInputName));
-  }
+  const bool refused = RefusesList(plan);
+  result.message += refused ? WindowsListRefusal(name, false) : Summaries(sources, plan, name);
+  result.exitStatus = refused ? kExitFailure : kExitSuccess;
   try {
-    WriteAll(STDOUT_FILENO, merged);
+    WriteAll(streams.output, merged);
   } catch (const SystemError& failure) {
-    Say(KeeperFailureLine(failure) + "\n");
-    return kExitFailure;
+    result.message += KeeperFailureLine(failure) + "\n";
+    result.exitStatus = kExitFailure;
   }
-  return RefusesList(plan) ? kExitFailure : kExitSuccess;
 }
 
-int MergeIntoFile(const std::vector<ContactSource>& sources, const std::string& path) {
+void MergeIntoFile(const std::vector<ContactSource>& sources, const ImportSetup& setup, ModeResult& result) {
+  const std::string& path = setup.listFilePath;
   ImportPlan plan;
   const auto change = [&sources, &plan](std::string_view oldBytes) -> std::optional<std::string> {
     plan = PlanImport(oldBytes, sources);
     if (plan.newLines.empty()) return std::nullopt;
     return MergedListBytes(oldBytes, plan.newLines, plan.newLineDates);
   };
-  const ListRewrite rewrite = RewriteListFile(path, change, RewriteOptions{.createIfMissing = true});
+  const ListRewrite rewrite =
+      RewriteListFile(path, change, RewriteOptions{.createIfMissing = true, .lockWait = setup.lockWait});
   if (RefusesList(plan)) {
-    Say(WindowsListRefusal(path, true));
-    return kExitFailure;
+    result = {kExitFailure, WindowsListRefusal(path, true)};
+    return;
   }
-  SaySummaries(sources, plan, path);
-  Say(MergedIntoListText(path, rewrite, plan.newLines.size()));
-  return kExitSuccess;
+  result = {kExitSuccess, Summaries(sources, plan, path) + MergedIntoListText(path, rewrite, plan.newLines.size())};
 }
 
 }  // namespace
 
-int RunImportMode(const Invocation& invocation, const std::string& listFilePath, int currentYear) {
-  const bool toStandardOutput = listFilePath == kStandardInputPath;
-  const std::string listPath = InputName(listFilePath);
+ModeResult RunImport(const ImportSetup& setup) {
+  const bool streamed = setup.listFilePath == kStandardInputPath;
+  const std::string listName = InputName(setup.listFilePath);
+  ListIdentity list;
+  list.exists = !streamed && PathStatus(setup.listFilePath, list.status);
+  ModeResult result;
+  try {
+    std::vector<ContactSource> sources;
+    for (const std::string& path : setup.vcardPaths) sources.push_back(ReadSource(path, list, setup));
+    if (streamed) {
+      MergeStreams(sources, setup.streams, result);
+    } else {
+      MergeIntoFile(sources, setup, result);
+    }
+    return result;
+  } catch (const SourceError& error) {
+    result.message +=
+        KeeperLine(error.path, "nicht \u00fcbernommen", error.why, "die Liste bleibt, wie sie war") + "\n";
+  } catch (const SystemError& failure) {
+    result.message += KeeperFailureLine(failure, "die Liste bleibt, wie sie war") + "\n";
+  } catch (const Failure& failure) {
+    result.message += FailureText(listName, failure);
+  } catch (const std::bad_alloc&) {
+    result.message +=
+        FailureText(listName, Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory, ENOMEM});
+  }
+  result.exitStatus = kExitFailure;
+  return result;
+}
+
+int RunImportCommand(const Invocation& invocation, const std::string& listFilePath, int currentYear) {
   // Past a file size limit a write then fails with EFBIG, which is reported,
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);
-  ListIdentity list;
-  list.exists = !toStandardOutput && PathStatus(listFilePath, list.status);
-  try {
-    std::vector<ContactSource> sources;
-    for (const std::string& path : invocation.vcardPaths) sources.push_back(ReadSource(path, list, currentYear));
-    return toStandardOutput ? MergeStandardStreams(sources) : MergeIntoFile(sources, listPath);
-  } catch (const SourceError& error) {
-    Say(KeeperLine(error.path, "nicht \u00fcbernommen", error.why, "die Liste bleibt, wie sie war") + "\n");
-  } catch (const SystemError& failure) {
-    Say(KeeperFailureLine(failure, "die Liste bleibt, wie sie war") + "\n");
-  } catch (const Failure& failure) {
-    Say(FailureText(listPath, failure));
-  } catch (const std::bad_alloc&) {
-    Say(FailureText(listPath, Failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory, ENOMEM}));
-  }
-  return kExitFailure;
+  ImportSetup setup;
+  setup.vcardPaths = invocation.vcardPaths;
+  setup.listFilePath = listFilePath;
+  setup.currentYear = currentYear;
+  return EndOfMode(RunImport(setup));
 }
 
 }  // namespace tagesblick

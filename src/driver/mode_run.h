@@ -1,14 +1,28 @@
-// What a mode's run hands back to the entry point, so that a test can run
-// the mode in-process and look at all it gives.
+// What a mode is handed and what it hands back, so that a test runs it
+// in-process as the program runs it: the standard input and output it reads
+// and writes, and its exit status with the messages for standard error.
 #pragma once
+
+#include <unistd.h>
 
 #include <string>
 
+#include "driver/exit_status.h"
+
 namespace tagesblick {
 
-struct ModeRun {
-  int exitStatus = 0;
-  std::string message;  // for standard error: German lines, each ended by a line end
+// The process's own streams, unless a test hands in others.
+struct ModeStreams {
+  int input = STDIN_FILENO;
+  int output = STDOUT_FILENO;
 };
+
+struct ModeResult {
+  int exitStatus = kExitSuccess;
+  std::string message;  // for standard error: German, UTF-8, every line ended
+};
+
+// Writes the result's message to standard error and gives its status.
+int EndOfMode(const ModeResult& result);
 
 }  // namespace tagesblick

@@ -1,7 +1,5 @@
 #include "driver/sort_mode.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <csignal>
 #include <new>
@@ -10,8 +8,6 @@
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "keeping/sort_plan.h"
-#include "system/file_lock.h"
-#include "system/read_write.h"
 #include "system/system_error.h"
 #include "text/failure.h"
 #include "text/standard_input.h"
@@ -55,11 +51,14 @@ std::string FailureText(const std::string& name, const Failure& failure) {
 
 }  // namespace
 
-SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono::milliseconds lockWait) {
-  const bool streams = path == kStandardInputPath;
+ModeResult RunSort(const SortSetup& setup) {
+  const std::string& path = setup.listFilePath;
   const std::string name = InputName(path);
   try {
-    return {kExitSuccess, (streams ? SortListStream(inputFd, outputFd, name) : SortListFile(path, lockWait)) + "\n"};
+    const std::string summary = path == kStandardInputPath
+                                    ? SortListStream(setup.streams.input, setup.streams.output, name)
+                                    : SortListFile(path, setup.lockWait);
+    return {kExitSuccess, summary + "\n"};
   } catch (const Failure& failure) {
     return {kExitFailure, FailureText(name, failure)};
   } catch (const SystemError& failure) {
@@ -71,13 +70,13 @@ SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono:
   }
 }
 
-int RunSortCommand(const std::string& path) {
+int RunSortCommand(const std::string& listFilePath) {
   // Past a file size limit a write then fails with EFBIG, which is reported,
   // instead of ending the program midway.
   signal(SIGXFSZ, SIG_IGN);
-  const SortRun run = RunSort(path, STDIN_FILENO, STDOUT_FILENO, kWriterLockWait);
-  WriteAllOrError(STDERR_FILENO, run.message);
-  return run.exitStatus;
+  SortSetup setup;
+  setup.listFilePath = listFilePath;
+  return EndOfMode(RunSort(setup));
 }
 
 }  // namespace tagesblick

@@ -6,19 +6,21 @@
 #include <chrono>
 #include <string>
 
+#include "driver/mode_run.h"
+#include "system/file_lock.h"
+
 namespace tagesblick {
 
-struct SortRun {
-  int exitStatus = 0;
-  std::string message;  // German, UTF-8, for standard error: the summary or the failure
+struct SortSetup {
+  std::string listFilePath;  // "-": the list comes from streams.input and goes, sorted, to streams.output
+  std::chrono::milliseconds lockWait = kWriterLockWait;  // for the list's lock
+  ModeStreams streams;
 };
 
-// Sorts the list at `path`, waiting up to `lockWait` for its lock; "-"
-// reads the list from `inputFd` and writes it, sorted, to `outputFd`.
-SortRun RunSort(const std::string& path, int inputFd, int outputFd, std::chrono::milliseconds lockWait);
+// Sorts the list; the message is the summary or the failure.
+ModeResult RunSort(const SortSetup& setup);
 
-// RunSort on the standard streams, its message on standard error; returns
-// the exit status.
-int RunSortCommand(const std::string& path);
+// RunSort on the process's streams; returns the exit status.
+int RunSortCommand(const std::string& listFilePath);
 
 }  // namespace tagesblick

@@ -1,5 +1,8 @@
 // The three date fields of a dated list-file line, each read from its own
-// columns: day 1-2, month 4-5, birth year 7-10.
+// columns: day 1-2, month 4-5, birth year 7-10. ReadDateFields is the one
+// reading: the two shapes nearly every line has are read from their digits
+// at once (CommonDateFields), every other line by the number rules
+// (DateFieldsByRules).
 #pragma once
 
 #include <bit>
@@ -8,7 +11,6 @@
 #include <optional>
 #include <string_view>
 
-#include "entries/line_scan.h"
 #include "entries/list_file.h"
 #include "text/byte_words.h"
 #include "text/int16.h"
@@ -25,19 +27,6 @@ struct DateFields {
 // A line that begins with ";" carries no date; it goes with the dated line
 // above it.
 inline bool IsUndated(const ListLine& line) { return !line.columns.empty() && line.columns.front() == ';'; }
-
-// Reads the fields; a field the line does not reach, or without a number,
-// reads as 0. Throws error 6 or 13 for a field that the number rules refuse.
-DateFields ReadDateFields(const ListLine& line);
-
-// ReadDateFields for a caller that asks only whether the date reads: nothing
-// where it throws.
-std::optional<DateFields> TryReadDateFields(const ListLine& line);
-
-// The fields of a line (its bytes from column 1) when each field is digits
-// alone or holds no digit and no "&", as in "05.03.1960 A" or "05.03. A";
-// false for any other line.
-bool CommonDateFields(std::string_view line, DateFields& fields);
 
 namespace date_bytes {
 
@@ -105,37 +94,68 @@ static_assert(CommonShape(0b1111011011) && CommonShape(0b11011) && CommonShape(0
 static_assert(!CommonShape(0b1101011011) && !CommonShape(0b1000000011011) && !CommonShape(0b1111010011),
               "a year of three digits, an \"&\" in the year, a month of one digit");
 
+namespace date_bytes {
+
+// Two digits of a word at a time: a multiplication puts ten times each byte
+// onto the one above it. Other bytes than digits give some number up to 165.
+constexpr std::uint64_t kTensOntoOnes = (10 << 8) + 1;
+
 // The day and month of a line whose columns 1, 2, 4 and 5 are digits, from
-// one word: a multiplication puts ten times each first digit onto the
-// second. Other bytes give some day and month from 0 to 165.
+// one word.
 inline void DigitDayAndMonth(const char* line, Int16& day, Int16& month) {
   std::uint64_t word = 0;
   std::memcpy(&word, line, sizeof word);
-  const std::uint64_t sums = (word & 0x0F0F000F0F) * ((10 << 8) + 1);
+  const std::uint64_t sums = (word & 0x0F0F000F0F) * kTensOntoOnes;
   day = static_cast<Int16>((sums >> 8) & 0xFF);
   month = static_cast<Int16>((sums >> 32) & 0xFF);
 }
 
-// The day and month of CommonDateFields, for the lines it accepts; the two
-// common shapes are read from their digits, the others the general way.
-inline bool CommonDayAndMonth(std::string_view line, Int16& day, Int16& month) {
-  if (line.size() >= kDateColumns) {
-    const unsigned marks =
-        line.size() >= 16 ? date_bytes::ColumnMarksOfSixteen(line.data()) : date_bytes::ColumnMarksByWords(line.data());
-    if (CommonShape(marks)) {
-      DigitDayAndMonth(line.data(), day, month);
-      return true;
-    }
-  }
-  DateFields fields;
-  if (!CommonDateFields(line, fields)) return false;
-  day = fields.day;
-  month = fields.month;
-  return true;
+// The year of a line whose columns 7 to 10 are digits.
+inline Int16 DigitYear(const char* line) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, line + 6, sizeof word);
+  const auto sums = static_cast<std::uint32_t>((word & 0x0F0F0F0F) * kTensOntoOnes);
+  return static_cast<Int16>(((sums >> 8) & 0xFF) * 100 + ((sums >> 24) & 0xFF));
 }
 
-// The same fields, each read by the number rules however common the line;
-// ReadDateFields must always agree with it.
+}  // namespace date_bytes
+
+// The fast reading: the fields of a line (its bytes from column 1) of one of
+// the two common shapes, "05.03.1960 A" and "05.03. A" with no digit and no
+// "&" in columns 7 to 10, as the number rules read them; false for any other
+// line, and for one shorter than ten bytes. Sixteen bytes or more are marked
+// all at once. `fields` is written whatever the line, with a month below
+// 256, so that a caller may use it before the shape is known; it is the
+// line's only where this gives true. Inlined always: in the pass over the
+// lines before the window it runs for every line, and a call would cost
+// more than the reading.
+[[gnu::always_inline]] inline bool CommonDateFields(std::string_view line, DateFields& fields) {
+  static_assert(std::endian::native == std::endian::little, "the first byte of a word is its lowest");
+  if (line.size() < kDateColumns) return false;
+  const unsigned marks =
+      line.size() >= 16 ? date_bytes::ColumnMarksOfSixteen(line.data()) : date_bytes::ColumnMarksByWords(line.data());
+  constexpr unsigned kYearDigits = 0b1111000000;  // columns 7 to 10
+  date_bytes::DigitDayAndMonth(line.data(), fields.day, fields.month);
+  fields.birthYear = (marks & kYearDigits) == 0 ? Int16{0} : date_bytes::DigitYear(line.data());
+  return CommonShape(marks);
+}
+
+// The fields read by the number rules alone, however common the line: the
+// plain twin of CommonDateFields. A field the line does not reach, or
+// without a number, reads as 0. Throws error 6 or 13 for a field that the
+// number rules refuse.
 DateFields DateFieldsByRules(const ListLine& line);
+
+// The one reading of a line's date fields: the fast one where the line has
+// a common shape, else the number rules. Throws as DateFieldsByRules.
+inline DateFields ReadDateFields(const ListLine& line) {
+  DateFields fields;
+  if (CommonDateFields(line.columns, fields)) return fields;
+  return DateFieldsByRules(line);
+}
+
+// ReadDateFields for a caller that asks only whether the date reads: nothing
+// where it throws.
+std::optional<DateFields> TryReadDateFields(const ListLine& line);
 
 }  // namespace tagesblick

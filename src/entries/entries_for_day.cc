@@ -40,7 +40,7 @@ struct EarlierLines {
   // For each month the days 0 to 99 that lie before the listed day, by the
   // month's two digits: a common line is then passed over on one
   // comparison. Months outside 1 to 12 pass none here and are reckoned in
-  // full. Any bytes give DigitDayAndMonth a month below 256, so that it can
+  // full. CommonDateFields gives any line a month below 256, so that it can
   // be looked up before the shape is known.
   std::array<std::uint8_t, 256> daysBefore{};
   std::string_view lastDated;  // the last dated line passed over
@@ -54,38 +54,33 @@ struct EarlierLines {
   }
 
   // Inlined in both loops of the pass. The shape and the date are tested
-  // side by side, with one branch.
+  // side by side, with one branch; the birth year, unused, costs nothing.
   [[gnu::always_inline]] bool operator()(std::string_view bytes) {
-    if (bytes.size() >= kDateColumns) {
-      const unsigned marks = bytes.size() >= 16 ? date_bytes::ColumnMarksOfSixteen(bytes.data())
-                                                : date_bytes::ColumnMarksByWords(bytes.data());
-      Int16 day = 0;
-      Int16 month = 0;
-      DigitDayAndMonth(bytes.data(), day, month);
-      const bool earlier = day < daysBefore[static_cast<std::uint8_t>(month)];
-      // "&" on the two, not "&&": one branch for both.
-      if ((static_cast<unsigned>(CommonShape(marks)) & static_cast<unsigned>(earlier)) != 0) {
-        lastDated = bytes;
-        return true;
-      }
+    DateFields fields;
+    const bool common = CommonDateFields(bytes, fields);
+    const bool earlier = fields.day < daysBefore[static_cast<std::uint8_t>(fields.month)];
+    // "&" on the two, not "&&": one branch for both.
+    if ((static_cast<unsigned>(common) & static_cast<unsigned>(earlier)) != 0) {
+      lastDated = bytes;
+      return true;
     }
     return PassOverRarer(bytes);
   }
 
-  // Undated lines, the other shapes, months outside 1 to 12, and the line
-  // that ends the pass.
+  // Undated lines, months outside 1 to 12, and the line that ends the pass.
+  // A line of another shape ends it too: it is read by the number rules.
   [[gnu::noinline]] bool PassOverRarer(std::string_view bytes) {
     if (bytes.starts_with(';')) return true;
-    Int16 day = 0;
-    Int16 month = 0;
-    if (!CommonDayAndMonth(bytes, day, month) || DayOfYear(year, month, day) >= listedDay) return false;
+    DateFields fields;
+    if (!CommonDateFields(bytes, fields) || DayOfYear(year, fields.month, fields.day) >= listedDay) return false;
     lastDated = bytes;
     return true;
   }
 };
 
 // Such lines are passed over where they stand in the file's buffer, as long
-// as they have the common shape and another line follows, so that the next
+// as CommonDateFields reads their date, their bytes have the shape that
+// PassOverCommonLines offers and another line follows, so that the next
 // read still leaves the state that reading them all would leave.
 void PassOverEarlierLines(ListingState& state) {
   const EarlierLines passed = PassOverCommonLines(state.channel, EarlierLines(state.year, state.day));
@@ -93,7 +88,7 @@ void PassOverEarlierLines(ListingState& state) {
   // still holds its bytes.
   if (passed.lastDated.data() == nullptr) return;
   DateFields fields;
-  CommonDateFields(passed.lastDated, fields);
+  CommonDateFields(passed.lastDated, fields);  // true for every line passed over
   state.pendingDay = DayOfYear(state.year, fields.month, fields.day);
   state.pendingBirthYear = fields.birthYear;
 }

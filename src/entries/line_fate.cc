@@ -20,27 +20,11 @@ struct DateReading {
 constexpr MonthStarts kCommonStarts(kCommonYear);
 constexpr MonthStarts kLeapStarts(kLeapYear);
 
-// The two shapes that nearly every line has, "05.03.1960" and "05.03. ",
-// read from one mask of the ten columns, as ReadDateFields reads them; false
-// for any other line. Filled in place, see below.
-bool CommonFieldsInPlace(std::string_view columns, DateFields& fields) {
-  if (columns.size() != kDateColumns) return false;
-  const unsigned marks = date_bytes::ColumnMarksByWords(columns.data());
-  if (!CommonShape(marks)) return false;
-  DigitDayAndMonth(columns.data(), fields.day, fields.month);
-  constexpr unsigned kYearDigits = 0b1111000000;  // columns 7 to 10
-  const auto digit = [columns](std::size_t at) { return columns[at] - '0'; };
-  fields.birthYear = (marks & kYearDigits) == 0
-                         ? Int16{0}
-                         : static_cast<Int16>(digit(6) * 1000 + digit(7) * 100 + digit(8) * 10 + digit(9));
-  return true;
-}
-
 // Filled in place: a copy of the whole reading loads at once what was just
 // stored in pieces, which stalls the processor.
 void ReadDate(const ListLine& line, DateReading& reading) {
   try {
-    if (!CommonFieldsInPlace(line.columns, reading.fields)) reading.fields = ReadDateFields(line);
+    reading.fields = ReadDateFields(line);
     // DayOfYear throws before the leap day is added: the same in every year.
     reading.commonDayOfYear = kCommonStarts.DayOfYearOf(kCommonYear, reading.fields.month, reading.fields.day);
     reading.leapDayOfYear = kLeapStarts.DayOfYearOf(kLeapYear, reading.fields.month, reading.fields.day);

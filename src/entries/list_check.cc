@@ -274,7 +274,8 @@ struct Checker {
 
   void TakeDated() {
     const LineFates before = fates;
-    const LineFate fate = fates.Next(*line);
+    DateFields fields;
+    const LineFate fate = fates.Next(*line, fields);
     seenDated = true;
     shownCommon = fate.commonDay;
     shownLeap = fate.leapDay;
@@ -282,7 +283,7 @@ struct Checker {
       ++endMark->linesAfter;
       Name(Verdict::kNeverShown, BehindEndMarkReason({endMark->editorLine, endMark->date}));
       NameRunTogether();
-      if (!fate.failure) NameShown(ReadDateFields(*line), 0, 0, true);
+      if (!fate.failure) NameShown(fields, 0, 0, true);
       return;
     }
     if (fate.failure) {
@@ -299,7 +300,6 @@ struct Checker {
       NameRunTogether();
       return;
     }
-    const DateFields fields = ReadDateFields(*line);
     const Int16 commonDate = DayOfYear(kCommonYear, fields.month, fields.day);
     const Int16 leapDate = DayOfYear(kLeapYear, fields.month, fields.day);
     bool moved = false;

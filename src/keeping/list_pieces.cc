@@ -61,15 +61,11 @@ LineOrder OrderOfDate(int month, int day) {
 
 LineOrder LineOrderOf(const ListLine& line) {
   if (IsUndated(line)) return {};
-  DateFields fields;
-  try {
-    fields = ReadDateFields(line);
-  } catch (const Failure&) {
-    // The listing ends with a failure report where it reads this line,
-    // wherever it stands; it moves with the line above.
-    return {};
-  }
-  return OrderOfDate(fields.month, fields.day);
+  const std::optional<DateFields> fields = TryReadDateFields(line);
+  // Where the date does not read, the listing ends with a failure report
+  // there, wherever the line stands; it moves with the line above.
+  if (!fields) return {};
+  return OrderOfDate(fields->month, fields->day);
 }
 
 std::string_view LineEndOf(LineEnds lineEnds) { return lineEnds == LineEnds::kDos ? "\r\n" : "\n"; }

@@ -9,10 +9,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/mode_runs.h"
 #include "support/outside_tool.h"
 #include "support/process.h"
 #include "support/recoded_text.h"
@@ -20,6 +22,10 @@
 namespace tagesblick {
 namespace {
 
+using testing::InProcessTrace;
+using testing::kRunFolder;
+using testing::ModeTrace;
+using testing::ProgramTrace;
 using testing::ReadWholeFile;
 using testing::RunCommand;
 using testing::RunTagesblick;
@@ -573,6 +579,72 @@ TEST(ImportMode, FoldersMadeForANewListAreSyncedInTheirParents) {
   EXPECT_TRUE(is(lines[1], "fsync", "<" + folder.path + ">)")) << calls;
   EXPECT_TRUE(is(lines[2], "mkdirat", "<" + folder.path + "/neu>, \"tief\"")) << calls;
   EXPECT_TRUE(is(lines[3], "fsync", "<" + folder.path + "/neu>)")) << calls;
+}
+
+// The mode run in-process, its files, input and output handed in, gives
+// what the program gives on the command line: the same status, messages,
+// output and files.
+TEST(RunImport, InProcessAsOnTheCommandLine) {
+  const std::string utf8List =
+      "20.06.1970 K\xC3\xA4the Sch\xC3\xA4"
+      "fer\r\n99.12.\r\n";
+  const std::string windowsList =
+      "20.06.1970 K\xE4the Sch\xE4"
+      "fer\r\n21.06.1970 Gro\xDF\r\n99.12.\r\n";
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string input;
+    std::vector<std::string> vcards;
+    std::string list;  // as --datei names it
+  };
+  const Case cases[] = {
+      {"list file, one there and one new",
+       {{"geb.kal", utf8List}, {"k.vcf", kTwoContacts}},
+       "",
+       {"ORDNER/k.vcf"},
+       "ORDNER/geb.kal"},
+      {"a new list", {{"k.vcf", kTwoContacts}}, "", {"ORDNER/k.vcf"}, "ORDNER/geb.kal"},
+      {"the list from standard input", {{"k.vcf", kTwoContacts}}, utf8List, {"ORDNER/k.vcf"}, "-"},
+      {"the contacts from standard input", {{"geb.kal", utf8List}}, kTwoContacts, {"-"}, "ORDNER/geb.kal"},
+      {"a Windows-1252 list, refused",
+       {{"geb.kal", windowsList}, {"k.vcf", kTwoContacts}},
+       "",
+       {"ORDNER/k.vcf"},
+       "ORDNER/geb.kal"},
+      {"a Windows-1252 list from standard input, refused",
+       {{"k.vcf", kTwoContacts}},
+       windowsList,
+       {"ORDNER/k.vcf"},
+       "-"},
+      {"a file without cards",
+       {{"geb.kal", utf8List}, {"k.vcf", kTwoContacts}, {"leer.vcf", "\r\n"}},
+       "",
+       {"ORDNER/k.vcf", "ORDNER/leer.vcf"},
+       "ORDNER/geb.kal"},
+      {"a file not there", {{"geb.kal", utf8List}}, "", {"ORDNER/fehlt.vcf"}, "ORDNER/geb.kal"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments{kToday, "--datei", c.list};
+    for (const std::string& vcard : c.vcards) arguments.push_back("--vcard=" + vcard);
+    const ModeTrace want = ProgramTrace(c.files, c.input, arguments);
+    const ModeTrace got = InProcessTrace(c.files, c.input, [&c](const std::string& folder, const ModeStreams& streams) {
+      const auto inFolder = [&folder](const std::string& path) {
+        return path == "-" ? path : folder + path.substr(std::string_view(kRunFolder).size());
+      };
+      ImportSetup setup;
+      for (const std::string& vcard : c.vcards) setup.vcardPaths.push_back(inFolder(vcard));
+      setup.listFilePath = inFolder(c.list);
+      setup.currentYear = 2025;
+      setup.streams = streams;
+      return RunImport(setup);
+    });
+    EXPECT_EQ(got.exitStatus, want.exitStatus);
+    EXPECT_EQ(got.message, want.message);
+    EXPECT_EQ(got.output, want.output);
+    EXPECT_EQ(got.files, want.files);
+  }
 }
 
 }  // namespace

@@ -19,14 +19,19 @@
 #include <vector>
 
 #include "support/list_order_check.h"
+#include "support/mode_runs.h"
 #include "support/outside_tool.h"
 #include "support/process.h"
 
 namespace tagesblick {
 namespace {
 
+using testing::InProcessTrace;
+using testing::kRunFolder;
 using testing::LinesOutOfOrder;
+using testing::ModeTrace;
 using testing::ProcessResult;
+using testing::ProgramTrace;
 using testing::ReadWholeFile;
 using testing::RunCommand;
 using testing::RunTagesblick;
@@ -202,7 +207,10 @@ TEST(SortMode, ListLockedByAnotherProgramStaysAsItWas) {
   const int holder = open(path.c_str(), O_RDONLY);
   ASSERT_GE(holder, 0);
   ASSERT_EQ(flock(holder, LOCK_SH), 0);
-  const SortRun run = RunSort(path, -1, -1, std::chrono::milliseconds{100});
+  SortSetup setup;
+  setup.listFilePath = path;
+  setup.lockWait = std::chrono::milliseconds{100};
+  const ModeResult run = RunSort(setup);
   close(holder);
   EXPECT_EQ(run.exitStatus, 1);
   EXPECT_EQ(run.message, "tagesblick: " + path + ": nicht geschrieben (von einem anderen Programm gesperrt); " + path +
@@ -545,53 +553,36 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
   }
 }
 
-}  // namespace
-}  // namespace tagesblick
-
-namespace tagesblick {
-namespace {
-
 // The mode run in-process, its list, input and output handed in, gives what
-// the program gives on the command line: the same status, message and bytes.
+// the program gives on the command line: the same status, message, output
+// and files.
 TEST(RunSort, InProcessAsOnTheCommandLine) {
   struct Case {
     const char* name;
-    std::string list;
-    bool fromStandardInput;
+    std::map<std::string, std::string> files;
+    std::string input;
+    std::string list;  // as --datei names it
   };
   const Case cases[] = {
-      {"list file, shuffled", kShuffled, false},
-      {"list file, in order", kSorted, false},
-      {"standard input, shuffled", kShuffled, true},
+      {"list file, shuffled", {{"geb.kal", kShuffled}}, "", "ORDNER/geb.kal"},
+      {"list file, in order", {{"geb.kal", kSorted}}, "", "ORDNER/geb.kal"},
+      {"standard input, shuffled", {}, kShuffled, "-"},
+      {"a folder, refused", {{"geb.kal/", ""}}, "", "ORDNER/geb.kal"},
+      {"no list", {}, "", "ORDNER/geb.kal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TempFolder process;
-    const std::string processPath = process.Write("geb.kal", c.list);
-    const std::string command = c.fromStandardInput ? "exec \"$0\" --sortieren --datei - < geb.kal"
-                                                    : "exec \"$0\" --sortieren --datei \"$PWD/geb.kal\"";
-    const ProcessResult want = RunCommand({"/bin/sh", "-c", command, TAGESBLICK_BINARY}, process.path);
-
-    TempFolder inProcess;
-    // The same absolute path in both messages: the folders' names differ.
-    const std::string path = inProcess.Write("geb.kal", c.list);
-    const int input = open(path.c_str(), O_RDONLY);
-    ASSERT_GE(input, 0);
-    const int output = open((inProcess.path + "/ausgabe").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
-    ASSERT_GE(output, 0);
-    const SortRun run = RunSort(c.fromStandardInput ? "-" : path, input, output, std::chrono::milliseconds{100});
-    close(input);
-    close(output);
-
-    EXPECT_EQ(run.exitStatus, want.exitStatus);
-    std::string message = want.err;
-    for (std::size_t at = 0; (at = message.find(process.path, at)) != std::string::npos;) {
-      message.replace(at, process.path.size(), inProcess.path);
-    }
-    EXPECT_EQ(run.message, message);
-    EXPECT_EQ(ReadWholeFile(inProcess.path + "/ausgabe"), want.out);
-    EXPECT_EQ(ReadWholeFile(path), ReadWholeFile(processPath));
-    EXPECT_EQ(ReadWholeFile(path), c.fromStandardInput ? c.list : kSorted);
+    const ModeTrace want = ProgramTrace(c.files, c.input, {"--sortieren", "--datei", c.list});
+    const ModeTrace got = InProcessTrace(c.files, c.input, [&c](const std::string& folder, const ModeStreams& streams) {
+      SortSetup setup;
+      setup.listFilePath = c.list == "-" ? c.list : folder + c.list.substr(std::string_view(kRunFolder).size());
+      setup.streams = streams;
+      return RunSort(setup);
+    });
+    EXPECT_EQ(got.exitStatus, want.exitStatus);
+    EXPECT_EQ(got.message, want.message);
+    EXPECT_EQ(got.output, want.output);
+    EXPECT_EQ(got.files, want.files);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 
 #include "text/failure.h"
 
@@ -34,66 +35,76 @@ TEST(ColumnMarks, BothFormsMarkDigitsAndAmpersands) {
   }
 }
 
-// The two common shapes are read from their digits; every other line the
-// general way. Either way day and month are those of CommonDateFields.
-TEST(CommonDayAndMonth, ReadsWhatCommonDateFieldsReads) {
+ListLine LineOfColumns(std::string_view bytes) {
+  ListLine line;
+  line.columns = bytes.substr(0, kDateColumns);
+  return line;
+}
+
+void ExpectSameFields(const DateFields& read, const DateFields& expected) {
+  EXPECT_EQ(read.day, expected.day);
+  EXPECT_EQ(read.month, expected.month);
+  EXPECT_EQ(read.birthYear, expected.birthYear);
+}
+
+// The two common shapes are read from their digits, whatever follows the
+// tenth column, and as the number rules read them; every other line is
+// left to the rules.
+TEST(CommonDateFields, ReadsTheCommonShapesAsTheNumberRules) {
   struct Case {
     std::string line;
-    bool common;  // of one of the two shapes told apart without a branch
+    bool common;
   };
   const Case cases[] = {
-      {"05.03.1960 Anna", true},
-      {"05.03. Anna", true},
-      {"31.12.2024", true},
-      {"05.03.xyz0 Anna", false},  // a digit in the year field
-      {"05.03.1 ab", false},
-      {"05.03.19 ab", false},
-      {"05.03.196 ab", false},
-      {"05.03.&H7B0", false},
-      {"05.03.19&0", false},
-      {"05&03.1960", true},  // an "&" between day and month, with a year
-      {"05&03. Anna", true},
-      {"18&41111;2", false},
-      {"05.03&1960", true},
-      {"5.03.1960 A", false},
-      {" 5.03.1960 A", false},
-      {"05.3.1960 A", false},
-      {"05.03.", false},  // too short for the shapes
-      {"05.03.196", false},
-      {"; note", false},
-      {"", false},
+      {"05.03.1960 Anna", true},  {"05.03. Anna", true},      {"31.12.2024", true},
+      {"99.12.0000", true},       {"05.03.Anna Bernd", true},  // no digit and no "&" in the year field
+      {"05.03.xyz0 Anna", false},                              // a digit in the year field
+      {"05.03.1 ab", false},      {"05.03.19 ab", false},     {"05.03.196 ab", false},
+      {"05.03.&H7B0", false},     {"05.03.19&0", false},      {"05.03. &H7", false},
+      {"05&03.1960", true},  // the separators are not read
+      {"05&03. Anna", true},      {"05.03&1960", true},       {"18&41111;2", false},
+      {"5.03.1960 A", false},     {" 5.03.1960 A", false},    {"05.3.1960 A", false},
+      {"05.03.", false},  // shorter than the ten columns
+      {"05.03.196", false},       {"; note", false},          {"", false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    const std::string padded = c.line + std::string(16, ' ');
-    EXPECT_EQ(c.line.size() >= kDateColumns && CommonShape(ColumnMarksOneByOne(padded)), c.common);
-    DateFields fields;
-    const bool common = CommonDateFields(c.line, fields);
-    Int16 day = -1;
-    Int16 month = -1;
-    EXPECT_EQ(CommonDayAndMonth(c.line, day, month), common);
-    if (common) {
-      EXPECT_EQ(day, fields.day);
-      EXPECT_EQ(month, fields.month);
+    for (const std::string& line : {c.line, c.line.size() >= kDateColumns ? c.line + "0123456789&" : c.line}) {
+      SCOPED_TRACE(line);
+      DateFields fields;
+      EXPECT_EQ(CommonDateFields(line, fields), c.common);
+      if (c.common) ExpectSameFields(fields, DateFieldsByRules(LineOfColumns(line)));
     }
   }
 }
 
-TEST(CommonDayAndMonth, AgreesWithCommonDateFieldsOnRandomLines) {
+// Lines of the common shapes and of nearly common ones: every line that the
+// fast reading takes reads as by the number rules, and it takes every line
+// of the two shapes.
+TEST(CommonDateFields, AgreesWithTheNumberRulesOnRandomLines) {
   std::mt19937 random(1013);
-  const std::string pool = "0123456789012345678901234567890123456789&. ;A";
+  const std::string digits = "0123456789";
+  const std::string pool = "0123456789012345678901234567890123456789&. ;A-+E";
   for (int round = 0; round < 50000; ++round) {
-    std::string line(random() % 18, ' ');
+    std::string line(random() % 24, ' ');
     for (char& byte : line) byte = pool[random() % pool.size()];
-    if (random() % 2 == 0 && line.size() >= 6) line[2] = line[5] = '.';
+    const int shape = round % 3;  // 0: a date with a year, 1: without, 2: as drawn
+    if (shape != 2 && line.size() >= kDateColumns) {
+      for (const std::size_t at : {0U, 1U, 3U, 4U}) line[at] = digits[random() % 10];
+      for (std::size_t at = 6; at < kDateColumns; ++at) {
+        line[at] = shape == 0 ? digits[random() % 10] : "AB. ;-"[random() % 6];
+      }
+    }
+    SCOPED_TRACE(line);
     DateFields fields;
     const bool common = CommonDateFields(line, fields);
-    Int16 day = -1;
-    Int16 month = -1;
-    ASSERT_EQ(CommonDayAndMonth(line, day, month), common) << line;
+    if (shape != 2 && line.size() >= kDateColumns) {
+      ASSERT_TRUE(common);
+    }
     if (!common) continue;
-    ASSERT_EQ(day, fields.day) << line;
-    ASSERT_EQ(month, fields.month) << line;
+    const DateFields byRules = DateFieldsByRules(LineOfColumns(line));
+    ASSERT_EQ(fields.day, byRules.day);
+    ASSERT_EQ(fields.month, byRules.month);
+    ASSERT_EQ(fields.birthYear, byRules.birthYear);
   }
 }
 
@@ -107,7 +118,7 @@ std::optional<DateFields> Fields(DateFields (*read)(const ListLine&), const List
 }
 
 // The columns of a line as the reader keeps them, with and without a year,
-// read the shortcut way and by the number rules alone; TryReadDateFields
+// read by the one reading and by the number rules alone; TryReadDateFields
 // gives nothing exactly where the reading throws.
 TEST(ReadDateFields, ReadsWhatTheNumberRulesRead) {
   std::mt19937 random(1014);

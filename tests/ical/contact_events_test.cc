@@ -12,6 +12,7 @@
 
 #include "driver/ics_mode.h"
 #include "ical/content_lines.h"
+#include "support/captured_output.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -32,12 +33,10 @@ Exported Export(const std::string& list, const std::vector<std::string>& contact
   setup.runTime = 1'800'000'000;
   setup.folderPath = folder;
   setup.contactPaths = contacts;
-  Exported result;
-  setup.writeCalendar = [&result](std::string_view bytes) { result.calendar += bytes; };
-  const ModeRun run = RunIcs(setup);
-  result.status = run.exitStatus;
-  result.summary = run.message;
-  return result;
+  const testing::CapturedOutput output;
+  setup.streams.output = output.Fd();
+  const ModeResult run = RunIcs(setup);
+  return {run.exitStatus, output.Bytes(), run.message};
 }
 
 std::string Card(const std::string& name, const std::string& dates) {

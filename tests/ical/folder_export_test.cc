@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/ics_mode.h"
+#include "support/captured_output.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -41,12 +42,10 @@ Exported Export(const std::string& list, const std::string& folder, std::time_t 
   setup.currentYear = 2026;
   setup.runTime = runTime;
   setup.folderPath = folder;
-  Exported result;
-  setup.writeCalendar = [&result](std::string_view bytes) { result.calendar += bytes; };
-  const ModeRun run = RunIcs(setup);
-  result.status = run.exitStatus;
-  result.summary = run.message;
-  return result;
+  const testing::CapturedOutput output;
+  setup.streams.output = output.Fd();
+  const ModeResult run = RunIcs(setup);
+  return {run.exitStatus, output.Bytes(), run.message};
 }
 
 // The folder's files and their bytes.

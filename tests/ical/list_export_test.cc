@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ical/content_lines.h"
+#include "support/captured_output.h"
 #include "support/process.h"
 #include "text/utf8.h"
 
@@ -31,12 +32,10 @@ Exported Export(const std::string& path, Int16 year = 2026) {
   setup.listFilePath = path;
   setup.currentYear = year;
   setup.runTime = 1'800'000'000;
-  Exported result;
-  setup.writeCalendar = [&result](std::string_view bytes) { result.calendar += bytes; };
-  const ModeRun run = RunIcs(setup);
-  result.status = run.exitStatus;
-  result.summary = run.message;
-  return result;
+  const testing::CapturedOutput output;
+  setup.streams.output = output.Fd();
+  const ModeResult run = RunIcs(setup);
+  return {run.exitStatus, output.Bytes(), run.message};
 }
 
 Exported ExportBytes(const std::string& bytes, Int16 year = 2026) {

@@ -1,0 +1,106 @@
+// --ics run in-process with its streams handed in, held to what the program
+// gives for the same files: the calendar on standard output, the summary or
+// the failure on standard error, the folder's files and the exit status.
+#include "driver/ics_mode.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "support/mode_runs.h"
+
+namespace tagesblick {
+namespace {
+
+using testing::InProcessTrace;
+using testing::kRunFolder;
+using testing::ModeTrace;
+using testing::ProgramTrace;
+
+const std::string kList = "03.01.1958 Onkel J\x81rgen\r\n10.05.1960 Bernd\r\n01.03. B\r\n; Notiz\r\n";
+const std::string kContacts =
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Anna Zimmer\r\nBDAY:1980-05-03\r\nEND:VCARD\r\n"
+    "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:Bernd\r\nBDAY:1960-05-10\r\nEND:VCARD\r\n";
+
+// A stream's list and a folder's new events are stamped with the time of
+// the run, which the two runs do not share.
+std::string Unstamped(const std::string& text) {
+  static const std::regex stamp("(DTSTAMP|LAST-MODIFIED):[0-9]{8}T[0-9]{6}Z");
+  return std::regex_replace(text, stamp, "$1:STAMP");
+}
+
+ModeTrace Unstamped(ModeTrace trace) {
+  trace.output = Unstamped(trace.output);
+  for (auto& [name, bytes] : trace.files) bytes = Unstamped(bytes);
+  return trace;
+}
+
+std::string InFolder(const std::string& folder, const std::string& path) {
+  return path.starts_with(kRunFolder) ? folder + path.substr(std::string_view(kRunFolder).size()) : path;
+}
+
+TEST(RunIcs, InProcessAsOnTheCommandLine) {
+  struct Case {
+    const char* name;
+    std::map<std::string, std::string> files;
+    std::string input;
+    std::string list;                   // --datei
+    std::string calendarFolder;         // --ics=; empty: standard output
+    std::vector<std::string> contacts;  // --kontakte=
+    int exitStatus;
+  };
+  const std::vector<Case> cases = {
+      {"list to standard output", {{"geb.kal", kList}}, "", "ORDNER/geb.kal", "", {}, 0},
+      {"list from standard input", {}, kList, "-", "", {}, 0},
+      {"folder", {{"geb.kal", kList}}, "", "ORDNER/geb.kal", "ORDNER", {}, 0},
+      {"with contacts", {{"geb.kal", kList}, {"a.vcf", kContacts}}, "", "ORDNER/geb.kal", "", {"ORDNER/a.vcf"}, 0},
+      {"contacts into a folder",
+       {{"geb.kal", kList}, {"a.vcf", kContacts}},
+       "",
+       "ORDNER/geb.kal",
+       "ORDNER",
+       {"ORDNER/a.vcf"},
+       0},
+      {"missing list", {}, "", "ORDNER/fehlt.kal", "", {}, 1},
+      {"missing contacts", {{"geb.kal", kList}}, "", "ORDNER/geb.kal", "", {"ORDNER/fehlt.vcf"}, 1},
+      {"folder that cannot be made",
+       {{"geb.kal", kList}, {"datei", "x"}},
+       "",
+       "ORDNER/geb.kal",
+       "ORDNER/datei/k",
+       {},
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> arguments{c.calendarFolder.empty() ? "--ics" : "--ics=" + c.calendarFolder,
+                                       "--datum=10.04.2026", "--datei", c.list};
+    for (const std::string& path : c.contacts) arguments.push_back("--kontakte=" + path);
+    const ModeTrace want = Unstamped(ProgramTrace(c.files, c.input, arguments));
+    const ModeTrace got =
+        Unstamped(InProcessTrace(c.files, c.input, [&c](const std::string& folder, const ModeStreams& streams) {
+          IcsSetup setup;
+          setup.listFilePath = InFolder(folder, c.list);
+          setup.currentYear = 2026;
+          setup.runTime = 1'800'000'000;
+          setup.folderPath = InFolder(folder, c.calendarFolder);
+          for (const std::string& path : c.contacts) setup.contactPaths.push_back(InFolder(folder, path));
+          setup.streams = streams;
+          return RunIcs(setup);
+        }));
+    EXPECT_EQ(got.exitStatus, want.exitStatus);
+    EXPECT_EQ(got.message, want.message);
+    EXPECT_EQ(got.output, want.output);
+    EXPECT_EQ(got.files, want.files);
+    EXPECT_EQ(want.exitStatus, c.exitStatus) << want.message;
+    // The calendar goes to standard output or into the folder, and not at all after a failure.
+    EXPECT_EQ(want.output.empty(), c.exitStatus != 0 || !c.calendarFolder.empty());
+    EXPECT_EQ(want.files.size() > c.files.size(), c.exitStatus == 0 && !c.calendarFolder.empty());
+  }
+}
+
+}  // namespace
+}  // namespace tagesblick
