@@ -11,8 +11,6 @@
 namespace tagesblick {
 namespace {
 
-std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
-
 // What the number rules refuse in a number: error 6 or error 13.
 std::string RefusedNumberText(ErrorNumber number) {
   if (number == ErrorNumber::kTypeMismatch) return "Zahl, die nicht zu ihrem Typzeichen % oder & passt";
@@ -37,6 +35,8 @@ std::string ShownDays(Int16 commonDay, Int16 leapDay) {
 }
 
 }  // namespace
+
+std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
 
 std::string WrittenDate(std::string_view columns) {
   const std::string_view date = columns.substr(0, 6);
