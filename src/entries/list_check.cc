@@ -30,8 +30,6 @@ namespace {
 
 constexpr char kEscape = '\x1b';
 
-std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
-
 bool IsRealDate(Int16 year, Int16 month, Int16 day) {
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
   const MonthAndDay date = MonthAndDayFromDayOfYear(year, DayOfYear(year, month, day));
