@@ -21,7 +21,6 @@
 #include "system/read_write.h"
 #include "system/system_error.h"
 #include "text/failure.h"
-#include "text/number_text.h"
 #include "text/standard_input.h"
 
 namespace tagesblick {
