@@ -5,12 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <string>
 #include <string_view>
 
 #include "text/byte_words.h"
 #include "text/coloured_text.h"
-#include "text/failure.h"
 #include "text/int16.h"
 
 namespace tagesblick {

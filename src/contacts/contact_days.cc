@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "calendar/day_of_year.h"
+#include "contacts/contact_line.h"
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
 #include "text/number_text.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "contacts/contact_import.h"
-#include "contacts/contact_line.h"
 #include "entries/entries_for_day.h"
+#include "entries/list_encoding.h"
 #include "text/int16.h"
 
 namespace tagesblick {

@@ -14,7 +14,6 @@
 
 #include "contacts/contact_file.h"
 #include "contacts/contact_parts.h"
-#include "system/block_reading.h"
 #include "system/descriptor.h"
 #include "system/errno_text.h"
 #include "system/folder_entries.h"

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <utility>
 
+#include "contacts/contact_line.h"
 #include "entries/date_fields.h"
 #include "entries/list_file.h"
 #include "text/number_text.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
-#include "contacts/contact_line.h"
 #include "contacts/vcard_cards.h"
+#include "entries/list_encoding.h"
 
 namespace tagesblick {
 

@@ -61,15 +61,9 @@ std::string UpperText(std::string_view text) {
   return upper;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // The year of an X-APPLE-OMIT-YEAR parameter; 0 when it is none.
 int OmittedYear(std::string_view text) {
-  text = Trimmed(text);
+  text = TrimmedBlanks(text);
   if (text.empty() || text.size() > 4) return 0;
   int year = 0;
   for (const char c : text) {
@@ -322,10 +316,10 @@ std::string FieldText(const VcardProperty& property, std::string_view field) {
 // such as nicknames, are no dates.
 void AddAndroidEvent(VcardCardReader& reader, const VcardProperty& property, const VcardLine& line) {
   const std::vector<std::string_view> fields = ValueFields(property.value);
-  if (fields.size() < 2 || Trimmed(FieldText(property, fields[0])) != kAndroidEvent) return;
+  if (fields.size() < 2 || TrimmedBlanks(FieldText(property, fields[0])) != kAndroidEvent) return;
   VcardCardReader::Dated* dated = NewDated(reader, line);
   if (dated == nullptr) return;
-  const std::string type(Trimmed(fields.size() > 2 ? FieldText(property, fields[2]) : std::string()));
+  const std::string type(TrimmedBlanks(fields.size() > 2 ? FieldText(property, fields[2]) : std::string()));
   const std::string label = fields.size() > 3 ? NameForLine(FieldText(property, fields[3])) : std::string();
   dated->birthday = type == "3";
   if (!dated->birthday) {
@@ -510,7 +504,7 @@ void AddVcardLine(VcardCardReader& reader, const VcardLine& line, const ContactS
   if (!IsReadPropertyName(read.name)) return;
   const std::size_t length = read.name.size();
   if (length == kBegin.size() || length == kEnd.size()) {
-    if (!SameLettersAnyCase(Trimmed(read.value), "VCARD")) return;
+    if (!SameLettersAnyCase(TrimmedBlanks(read.value), "VCARD")) return;
     if (length == kBegin.size()) {
       if (reader.depth++ == 0) ResetCard(reader, line.number);
     } else if (reader.depth > 0 && --reader.depth == 0) {

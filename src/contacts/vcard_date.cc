@@ -19,12 +19,6 @@ int ValueOfDigits(std::string_view text) {
   return value;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // A field that is not digits reads as -1.
 struct WrittenFields {
   bool hasYear = false;
@@ -61,7 +55,7 @@ WrittenFields FieldsOfVcardDate(std::string_view date) {
 }  // namespace
 
 std::optional<ContactDate> DateFromVcardValue(std::string_view value, int omittedYear) {
-  value = Trimmed(value);
+  value = TrimmedBlanks(value);
   // A date-time: the date as written; the time and its zone do not move it.
   if (const std::size_t time = value.find('T'); time != std::string_view::npos) value = value.substr(0, time);
   const WrittenFields written = FieldsOfVcardDate(value);

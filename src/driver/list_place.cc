@@ -1,6 +1,7 @@
 #include "driver/list_place.h"
 
 #include "entries/list_file.h"
+#include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {

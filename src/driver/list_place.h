@@ -10,11 +10,8 @@
 #include <vector>
 
 #include "entries/list_file.h"
-#include "text/standard_input.h"
 
 namespace tagesblick {
-
-// "--datei -": the list comes from standard input.
 
 // The environment values that decide the user's own list, as the
 // environment holds them; nothing when unset.

@@ -1,7 +1,6 @@
 #include "driver/listing.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -18,12 +17,12 @@
 #include "console/weekday_label.h"
 #include "contacts/contact_days.h"
 #include "contacts/contact_folder.h"
-#include "contacts/contact_line.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
 #include "driver/list_place.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_check.h"
+#include "entries/list_encoding.h"
 #include "entries/listing_state.h"
 #include "text/number_from_text.h"
 #include "text/number_text.h"

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <csignal>
 #include <new>
-#include <string_view>
 
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"

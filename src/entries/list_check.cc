@@ -1,6 +1,7 @@
 #include "entries/list_check.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
@@ -10,8 +11,10 @@
 
 #include "calendar/day_of_year.h"
 #include "entries/date_fields.h"
+#include "entries/file_tally.h"
 #include "entries/line_fate.h"
 #include "entries/list_encoding.h"
+#include "entries/list_pass.h"
 #include "entries/not_shown.h"
 #include "text/ascii.h"
 #include "text/byte_words.h"
@@ -19,14 +22,13 @@
 #include "text/coloured_text.h"
 #include "text/number_text.h"
 #include "text/utf8.h"
+#include "text/vector_bytes.h"
 #include "text/windows_1252.h"
 
 namespace tagesblick {
 namespace {
 
 constexpr char kEscape = '\x1b';
-
-std::string Quoted(std::string_view bytes) { return "\u201e" + ShownAsUtf8(bytes) + "\u201c"; }
 
 bool IsRealDate(Int16 year, Int16 month, Int16 day) {
   if (month < 1 || month > 12 || day < 1 || day > 31) return false;
@@ -89,8 +91,6 @@ std::string AsWindows1252(std::string_view text) {
   return meant;
 }
 
-bool IsBlankByte(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; }
-
 // A line of blanks or nothing: it holds no entry, and the listing passes
 // over it.
 bool IsEmpty(std::string_view bytes) { return std::all_of(bytes.begin(), bytes.end(), IsBlankByte); }
@@ -116,15 +116,109 @@ struct EndMark {
 
 struct HolderLine {
   std::size_t line = 0;
-  std::string columns;
+  std::array<char, kDateColumns> columns{};
+  std::size_t size = 0;
   bool held = false;
 
-  void Take(std::size_t editorLine, const std::string& lineColumns) {
+  void Take(std::size_t editorLine, std::string_view lineColumns) {
     line = editorLine;
-    columns = lineColumns;
+    size = std::min(lineColumns.size(), columns.size());
+    std::copy_n(lineColumns.begin(), size, columns.begin());
     held = true;
   }
-  NamedLine Named() const { return held ? NamedLine{line, WrittenDate(columns)} : NamedLine{}; }
+  NamedLine Named() const {
+    return held ? NamedLine{line, WrittenDate(std::string_view(columns.data(), size))} : NamedLine{};
+  }
+};
+
+// Whether `bytes`, eight to 64, hold an escape character, or with `high` a
+// byte above 127.
+[[gnu::always_inline]] inline bool HoldsEscapeOrHigh(std::string_view bytes, bool high) {
+#if defined(__SSE2__)
+  if (bytes.size() >= 16) {
+    const __m128i escape = _mm_set1_epi8(kEscape);
+    const __m128i highBits = _mm_set1_epi8(static_cast<char>(high ? 0x80 : 0));
+    __m128i found = _mm_setzero_si128();
+    const auto take = [&](std::size_t at) {
+      const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
+      found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(loaded, escape), _mm_and_si128(loaded, highBits)));
+    };
+    // Four loads for every line up to 64 bytes, the later ones drawn back
+    // into it: no branch that depends on its length.
+    const std::size_t last = bytes.size() - 16;
+    take(0);
+    take(std::min<std::size_t>(16, last));
+    take(std::min<std::size_t>(32, last));
+    take(last);
+    return _mm_movemask_epi8(found) != 0;
+  }
+#endif
+  const std::uint64_t highBits = high ? kHighBits : 0;
+  std::uint64_t marks = 0;
+  const auto take = [&](std::size_t at) {
+    const std::uint64_t word = LoadWord(bytes.data() + at);
+    marks |= BytesEqualTo(word, static_cast<unsigned char>(kEscape)) | (word & highBits);
+  };
+  for (std::size_t at = 0; at + 8 < bytes.size(); at += 8) take(at);
+  take(bytes.size() - 8);
+  return marks != 0;
+}
+
+constexpr MonthStarts kCommonStarts(kCommonYear);
+
+// The check's way over the lines that need no word: a dated line written as
+// "05.03.1960 Text" or "05.03. Text", a real date of both kinds of year that
+// both listings show on its day, an age that can be meant, a text of at
+// most 40 bytes without an escape character, and, where the list's encoding
+// makes lines worth a hint, no byte above 127. Everything else goes the full
+// way. What the lines passed over change is kept here, handed back after.
+struct PlainLines {
+  Int16 year = 0;
+  bool dos = false;        // the file's lines end in CR LF
+  bool asciiOnly = false;  // a byte above 127 may be worth a hint
+  LineFates::YearReader common;
+  LineFates::YearReader leap;
+  HolderLine commonHolder;
+  HolderLine leapHolder;
+  std::size_t editorLine = 0;  // of the line met next
+  Int16 birthYear = 0;         // of the last line passed over
+  bool passed = false;
+
+  // Inlined into both loops of the pass, which call it for every line.
+  [[gnu::always_inline]] bool operator()(std::string_view bytes) {
+    constexpr std::size_t kShortest = kDateColumns + 1;
+    if (bytes.size() < kShortest || bytes.size() > kShortest + kTextCharacters) return false;
+    const char* const at = bytes.data();
+    DateFields fields;
+    if (!CommonDateFields(bytes, fields) || at[2] != '.' || at[5] != '.') return false;
+    // The year field holds four digits or none.
+    const std::size_t blank = IsAsciiDigit(at[6]) ? kDateColumns : 6;
+    if (at[blank] != ' ' || bytes.size() - blank - 1 > kTextCharacters) return false;
+    // A lone CR ends a line the editor carries on.
+    if (dos && at[bytes.size() + 1] != '\n') return false;
+    if (HoldsEscapeOrHigh(bytes, asciiOnly)) return false;
+    const Int16 day = fields.day;
+    const Int16 month = fields.month;
+    if (month < 1 || month > 12 || day < 1) return false;
+    const auto index = static_cast<std::size_t>(month);
+    const Int16 monthLength = month == 12 ? Int16{31} : Wrap16(kCommonStarts.day[index + 1] - kCommonStarts.day[index]);
+    if (day > monthLength) return false;  // 29.02. too: a hint
+    const Int16 commonDay = Wrap16(kCommonStarts.day[index] + day);
+    const Int16 leapDay = Wrap16(commonDay + (month > 2 ? 1 : 0));
+    if (commonDay < common.reach || leapDay < leap.reach) return false;
+    const Int16 born = fields.birthYear;
+    if (born > 0 && (born < 1000 || born > year)) return false;
+    if (commonDay != common.reach) commonHolder.Take(editorLine, bytes.substr(0, kDateColumns));
+    if (leapDay != leap.reach) leapHolder.Take(editorLine, bytes.substr(0, kDateColumns));
+    common.reach = commonDay;
+    common.lastDatedDay = commonDay;
+    leap.reach = leapDay;
+    leap.lastDatedDay = leapDay;
+    birthYear = born;
+    ++editorLine;
+    passed = true;
+    return true;
+  }
 };
 
 struct Checker {
@@ -152,7 +246,7 @@ struct Checker {
   // The days on which the listings show the line, 0 where never.
   Int16 shownCommon = 0;
   Int16 shownLeap = 0;
-  std::string afterText = " ";  // what follows the text of the dated line last named in its piece
+  Int16 afterBirthYear = 0;  // of the dated line last named: its age follows the text in its piece
 
   void Name(Verdict verdict, const std::string& what, bool isNote = false) {
     problems.push_back(ListProblem{place.editorLine, line->number, verdict, what, isNote});
@@ -179,14 +273,18 @@ struct Checker {
                                     "enden mit LF allein; beheben mit tagesblick --sortieren");
   }
 
-  // `after`: what the listing puts behind the text in its piece, the age
-  // and a blank, which a colour sequence left open reads on into.
-  void NameText(std::string_view after = " ") {
+  // What the listing puts behind the text in its piece, the age and a
+  // blank, which a colour sequence left open reads on into.
+  std::string AfterText() const {
+    return afterBirthYear > 0 ? NumberText(Wrap16(year - afterBirthYear)) + " " : std::string(" ");
+  }
+
+  void NameText() {
     if (line->textCut) {
       Name(Verdict::kTextCut, "Text l\u00e4nger als 40 Zeichen; gezeigt wird " + Quoted(line->text), true);
     }
     if (line->text.find(kEscape) != std::string::npos) {
-      const std::optional<Failure> refused = RefusedColourCode(line->text + std::string(after));
+      const std::optional<Failure> refused = RefusedColourCode(line->text + AfterText());
       if (refused && (shownCommon != 0 || shownLeap != 0)) {
         NameFirst(Verdict::kEndsListing, ColourEndsListingReason(line->text, *refused, shownCommon, shownLeap));
       } else {
@@ -336,8 +434,8 @@ struct Checker {
     NameDate(fields, commonDay, leapDay, moved);
     NameAge(fields);
     NameTextStart();
-    afterText = fields.birthYear > 0 ? NumberText(Wrap16(year - fields.birthYear)) + " " : " ";
-    NameText(afterText);
+    afterBirthYear = fields.birthYear;
+    NameText();
   }
 
   void UpdateHolders(const LineFates& before) {
@@ -362,6 +460,34 @@ struct Checker {
            "in Codepage 437",
            true);
     }
+  }
+
+  // Whether the lines that follow may be passed over: not behind the end
+  // mark, where every dated line is lost.
+  bool MayPassOver() const { return !endMark && !fates.common.failed && !fates.leap.failed; }
+
+  PlainLines PlainFrom(std::size_t editorLine, LineEnds ends) const {
+    const EncodingVerdict verdict = encoding.Verdict();
+    PlainLines plain;
+    plain.year = year;
+    plain.dos = ends == LineEnds::kDos;
+    plain.asciiOnly = verdict == EncodingVerdict::kWindows1252 || verdict == EncodingVerdict::kMixed;
+    plain.common = fates.common;
+    plain.leap = fates.leap;
+    plain.commonHolder = commonHolder;
+    plain.leapHolder = leapHolder;
+    plain.editorLine = editorLine;
+    return plain;
+  }
+
+  void TakePassed(const PlainLines& plain) {
+    if (!plain.passed) return;
+    fates.common = plain.common;
+    fates.leap = plain.leap;
+    commonHolder = plain.commonHolder;
+    leapHolder = plain.leapHolder;
+    afterBirthYear = plain.birthYear;
+    seenDated = true;
   }
 
   void Take(const ListLine& read, const LinePlace& where) {
@@ -409,7 +535,7 @@ struct Checker {
       // Shown as one more piece of the entry above, with its age.
       shownCommon = fate.commonDay;
       shownLeap = fate.leapDay;
-      if (fate.commonDay != 0 || fate.leapDay != 0) NameText(afterText);
+      if (fate.commonDay != 0 || fate.leapDay != 0) NameText();
       return;
     }
     if (place.joined == 0 && IsEmpty(place.bytes)) {
@@ -438,128 +564,40 @@ LinePlace PlaceOf(std::string_view line, std::size_t editorLine, LineEnds ends, 
   return {editorLine, joined, endsInLoneLf, line};
 }
 
-// Whether a byte above 127 stands in `bytes`: eight at a time.
-bool HoldsHighByte(std::string_view bytes) {
-  std::size_t at = 0;
-  std::uint64_t any = 0;
-  for (; at + 8 <= bytes.size(); at += 8) any |= LoadWord(bytes.data() + at);
-  for (; at < bytes.size(); ++at) any |= static_cast<unsigned char>(bytes[at]);
-  return (any & kHighBits) != 0;  // the last few bytes in the lowest byte
-}
-
-// What only the whole file tells, gathered in a first pass over its bytes:
-// the judgement of its encoding, its lines as an editor counts them, and
-// the lines behind a byte 26, which the reader never reaches.
-struct FileTally {
-  EncodingJudgement encoding;
-  std::size_t lineEnds = 0;  // LFs
-  std::size_t size = 0;
-  char lastByte = '\n';
-  bool atTop = true;                      // no line judged yet
-  std::string line;                       // the line that goes on into the next piece
-  std::optional<std::size_t> byte26Line;  // the editor's line of the first byte 26
-  std::size_t lostLines = 0;              // lines after it that hold more than blanks
-  bool pieceHeld = false;                 // the line after it so far holds more than blanks
-
-  void Take(std::string_view bytes) {
-    if (bytes.empty()) return;
-    size += bytes.size();
-    lastByte = bytes.back();
-    if (byte26Line) {
-      TakeAfterByte26(bytes);
-    } else if (const std::size_t mark = bytes.find('\x1a'); mark != std::string_view::npos) {
-      byte26Line =
-          1 + lineEnds +
-          static_cast<std::size_t>(std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(mark), '\n'));
-      TakeAfterByte26(bytes.substr(mark + 1));
-    }
-    lineEnds += static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-    TakeLines(bytes);
-  }
-
-  void TakeAfterByte26(std::string_view bytes) {
-    for (const char c : bytes) {
-      if (c == '\n') {
-        if (pieceHeld) ++lostLines;
-        pieceHeld = false;
-      } else if (!IsBlankByte(c) && c != '\x1a') {
-        pieceHeld = true;
-      }
-    }
-  }
-
-  // The encoding line by line; behind the last byte above 127 of a piece
-  // every line is ASCII.
-  void TakeLines(std::string_view bytes) {
-    const bool high = HoldsHighByte(bytes);
-    for (;;) {
-      const std::size_t end = bytes.find('\n');
-      if (end == std::string_view::npos) {
-        line.append(bytes);
-        return;
-      }
-      if (line.empty()) {
-        Judge(bytes.substr(0, end));
-      } else {
-        line.append(bytes.substr(0, end));
-        Judge(line);
-        line.clear();
-      }
-      bytes.remove_prefix(end + 1);
-      if (!high) {
-        const std::size_t last = bytes.rfind('\n');
-        line.assign(last == std::string_view::npos ? bytes : bytes.substr(last + 1));
-        return;
-      }
-    }
-  }
-
-  // A line's bytes, the first line's byte order mark left out.
-  void Judge(std::string_view bytes) {
-    if (atTop && bytes.starts_with(kByteOrderMark)) bytes.remove_prefix(kByteOrderMark.size());
-    atTop = false;
-    encoding.Take(bytes);
-  }
-
-  void Finish() {
-    if (!line.empty()) Judge(line);
-    if (pieceHeld) ++lostLines;
-  }
-
-  std::size_t EditorLines() const { return lineEnds + (size == 0 || lastByte == '\n' ? 0 : 1); }
-};
-
 FileTally TallyOf(ListFile& file) {
   FileTally tally;
   std::string_view bytes;
-  while (ReadRawBytes(file, bytes)) tally.Take(bytes);
-  tally.Finish();
+  while (ReadRawBytes(file, bytes)) TallyBytes(tally, bytes);
+  FinishTally(tally);
   return tally;
 }
 
 // One reading of the lines from the top; the last line's number.
-std::size_t TakeLines(ListFile& file, Checker& checker, const FileTally& tally) {
+// `passOver`: lines that need no word are passed over by PlainLines.
+std::size_t TakeLines(ListFile& file, Checker& checker, const FileTally& tally, bool passOver) {
   // The reader ends at a byte 26, so only a file without one ends with its last line.
   const bool endsAtLastLine = !tally.byte26Line;
   ListLine line;
   EditorLines editor;
-  std::size_t lastReaderLine = 0;
   while (ReadListLine(file, line)) {
     const std::string_view bytes = LastLineBytes(file);
     const std::size_t editorLine = TakeEditorLine(editor, bytes);
     checker.Take(line, PlaceOf(bytes, editorLine, file.lineEnds, endsAtLastLine && file.inputEnded));
-    lastReaderLine = line.number;
+    if (passOver && checker.MayPassOver()) {
+      const PlainLines plain = PassOverCommonLines(file, checker.PlainFrom(editor.next, file.lineEnds));
+      checker.TakePassed(plain);
+      editor.next = plain.editorLine;
+    }
   }
-  return lastReaderLine;
+  return file.lineNumber;
 }
 
 void Rewind(ListFile& file) {
   if (!RewindListFile(file)) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile};
 }
 
-}  // namespace
-
-CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named) {
+CheckTotals CheckLines(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named,
+                       bool passOver) {
   // A stream cannot be read twice: it is held whole.
   ListFile whole;
   ListFile& reader = file.rewindable ? file : (whole = ListFileFromBytes(TakeUnreadBytes(file)));
@@ -570,7 +608,7 @@ CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<
   checker.year = year;
   checker.encoding = tally.encoding;
   checker.named = &named;
-  std::size_t lastReaderLine = TakeLines(reader, checker, tally);
+  std::size_t lastReaderLine = TakeLines(reader, checker, tally, passOver);
   CheckTotals totals = checker.totals;
   if (checker.endMark && (checker.endMark->linesAfter > 0 || checker.held > 0)) {
     Rewind(reader);
@@ -580,7 +618,7 @@ CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<
     again.named = &named;
     again.totals = totals;
     again.knownMark = checker.endMark;
-    lastReaderLine = TakeLines(reader, again, tally);
+    lastReaderLine = TakeLines(reader, again, tally, passOver);
     totals = again.totals;
   }
   if (tally.byte26Line && tally.lostLines > 0) {
@@ -594,6 +632,16 @@ CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<
   }
   totals.lines = tally.EditorLines();
   return totals;
+}
+
+}  // namespace
+
+CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named) {
+  return CheckLines(file, year, named, true);
+}
+
+CheckTotals CheckListFileLineByLine(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named) {
+  return CheckLines(file, year, named, false);
 }
 
 ListCheck CheckListFile(ListFile& file, Int16 year) {

@@ -65,6 +65,10 @@ struct CheckTotals {
 // A stream that cannot be read again is held whole.
 CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named);
 
+// CheckListFileInTurn's plain twin: every line read and judged by the
+// reader's full way, none passed over.
+CheckTotals CheckListFileLineByLine(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named);
+
 // CheckListFileInTurn's findings gathered.
 ListCheck CheckListFile(ListFile& file, Int16 year);
 

@@ -310,11 +310,13 @@ ListFile ListFileFromDescriptor(int fd) {
   return file;
 }
 
-ListFile ListFileFromStandardInput() {
+ListFile ListFileFromStandardInput() { return ListFileFromStream(STDIN_FILENO); }
+
+ListFile ListFileFromStream(int fd) {
   // A copy of its own, so that closing the list leaves standard input to
   // the key wait.
   try {
-    return ListFileFromDescriptor(Duplicate(STDIN_FILENO).Release());
+    return ListFileFromDescriptor(Duplicate(fd).Release());
   } catch (const SystemError& refused) {
     throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, refused.error};
   }

@@ -107,6 +107,9 @@ ListFile ListFileFromBytes(std::string bytes);
 // stays open. Throws error 75 when it is closed.
 ListFile ListFileFromStandardInput();
 
+// The same from the stream `fd`, handed in for standard input.
+ListFile ListFileFromStream(int fd);
+
 // For a file that cannot seek, keeps every byte read from now on, up to
 // kStreamKeptBytes, so that RewindListFile can read it again from memory.
 // Nothing changes for a file that can seek or whose top is gone.

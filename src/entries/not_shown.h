@@ -18,6 +18,9 @@ struct NamedLine {
   std::string date;  // WrittenDate
 };
 
+// „bytes“, as a terminal shows the bytes, for a message.
+std::string Quoted(std::string_view bytes);
+
 // "05.03." as written when it is, else the first six columns quoted as
 // they stand.
 std::string WrittenDate(std::string_view columns);

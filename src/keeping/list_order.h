@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "calendar/day_of_year.h"
-#include "keeping/list_pieces.h"
 
 namespace tagesblick {
 

@@ -25,6 +25,13 @@ constexpr int HexDigitValue(char c) {
   return -1;
 }
 
+// `text` without the blanks and tabs at both ends.
+constexpr std::string_view TrimmedBlanks(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
 // Whether `a` and `b` differ at most in the case of their ASCII letters.
 constexpr bool SameLettersAnyCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() &&

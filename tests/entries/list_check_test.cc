@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -347,6 +349,79 @@ TEST(CheckListFile, FileReadInPiecesGivesWhatItsBytesGive) {
       CloseListFile(file);
       EXPECT_EQ(inPieces, ListCheckReport(Check(bytes), "geb.kal"));
     }
+  }
+}
+
+std::string ReportOf(ListFile& file,
+                     CheckTotals (*check)(ListFile&, Int16, const std::function<void(const ListProblem&)>&)) {
+  ListCheck gathered;
+  const CheckTotals totals =
+      check(file, 2026, [&gathered](const ListProblem& problem) { gathered.problems.push_back(problem); });
+  gathered.lines = totals.lines;
+  gathered.faults = totals.faults;
+  return ListCheckReport(gathered, "geb.kal");
+}
+
+// Lists of many lines in order, most of which need no word, and among them
+// every kind of line that does: the lines passed over leave the check where
+// reading each of them leaves it, in any encoding the list may be judged.
+TEST(CheckListFile, PassingOverPlainLinesGivesWhatReadingEachGives) {
+  std::mt19937 random(2026);
+  const std::string texts[] = {"Anna",
+                               "Tante Erna Geburtstag",
+                               std::string(40, 'x'),
+                               std::string(41, 'y'),
+                               "J\xC3\xBCrgen",
+                               "K\x84the",
+                               "K\xE4the Sch\xE4"
+                               "fer",
+                               "\x1b[31mRot",
+                               "a\tb"};
+  const std::string odd[] = {"29.02.1952 Schalttag",
+                             "31.04.1960 D",
+                             "7.1.1962 E",
+                             "05.03.62 F",
+                             "05.03.0999 G",
+                             "05.03.2030 H",
+                             "05.03.1960\tI",
+                             "; Kommentar",
+                             "",
+                             "99.12.",
+                             "x",
+                             "05.03.1E10 J",
+                             "01.13.1980 K",
+                             "05.03.1960A",
+                             "10.05. L",
+                             "00.01.1960 M"};
+  const std::string ends[] = {"\r\n", "\n"};
+  for (int list = 0; list < 200; ++list) {
+    const std::string& lineEnd = ends[random() % 2];
+    std::string bytes;
+    int dayOfYear = 1;
+    const int count = static_cast<int>(random() % 300);
+    for (int i = 0; i < count; ++i) {
+      const auto pick = random() % 100;
+      if (pick < 8) {
+        bytes += odd[random() % std::size(odd)];
+      } else {
+        if (pick < 40) dayOfYear += static_cast<int>(random() % 3);
+        if (pick < 2) dayOfYear -= 20;  // out of order
+        const Int16 day = DayFromDayOfYear(2023, static_cast<Int16>(std::clamp(dayOfYear, 1, 365)));
+        const Int16 month = MonthFromDayOfYear(2023, static_cast<Int16>(std::clamp(dayOfYear, 1, 365)));
+        char date[16];
+        std::snprintf(date, sizeof date, "%02d.%02d.", day, month);
+        bytes += date;
+        if (random() % 5 != 0) bytes += std::to_string(1920 + random() % 110);
+        bytes += " " + (pick < 50 ? texts[random() % std::size(texts)] : std::string("Onkel Otto"));
+      }
+      bytes += random() % 50 == 0 ? std::string("\r") : lineEnd;
+    }
+    if (random() % 2 == 0) bytes += "99.12.\r\n";
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    ListFile whole = ListFileFromBytes(bytes);
+    const std::string expected = ReportOf(whole, CheckListFileLineByLine);
+    ListFile passed = ListFileFromBytes(bytes);
+    EXPECT_EQ(ReportOf(passed, CheckListFileInTurn), expected);
   }
 }
 

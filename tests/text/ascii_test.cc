@@ -53,5 +53,11 @@ TEST(SameLettersAnyCase, CaseOfAsciiLettersAlone) {
   EXPECT_FALSE(EndsWithAnyCase("vcf", ".vcf"));
 }
 
+TEST(TrimmedBlanks, BlanksAndTabsAtBothEndsAlone) {
+  EXPECT_EQ(TrimmedBlanks(" \tAnna  Berg\t "), "Anna  Berg");
+  EXPECT_EQ(TrimmedBlanks(" \t "), "");
+  EXPECT_EQ(TrimmedBlanks("\r\n19600305\n"), "\r\n19600305\n");  // line ends stay
+}
+
 }  // namespace
 }  // namespace tagesblick
