@@ -50,12 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const FileTally fast = TallyInPieces(bytes, pieceSize, TallyBytes);
   const FileTally plain = TallyInPieces(bytes, bytes.size() + 1, TallyBytesByLines);
+  const FileTally portable = TallyInPieces(bytes, pieceSize, TallyBytesWithoutAvx2);
   Check(fast.encoding.utf8Lines == plain.encoding.utf8Lines && fast.encoding.otherLines == plain.encoding.otherLines &&
             fast.encoding.windowsLines == plain.encoding.windowsLines,
         "the tally in pieces judges the lines' encoding as each line judged by itself");
   Check(fast.lineEnds == plain.lineEnds && fast.EditorLines() == plain.EditorLines() &&
             fast.byte26Line == plain.byte26Line && fast.lostLines == plain.lostLines,
         "the tally in pieces counts the lines and what follows a byte 26 as its twin");
+  Check(portable.encoding.utf8Lines == fast.encoding.utf8Lines &&
+            portable.encoding.otherLines == fast.encoding.otherLines &&
+            portable.encoding.windowsLines == fast.encoding.windowsLines && portable.lineEnds == fast.lineEnds &&
+            portable.byte26Line == fast.byte26Line && portable.lostLines == fast.lostLines,
+        "the tally without AVX2 gives the same");
   Check(Report(bytes, year, CheckListFileInTurn) == Report(bytes, year, CheckListFileLineByLine),
         "passing over the plain lines names what reading each line names");
   return 0;
