@@ -154,6 +154,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool refused = AppendVisibleBytes(visible, text).has_value();
   Check(refused == reference.failed, "the visible bytes end at a refused code where the rendering fails");
   Check(RefusedColourCode(text).has_value() == reference.failed, "a code is refused where the rendering fails");
+  const std::string_view sequence = RefusedColourSequence(text);
+  Check(sequence.empty() != reference.failed, "a refused code is named with its sequence");
+  Check(sequence.empty() || (sequence[0] == kEscape && RefusedColourCode(sequence).has_value()),
+        "the sequence named holds the refused code");
   if (!plainDone) return 0;
   Check(plain == visible + "\r\n" + visible + "\r\n", "plain output is the visible bytes, line by line");
   Check(plain == reference.visible, "the visible characters are those of the plain reading");

@@ -98,17 +98,7 @@ int RunIcsMode(const Invocation& invocation, const std::string& listFilePath) {
   setup.runTime = std::time(nullptr);
   setup.folderPath = invocation.icsFolder;
   setup.contactPaths = invocation.contactPaths;
-  TextConsole calendar;
-  calendar.fd = STDOUT_FILENO;
-  std::string summary;
-  try {
-    const int status = RunIcs(setup, calendar, summary);
-    Say(summary);
-    return status;
-  } catch (const SystemError& failure) {
-    SayOutputFailed(failure);
-    return kExitFailure;
-  }
+  return EndOfMode(RunIcs(setup));
 }
 
 }  // namespace

@@ -1,279 +1,32 @@
 #include "driver/ics_mode.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstddef>
-#include <cstring>
-#include <deque>
 #include <new>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "calendar/day_of_year.h"
+#include "contacts/contact_days.h"
 #include "contacts/contact_folder.h"
 #include "driver/exit_status.h"
 #include "driver/failure_report.h"
-#include "driver/ics_contacts.h"
-#include "driver/ics_folder.h"
-#include "driver/list_place.h"
-#include "entries/date_fields.h"
-#include "entries/line_fate.h"
-#include "entries/list_check.h"
 #include "entries/list_file.h"
-#include "entries/not_shown.h"
 #include "ical/calendar_writer.h"
+#include "ical/contact_events.h"
+#include "ical/folder_export.h"
+#include "ical/list_export.h"
 #include "system/errno_text.h"
 #include "system/open_file.h"
+#include "system/read_write.h"
 #include "system/system_error.h"
-#include "text/coloured_text.h"
 #include "text/failure.h"
-#include "text/number_text.h"
+#include "text/output_bytes.h"
 #include "text/standard_input.h"
 
 namespace tagesblick {
 namespace {
-
-constexpr std::size_t kNamedLines = 10;
-
-// The output is handed on in large pieces, and only as far as no later line
-// can take an event back (see TakeBackLostEvents). So much of the events
-// that could still be lost is held back; beyond it the oldest go out: a
-// day of that many entries followed by an unreadable date keeps them.
-constexpr std::size_t kHandOnBytes = std::size_t{256} * 1024;
-constexpr std::size_t kHeldBytes = std::size_t{32} * 1024;
-
-// An event that a failure further down could still take back: the listing
-// of a kind of year ends with a failure report on the day a line's date
-// cannot be read, and the entries of that day are lost with it.
-struct HeldEvent {
-  std::size_t offset = 0;  // where its BEGIN:VEVENT stands in the output
-  Int16 commonDay = 0;
-  Int16 leapDay = 0;
-  std::size_t line = 0;
-};
-
-// The day that the listing of each kind of year has reached (the reach of
-// LineFates' readers).
-struct Reached {
-  Int16 common = 0;
-  Int16 leap = 0;
-};
-
-// A line left out of the calendar, and why.
-struct LeftOutLine {
-  std::size_t line = 0;
-  std::string reason;  // in --pruefen's words
-};
-
-// A line of blanks or nothing holds no entry: the listing passes over it,
-// and so does the summary.
-bool IsEmptyLine(const ListLine& line) {
-  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\0'; };
-  return std::all_of(line.columns.begin(), line.columns.end(), blank) &&
-         std::all_of(line.wholeText.begin(), line.wholeText.end(), blank);
-}
-
-struct Export {
-  TextConsole& calendar;
-  CalendarWriter writer;
-  std::deque<HeldEvent> held;  // in output order
-  std::size_t events = 0;
-  std::size_t leftOut = 0;
-  std::vector<LeftOutLine> named;  // the lowest kNamedLines left out, ascending
-  // The dated lines the reader holds on to in each kind of year, for the
-  // reasons.
-  NamedLine commonHolder;
-  NamedLine leapHolder;
-  std::optional<NamedLine> endMark;  // the first line dated past every year's end
-  std::size_t failedLine = 0;        // the line whose date ended the listing
-  // A colour code that the renderer refuses ends the listing on the day its
-  // line is shown: that line and the lines of the day after it are never
-  // shown, the later days are (by a listing that starts after it).
-  std::size_t colourLine = 0;
-  Int16 colourCommonDay = 0;
-  Int16 colourLeapDay = 0;
-  Int16 year = 0;
-  Int16 pieceBirthYear = 0;  // of the dated line above: its age follows a text in its piece
-  // With contacts: what they are compared with, of each event of the list.
-  std::vector<ListedEntry>* listed = nullptr;
-
-  Export(TextConsole& console, std::string_view stamp, Int16 currentYear, CalendarForm form)
-      : calendar(console), writer(console.output, stamp, currentYear, form), year(currentYear) {}
-
-  bool OnColourDay(const LineFate& fate) const {
-    return (colourCommonDay != 0 && fate.commonDay == colourCommonDay) ||
-           (colourLeapDay != 0 && fate.leapDay == colourLeapDay);
-  }
-
-  // Leaves out a line that the listing never shows because of a refused
-  // colour code, its own or one above it on its day; false for any other.
-  bool LeftOutForColour(const ListLine& line, std::size_t number, const LineFate& fate, const DateFields& fields) {
-    if (fate.commonDay == 0 && fate.leapDay == 0) return false;
-    if (!IsUndated(line)) pieceBirthYear = fields.birthYear;
-    std::optional<Failure> refused;
-    if (!OnColourDay(fate)) {
-      // Only a text with an ESC holds a colour code: the age and blank after
-      // it never begin one.
-      if (line.text.find('\x1b') == std::string::npos) return false;
-      const std::string afterText = pieceBirthYear > 0 ? NumberText(Wrap16(year - pieceBirthYear)) + " " : " ";
-      refused = RefusedColourCode(line.text + afterText);
-      if (!refused) return false;
-      colourLine = number;
-      colourCommonDay = fate.commonDay;
-      colourLeapDay = fate.leapDay;
-    }
-    writer.EndEvent();                 // a note's event stays as it was, shown up to the note
-    if (IsUndated(line)) return true;  // notes are not named
-    LeaveOut(number, [&] {
-      if (refused) return ColourEndsListingReason(line.text, *refused, fate.commonDay, fate.leapDay);
-      return "steht am Tag von Zeile " + std::to_string(colourLine) +
-             " hinter ihr, an der die Anzeige abbricht; der Eintrag erscheint nie";
-    });
-    return true;
-  }
-
-  // Counts the line, and names it with the reason that `why` gives where it
-  // is among the lowest lines left out so far.
-  template <typename Why>
-  void LeaveOut(std::size_t line, const Why& why) {
-    ++leftOut;
-    if (named.size() == kNamedLines && line > named.back().line) return;
-    const auto at = std::upper_bound(named.begin(), named.end(), line,
-                                     [](std::size_t number, const LeftOutLine& left) { return number < left.line; });
-    named.insert(at, LeftOutLine{line, why()});
-    if (named.size() > kNamedLines) named.pop_back();
-  }
-
-  // `number`: the line's, as an editor counts lines. `reachedBefore` and
-  // `reached`: the day each kind of year's listing had reached before this
-  // line and with it.
-  void Take(const ListLine& line, std::size_t number, const LineFate& fate, const DateFields& fields,
-            const Reached& reachedBefore, const Reached& reached) {
-    if (fate.failure) TakeBackLostEvents(fate, number);
-    if (LeftOutForColour(line, number, fate, fields)) return;
-    if (IsUndated(line)) {
-      writer.AddNote(line.wholeText);  // nothing without an open event
-      return;
-    }
-    writer.EndEvent();
-    if (fate.failure) {
-      failedLine = number;
-      return LeaveOut(number, [&] { return EndsListingReason(line.columns, fate); });
-    }
-    if (IsEmptyLine(line)) return;
-    const CalendarEntry entry{fate.commonDay, fate.leapDay, fields.day, fields.month, fields.birthYear, line.wholeText};
-    HeldEvent event{calendar.output.Size(), fate.commonDay, fate.leapDay, number};
-    if (writer.BeginEvent(entry)) {
-      ++events;
-      Hold(event);
-      if (listed) listed->push_back(ListedEntryOf(number, fate.commonDay, fate.leapDay, line.wholeText));
-    } else if (!endMark && DatedPastEveryYear(fields)) {
-      endMark = NamedLine{number, WrittenDate(line.columns)};  // harmless while no entry follows
-    } else if (failedLine != 0) {
-      LeaveOut(number, [&] {
-        return "steht hinter Zeile " + std::to_string(failedLine) +
-               ", an der die Anzeige abbricht; der Eintrag erscheint nie";
-      });
-    } else if (endMark) {
-      LeaveOut(number, [&] { return BehindEndMarkReason(*endMark); });
-    } else {
-      LeaveOut(number, [&] { return NotShownReason(line, fate, fields); });
-    }
-    if (reached.common != reachedBefore.common) commonHolder = {number, WrittenDate(line.columns)};
-    if (reached.leap != reachedBefore.leap) leapHolder = {number, WrittenDate(line.columns)};
-  }
-
-  // A line shown in neither kind of year or in one only: the only two
-  // days of one date make a rule.
-  std::string NotShownReason(const ListLine& line, const LineFate& fate, const DateFields& fields) const {
-    const Int16 commonDate = DayOfYear(2023, fields.month, fields.day);
-    const Int16 leapDate = DayOfYear(2024, fields.month, fields.day);
-    if (fate.commonDay == 0 && fate.leapDay == 0) {
-      return NeverShownReason(line.columns, commonDate, leapDate, commonHolder, leapHolder);
-    }
-    if (fate.leapDay == 0) return NeverInLeapYearsReason(line.columns, leapDate, leapHolder);
-    return NeverInCommonYearsReason(line.columns, commonDate, commonHolder);
-  }
-
-  static bool DatedPastEveryYear(const DateFields& fields) {
-    return DayOfYear(2023, fields.month, fields.day) > YearLength(2023) &&
-           DayOfYear(2024, fields.month, fields.day) > YearLength(2024);
-  }
-
-  // Events reach the output in the order of their days in both kinds of
-  // year; only those that share the latest day of either kind can still be
-  // lost.
-  void Hold(const HeldEvent& event) {
-    while (!held.empty() && held.front().commonDay < event.commonDay && held.front().leapDay < event.leapDay) {
-      held.pop_front();
-    }
-    held.push_back(event);
-    HandOn();
-  }
-
-  void HandOn() {
-    if (calendar.fd < 0) return;
-    const std::size_t size = calendar.output.Size();
-    while (!held.empty() && size - held.front().offset > kHeldBytes) held.pop_front();
-    const std::size_t free = held.empty() ? size : held.front().offset;
-    if (free < kHandOnBytes) return;
-    ConsoleFlushFirst(calendar, free);
-    for (HeldEvent& event : held) event.offset -= free;
-  }
-
-  // The failing line ends the listing of a kind of year on its fail day:
-  // the events shown on that day in that kind are lost, and are taken out.
-  void TakeBackLostEvents(const LineFate& fate, std::size_t failingLine) {
-    writer.EndEvent();
-    OutputBytes& output = calendar.output;
-    std::size_t to = held.empty() ? output.Size() : held.front().offset;
-    std::deque<HeldEvent> kept;
-    for (std::size_t i = 0; i < held.size(); ++i) {
-      const std::size_t end = i + 1 < held.size() ? held[i + 1].offset : output.Size();
-      const HeldEvent& event = held[i];
-      const bool lost = (fate.commonFailDay != 0 && event.commonDay == fate.commonFailDay) ||
-                        (fate.leapFailDay != 0 && event.leapDay == fate.leapFailDay);
-      if (lost) {
-        --events;
-        if (listed) std::erase_if(*listed, [&event](const ListedEntry& entry) { return entry.line == event.line; });
-        LeaveOut(event.line, [&] {
-          return "die Anzeige bricht an seinem Tag in Zeile " + std::to_string(failingLine) +
-                 " ab; der Eintrag erscheint nie";
-        });
-        continue;
-      }
-      std::memmove(output.Data() + to, output.Data() + event.offset, end - event.offset);
-      kept.push_back({to, event.commonDay, event.leapDay, event.line});
-      to += end - event.offset;
-    }
-    output.KeepFirst(to);
-    held = std::move(kept);
-  }
-};
-
-// A line for each line left out that is named, as --pruefen names it, then
-// the counts.
-std::string Summary(const Export& done, const std::string& path) {
-  const std::string name = InputName(path);
-  std::string summary;
-  for (const LeftOutLine& left : done.named)
-    summary += name + ":" + std::to_string(left.line) + ": " + left.reason + "\n";
-  summary += name + ": " + Counted(done.events, "Eintrag", "Eintr\u00e4ge") + " als Kalender";
-  if (done.leftOut > 0) {
-    summary += ", " + Counted(done.leftOut, "Zeile", "Zeilen") + " ausgelassen (";
-    for (std::size_t i = 0; i < done.named.size(); ++i) {
-      if (i > 0) summary += ", ";
-      summary += "Zeile " + std::to_string(done.named[i].line);
-    }
-    if (done.leftOut > done.named.size()) summary += " und " + std::to_string(done.leftOut - kNamedLines) + " weitere";
-    summary += ")";
-  }
-  return summary;
-}
 
 // The list file's last change, so that an unchanged list exports to the
 // same bytes; the time of the run for standard input.
@@ -284,44 +37,6 @@ std::time_t StampTime(const ListFile& file, const IcsSetup& setup) {
   } catch (const SystemError&) {
     return setup.runTime;
   }
-}
-
-// The calendar's bytes, the events still open to be taken back held in
-// `calendar` until the end, and after the list's those of `contacts`, where
-// given; returns the summary, without its line end.
-std::string ExportList(const IcsSetup& setup, TextConsole& calendar, ListFile& file, const ContactDates* contacts) {
-  file.keepWholeText = true;
-  const bool stored = !setup.folderPath.empty();
-  // A folder takes only the events that changed, stamped with the time they
-  // did.
-  const std::time_t stamp = stored ? setup.runTime : StampTime(file, setup);
-  Export done(calendar, UtcDateTimeText(stamp), setup.currentYear,
-              stored ? CalendarForm::kStoredItems : CalendarForm::kFile);
-  std::vector<ListedEntry> listed;
-  if (contacts) done.listed = &listed;
-  done.writer.Begin();
-  LineFates fates;
-  ListLine line;
-  DateFields fields;
-  // Lines are named as --pruefen names them.
-  file.keepLineBytes = true;
-  EditorLines editor;
-  while (ReadListLine(file, line)) {
-    const std::size_t number = TakeEditorLine(editor, LastLineBytes(file));
-    const Reached before{fates.common.reach, fates.leap.reach};
-    const LineFate fate = fates.Next(line, fields);
-    done.Take(line, number, fate, fields, before, {fates.common.reach, fates.leap.reach});
-  }
-  std::string summary = Summary(done, setup.listFilePath);
-  if (contacts) {
-    done.writer.EndEvent();
-    const ContactEvents added = WriteContactEvents(done.writer, *contacts, listed);
-    summary += "; " + Counted(added.events, "Termin", "Termine") + " aus Kontakten";
-    if (added.inList > 0) summary += " (" + std::to_string(added.inList) + " schon in der Liste)";
-  }
-  done.writer.End();
-  ConsoleFlush(calendar);
-  return summary;
 }
 
 // The contacts of --kontakte, sorted; `lines` gets a line for each path
@@ -344,60 +59,69 @@ bool ReadContactsToExport(const IcsSetup& setup, ContactDates& dates, std::strin
   return wholePathsRead;
 }
 
-std::string Counts(const FolderCounts& counts) {
-  std::string text = std::to_string(counts.added) + " neu, " + std::to_string(counts.changed) + " ge\u00e4ndert, " +
-                     std::to_string(counts.removed) + " entfernt, " + std::to_string(counts.unchanged) +
-                     " unver\u00e4ndert";
-  if (counts.foreign > 0) text += ", " + Counted(counts.foreign, "fremde Datei", "fremde Dateien") + " belassen";
-  return text;
+// The contacts' dates as the calendar takes them; their texts stay in
+// `dates`.
+std::vector<DatedContact> DatesToExport(const ContactDates& dates) {
+  std::vector<DatedContact> events;
+  events.reserve(dates.dates.size());
+  for (const ContactDay& date : dates.dates) events.push_back({date.day, date.month, date.year, date.text});
+  return events;
 }
 
 }  // namespace
 
-int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary) {
+ModeResult RunIcs(const IcsSetup& setup) {
   const bool toFolder = !setup.folderPath.empty();
-  TextConsole held;  // plain, keeping all it is given
-  TextConsole& target = toFolder ? held : calendar;
+  OutputBytes calendar;
   ListFile file;
   Failure failure{ErrorNumber::kOutOfStringSpace, FailurePlace::kOutOfMemory};
   bool exported = false;
-  std::optional<ContactDates> contacts;
+  ContactDates contacts;
+  std::vector<DatedContact> contactEvents;
   std::string contactLines;  // of paths that could not be read whole
+  std::string summary;
   try {
-    if (!setup.contactPaths.empty() && !ReadContactsToExport(setup, contacts.emplace(), contactLines)) {
-      summary = contactLines;
-      return kExitFailure;
+    ListExport exporting;
+    if (!setup.contactPaths.empty()) {
+      if (!ReadContactsToExport(setup, contacts, contactLines)) return {kExitFailure, contactLines};
+      contactEvents = DatesToExport(contacts);
+      exporting.contacts = &contactEvents;
     }
-    file = OpenListInput(setup.listFilePath, setup.lockWait);
-    summary = ExportList(setup, target, file, contacts ? &*contacts : nullptr);
+    file = setup.listFilePath == kStandardInputPath ? ListFileFromStream(setup.streams.input)
+                                                    : OpenListFile(setup.listFilePath, setup.lockWait);
+    exporting.currentYear = setup.currentYear;
+    // A folder takes only the events that changed, stamped with the time
+    // they did.
+    exporting.stamp = toFolder ? setup.runTime : StampTime(file, setup);
+    exporting.form = toFolder ? CalendarForm::kStoredItems : CalendarForm::kFile;
+    exporting.listName = InputName(setup.listFilePath);
+    if (!toFolder) exporting.writeOut = [&setup](std::string_view bytes) { WriteAll(setup.streams.output, bytes); };
+    summary = ExportList(exporting, file, calendar);
     exported = true;
   } catch (const Failure& raised) {
     failure = raised;
   } catch (const std::bad_alloc&) {
+  } catch (const SystemError& output) {
+    CloseListFile(file);
+    return {kExitFailure, KeeperFailureLine(output) + "\n"};
   }
   CloseListFile(file);
   if (!exported) {
-    target.output.Clear();  // what is not written yet of a calendar that failed stays back
-    summary = KeeperFailureLine(InputName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n";
-    return kExitFailure;
+    return {kExitFailure,
+            KeeperFailureLine(InputName(setup.listFilePath), failure, "kein Kalender geschrieben") + "\n"};
   }
   // A card that could not be read is named after the summary, and fails
   // the run as it fails the listing.
   const int done = contactLines.empty() ? kExitSuccess : kExitFailure;
-  if (!toFolder) {
-    summary += "\n" + contactLines;
-    return done;
-  }
+  if (!toFolder) return {done, summary + "\n" + contactLines};
   try {
-    const FolderCounts counts = WriteCalendarFolder(setup.folderPath, held.output.View());
-    summary += "; " + setup.folderPath + ": " + Counts(counts) + "\n" + contactLines;
-    return done;
+    const FolderCounts counts = WriteCalendarFolder(setup.folderPath, calendar.View());
+    return {done, summary + "; " + setup.folderPath + ": " + FolderCountsText(counts) + "\n" + contactLines};
   } catch (const SystemError& error) {
-    summary = CalendarFolderFailureLine(error) + "\n";
+    return {kExitFailure, CalendarFolderFailureLine(error) + "\n"};
   } catch (const std::bad_alloc&) {
-    summary = "tagesblick: " + setup.folderPath + ": nicht geschrieben (" + ErrnoText(ENOMEM) + ")\n";
+    return {kExitFailure, "tagesblick: " + setup.folderPath + ": nicht geschrieben (" + ErrnoText(ENOMEM) + ")\n"};
   }
-  return kExitFailure;
 }
 
 }  // namespace tagesblick

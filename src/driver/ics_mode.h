@@ -1,7 +1,7 @@
-// --ics: the list as an iCalendar file on standard output, a yearly event
-// for every entry that the listing shows in every year, and a German
+// --ics: the list as an iCalendar file on standard output, and a German
 // summary of what was left out; --ics=ORDNER: the same events kept in a
-// folder, one file each.
+// folder, one file each. Here the list and the contacts are opened and
+// read; what the calendar holds is decided in ical.
 #pragma once
 
 #include <chrono>
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text_console.h"
+#include "driver/mode_run.h"
 #include "system/file_lock.h"
 #include "text/int16.h"
 
@@ -23,13 +23,15 @@ struct IcsSetup {
                                                          // and of the events a folder takes anew
   std::string folderPath;                                // --ics=ORDNER; empty for standard output
   std::vector<std::string> contactPaths;                 // --kontakte: their dates become events too
+  // A list "-" is read from the input; the calendar goes to the output,
+  // but for a folder.
+  ModeStreams streams;
 };
 
-// Writes the calendar to `calendar` (a plain console: its bytes go out as
-// they are), or to the folder, and leaves the summary line (UTF-8) in
-// `summary`; a list that cannot be opened or read, or a folder that cannot
-// be written, leaves the line of its failure there instead.
-// Returns the exit status.
-int RunIcs(const IcsSetup& setup, TextConsole& calendar, std::string& summary);
+// Writes the calendar to the output stream, or to the folder; the message
+// is the summary, or the line of the failure where the list cannot be
+// opened or read, the calendar not be written or a folder not be brought
+// to it (nothing more then goes to the output).
+ModeResult RunIcs(const IcsSetup& setup);
 
 }  // namespace tagesblick

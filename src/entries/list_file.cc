@@ -237,7 +237,7 @@ struct CommonLine {
 };
 
 CommonLine PeekCommonLine(const ListFile& file) {
-  if (file.bytewise || file.atStart) return {};
+  if (file.atStart) return {};
   const std::string_view unread = UnreadBytes(file);
   const std::size_t end = FirstLineRuleByteOfLine(unread);
   if (end >= unread.size()) return {};
@@ -310,11 +310,13 @@ ListFile ListFileFromDescriptor(int fd) {
   return file;
 }
 
-ListFile ListFileFromStandardInput() {
+ListFile ListFileFromStandardInput() { return ListFileFromStream(STDIN_FILENO); }
+
+ListFile ListFileFromStream(int fd) {
   // A copy of its own, so that closing the list leaves standard input to
   // the key wait.
   try {
-    return ListFileFromDescriptor(Duplicate(STDIN_FILENO).Release());
+    return ListFileFromDescriptor(Duplicate(fd).Release());
   } catch (const SystemError& refused) {
     throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kOpenListFile, refused.error};
   }
@@ -336,10 +338,15 @@ ListFile ListFileFromBytes(std::string bytes) {
   return file;
 }
 
+namespace {
+
 // The line rules. Until the first line end the kind of file is open: a CR
 // makes it a DOS file, a lone LF a Unix file. "Directly after" always means
-// the next byte of the file, a NUL included.
-bool ReadListLine(ListFile& file, ListLine& line) {
+// the next byte of the file, a NUL included. With kShortcuts a line of the
+// common shape is taken whole, and in any other the bytes up to the next one
+// the rules look at are taken at once; without, every byte goes by the rules.
+template <bool kShortcuts>
+bool ReadLine(ListFile& file, ListLine& line) {
   if (file.inputEnded) return false;
   SkipByteOrderMark(file);
   file.lineBegin = file.at;
@@ -347,12 +354,14 @@ bool ReadListLine(ListFile& file, ListLine& line) {
     file.inputEnded = true;
     return false;
   }
-  if (const CommonLine common = PeekCommonLine(file); common.size > 0) {
-    FillFromCommonLine(line, common.bytes, file.lineNumber + 1, file.keepWholeText);
-    file.at += common.size;
-    file.lineEnds = common.lineEnds;
-    ++file.lineNumber;
-    return true;
+  if constexpr (kShortcuts) {
+    if (const CommonLine common = PeekCommonLine(file); common.size > 0) {
+      FillFromCommonLine(line, common.bytes, file.lineNumber + 1, file.keepWholeText);
+      file.at += common.size;
+      file.lineEnds = common.lineEnds;
+      ++file.lineNumber;
+      return true;
+    }
   }
   LineParts parts;
   if (file.keepWholeText) parts.keep = kWholeTextBytes;
@@ -360,7 +369,7 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   bool heldCr = false;       // Unix: a CR that a following LF would drop
   for (;;) {
     // Up to the next byte that the rules look at, every byte is kept alike.
-    if (!file.bytewise && !afterLoneLf && !heldCr) {
+    if (kShortcuts && !afterLoneLf && !heldCr) {
       const std::string_view unread = UnreadBytes(file);
       const std::string_view run = unread.substr(0, FirstLineRuleByte(unread));
       KeepRun(parts, run);
@@ -403,6 +412,12 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   FillLine(line, parts, file.lineNumber);
   return true;
 }
+
+}  // namespace
+
+bool ReadListLine(ListFile& file, ListLine& line) { return ReadLine<true>(file, line); }
+
+bool ReadListLineBytewise(ListFile& file, ListLine& line) { return ReadLine<false>(file, line); }
 
 std::string_view LastLineBytes(const ListFile& file) {
   return {file.buffer.data() + file.lineBegin, file.at - file.lineBegin};

@@ -68,8 +68,6 @@ struct ListFile {
   bool atStart = true;                     // a byte order mark may still be skipped
   std::size_t lineNumber = 0;              // of the last line read, from 1
   std::size_t blockSize = kListReadBlock;  // bytes asked of the system per read
-  bool bytewise = false;                   // every line by the byte rules alone, no fast path
-  bool portableScan = false;               // blocks classed as on a machine without AVX2
   bool keepWholeText = false;              // fill ListLine::wholeText too
   bool keepLineBytes = false;              // the last line's bytes stay in the buffer: LastLineBytes
   std::size_t lineBegin = 0;               // where the last line read begins in `buffer`
@@ -107,6 +105,9 @@ ListFile ListFileFromBytes(std::string bytes);
 // stays open. Throws error 75 when it is closed.
 ListFile ListFileFromStandardInput();
 
+// The same from the stream `fd`, handed in for standard input.
+ListFile ListFileFromStream(int fd);
+
 // For a file that cannot seek, keeps every byte read from now on, up to
 // kStreamKeptBytes, so that RewindListFile can read it again from memory.
 // Nothing changes for a file that can seek or whose top is gone.
@@ -120,6 +121,10 @@ bool StreamKeptTooLong(const ListFile& file);
 // (its end or a byte 26 before the first character of a line). Throws
 // error 75 when the system refuses a read.
 bool ReadListLine(ListFile& file, ListLine& line);
+
+// ReadListLine by the byte rules alone, with none of its shortcuts: its
+// plain twin, which tests and the list reader's fuzz target hold it to.
+bool ReadListLineBytewise(ListFile& file, ListLine& line);
 
 // Where a line stands in the bytes of a file held whole (ListFileFromBytes):
 // from `begin` to `end`, its line end included when it has one. A byte order

@@ -5,6 +5,7 @@
 #include "calendar/day_of_year.h"
 #include "text/ascii.h"
 #include "text/code_page_437.h"
+#include "text/coloured_text.h"
 #include "text/number_text.h"
 
 namespace tagesblick {
@@ -84,8 +85,10 @@ std::string EndsListingReason(std::string_view columns, const LineFate& fate) {
 }
 
 std::string ColourEndsListingReason(std::string_view text, const Failure& failure, Int16 commonDay, Int16 leapDay) {
-  std::string_view sequence = text.substr(std::min(text.find('\x1b'), text.size()));
-  if (const std::size_t end = sequence.find('m'); end != std::string_view::npos) sequence = sequence.substr(0, end + 1);
+  std::string_view sequence = RefusedColourSequence(text);
+  // A code that runs on into the age after the text is refused only there:
+  // it is in the sequence left open at the text's end.
+  if (sequence.empty()) sequence = text.substr(std::min(text.rfind(kColourEscape), text.size()));
   return "Farbfolge " + Quoted(sequence) + " mit einer " + RefusedNumberText(failure.number) + "; eine Anzeige, die " +
          ShownDays(commonDay, leapDay) + " zeigt, bricht dort " + ErrorText(failure.number) + " ab";
 }

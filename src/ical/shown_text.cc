@@ -18,8 +18,8 @@ void AppendShownText(std::string& shown, std::string_view bytes) {
     AppendShownAsUtf8(shown, bytes);
     return;
   }
-  // The bytes are shown together, as a terminal shows a UTF-8 character
-  // whose bytes stand on both sides of a sequence.
+  // The visible bytes are shown together, as redirected output holds
+  // them: a UTF-8 character may have bytes on both sides of a sequence.
   std::string visible;
   AppendVisibleBytes(visible, bytes);  // up to a refused code, as the listing shows the line
   AppendShownAsUtf8(shown, visible);

@@ -75,4 +75,9 @@ std::optional<Failure> AppendVisibleBytes(std::string& visible, std::string_view
 // mark that the number does not fit ("1.5%"). Nothing when it prints.
 std::optional<Failure> RefusedColourCode(std::string_view text);
 
+// The colour sequence of `text` that holds the code RefusedColourCode
+// names, from its escape character through its "m", or to the text's end;
+// empty when every code reads.
+std::string_view RefusedColourSequence(std::string_view text);
+
 }  // namespace tagesblick

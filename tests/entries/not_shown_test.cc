@@ -35,5 +35,29 @@ TEST(NotShownReasons, DateThatEndsTheListing) {
             "bricht am 5.3. mit Fehler 6 (\u00dcberlauf) ab, von da an erscheint kein Eintrag");
 }
 
+// The sequence named is the one whose code is refused; once it was the text
+// from its first escape character to the first "m".
+TEST(NotShownReasons, ColourSequenceThatEndsTheListing) {
+  struct Case {
+    const char* text;
+    const char* quoted;  // as the terminal shows it
+  };
+  const Case cases[] = {
+      {"Farbe \x1b[99999m kaputt", "\u2190[99999m"},
+      {"A\x1b[32mB\x1b[1;99999mC", "\u2190[1;99999m"},
+      {"B\x1bm99999m", "\u2190m99999m"},
+      {"C\x1b[99999", "\u2190[99999"},
+      {"D\x1b[32m\x1b[3276", "\u2190[3276"},  // refused only with the age after the text: " 35 " reads on as 327635
+  };
+  const Failure overflow{ErrorNumber::kOverflow, FailurePlace::kColourCodeRounding};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(ColourEndsListingReason(c.text, overflow, 1, 1),
+              std::string("Farbfolge \u201e") + c.quoted +
+                  "\u201c mit einer Zahl au\u00dferhalb von -32768 bis 32767; eine Anzeige, die den 1.1. zeigt, bricht "
+                  "dort mit Fehler 6 (\u00dcberlauf) ab");
+  }
+}
+
 }  // namespace
 }  // namespace tagesblick

@@ -111,5 +111,26 @@ TEST(RefusedColourCode, TheFailureThatPrintingMeets) {
   EXPECT_EQ(RefusedColourCode("\x1b[40000m")->place, FailurePlace::kColourCodeRounding);
 }
 
+TEST(RefusedColourSequence, TheWholeSequenceThatHoldsTheRefusedCode) {
+  struct Case {
+    const char* text;
+    const char* sequence;
+  };
+  const Case cases[] = {
+      {"Anna", ""},
+      {"\x1b[32mAnna\x1b[0;31m", ""},
+      {"AB\x1b[40000mC", "\x1b[40000m"},
+      {"\x1b[32mA\x1b[1;-32769;36mB", "\x1b[1;-32769;36m"},
+      {"\x1bm99999mA", "\x1bm99999m"},
+      {"\x1b[m;99999mA", "\x1b[m;99999m"},
+      {"Y\x1b[1.5%m\x1b[32m", "\x1b[1.5%m"},
+      {"X\x1b[0;99999", "\x1b[0;99999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
+    EXPECT_EQ(RefusedColourSequence(c.text), c.sequence);
+  }
+}
+
 }  // namespace
 }  // namespace tagesblick

@@ -1,4 +1,4 @@
-#include "driver/ics_folder.h"
+#include "ical/folder_export.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,6 +16,7 @@
 #include "system/folder.h"
 #include "system/read_write.h"
 #include "system/temp_file.h"
+#include "text/number_text.h"
 
 namespace tagesblick {
 namespace {
@@ -170,6 +171,14 @@ FolderCounts WriteCalendarFolder(const std::string& path, std::string_view calen
   if (const int error = SyncFile(folder.Get())) ThrowSystemErrorNumber(error, SystemStep::kSyncFolder, path);
   return {plan.Count(ItemFate::kNew), plan.Count(ItemFate::kChanged), plan.removed.size(),
           plan.Count(ItemFate::kUnchanged), plan.foreign + unreadable};
+}
+
+std::string FolderCountsText(const FolderCounts& counts) {
+  std::string text = std::to_string(counts.added) + " neu, " + std::to_string(counts.changed) + " ge\u00e4ndert, " +
+                     std::to_string(counts.removed) + " entfernt, " + std::to_string(counts.unchanged) +
+                     " unver\u00e4ndert";
+  if (counts.foreign > 0) text += ", " + Counted(counts.foreign, "fremde Datei", "fremde Dateien") + " belassen";
+  return text;
 }
 
 std::string CalendarFolderFailureLine(const SystemError& error) {

@@ -1,6 +1,6 @@
 // --ics with --kontakte, in-process: the contacts' dates as events after the
 // list's, none that the list holds, and a source that fails.
-#include "driver/ics_contacts.h"
+#include "ical/contact_events.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +12,7 @@
 
 #include "driver/ics_mode.h"
 #include "ical/content_lines.h"
+#include "support/captured_output.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -32,11 +33,10 @@ Exported Export(const std::string& list, const std::vector<std::string>& contact
   setup.runTime = 1'800'000'000;
   setup.folderPath = folder;
   setup.contactPaths = contacts;
-  TextConsole calendar;
-  Exported result;
-  result.status = RunIcs(setup, calendar, result.summary);
-  result.calendar = std::string(calendar.output.View());
-  return result;
+  const testing::CapturedOutput output;
+  setup.streams.output = output.Fd();
+  const ModeResult run = RunIcs(setup);
+  return {run.exitStatus, output.Bytes(), run.message};
 }
 
 std::string Card(const std::string& name, const std::string& dates) {

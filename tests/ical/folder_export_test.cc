@@ -1,7 +1,7 @@
 // --ics=ORDNER run in-process on list files and calendar folders in a
 // temporary folder: what is written, what is left as it was, what is
 // removed, and what a failure leaves.
-#include "driver/ics_folder.h"
+#include "ical/folder_export.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "driver/ics_mode.h"
+#include "support/captured_output.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -41,11 +42,10 @@ Exported Export(const std::string& list, const std::string& folder, std::time_t 
   setup.currentYear = 2026;
   setup.runTime = runTime;
   setup.folderPath = folder;
-  TextConsole calendar;
-  Exported result;
-  result.status = RunIcs(setup, calendar, result.summary);
-  result.calendar = std::string(calendar.output.View());
-  return result;
+  const testing::CapturedOutput output;
+  setup.streams.output = output.Fd();
+  const ModeResult run = RunIcs(setup);
+  return {run.exitStatus, output.Bytes(), run.message};
 }
 
 // The folder's files and their bytes.

@@ -1,4 +1,4 @@
-#include "driver/ics_contacts.h"
+#include "ical/contact_events.h"
 
 #include <algorithm>
 #include <tuple>
@@ -28,12 +28,12 @@ ListedEntry ListedEntryOf(std::size_t line, Int16 commonDay, Int16 leapDay, std:
   return entry;
 }
 
-ContactEvents WriteContactEvents(CalendarWriter& writer, const ContactDates& dates,
+ContactEvents WriteContactEvents(CalendarWriter& writer, std::span<const DatedContact> dates,
                                  const std::vector<ListedEntry>& listed) {
   std::vector<ListedEntry> sorted = listed;
   std::sort(sorted.begin(), sorted.end(), Before);
   ContactEvents written;
-  for (const ContactDay& date : dates.dates) {
+  for (const DatedContact& date : dates) {
     const Int16 day = date.day;
     const Int16 month = date.month;
     const ListedEntry key{0, DayOfYear(kCommonYear, month, day), DayOfYear(kLeapYear, month, day),

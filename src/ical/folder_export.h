@@ -27,6 +27,10 @@ struct FolderCounts {
 // relative to the folder opened once. Throws SystemError.
 FolderCounts WriteCalendarFolder(const std::string& path, std::string_view calendar);
 
+// The counts for the summary: "1 neu, 0 geändert, 2 entfernt, 3
+// unverändert", and the files left alone where there are any.
+std::string FolderCountsText(const FolderCounts& counts);
+
 // The line for standard error, without a line end, when the folder could
 // not be brought to the calendar: "tagesblick: PATH: Fehler beim Schreiben
 // (Datei zu groß); ...".
