@@ -66,28 +66,27 @@ std::string ListOfLines(int count) {
 
 // Passes over every line of the list on the last day of the year, as the
 // reader does when the window ends on 31 December.
-void ReadWholeList(benchmark::State& state, bool bytewise) {
+void ReadWholeList(benchmark::State& state, ColouredText (*entriesForDay)(ListingState&)) {
   constexpr int kLines = 1'000'000;
   const std::string list = ListOfLines(kLines);
   for (auto _ : state) {
     state.PauseTiming();
     ListingState listing;
     listing.channel = ListFileFromBytes(list);
-    listing.channel.bytewise = bytewise;
     listing.year = 2024;
     listing.day = 366;
     state.ResumeTiming();
-    benchmark::DoNotOptimize(EntriesForDay(listing));
+    benchmark::DoNotOptimize(entriesForDay(listing));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLines);
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
 }
 
-void BM_ReadListOfAMillionLines(benchmark::State& state) { ReadWholeList(state, false); }
+void BM_ReadListOfAMillionLines(benchmark::State& state) { ReadWholeList(state, EntriesForDay); }
 BENCHMARK(BM_ReadListOfAMillionLines)->Unit(benchmark::kMillisecond);
 
-void BM_ReadListOfAMillionLinesBytewise(benchmark::State& state) { ReadWholeList(state, true); }
-BENCHMARK(BM_ReadListOfAMillionLinesBytewise)->Unit(benchmark::kMillisecond);
+void BM_ReadListOfAMillionLinesByRules(benchmark::State& state) { ReadWholeList(state, EntriesForDayByRules); }
+BENCHMARK(BM_ReadListOfAMillionLinesByRules)->Unit(benchmark::kMillisecond);
 
 // A Monday's line with two entries, rendered for a colour terminal whose
 // output is thrown away.

@@ -1,9 +1,10 @@
-// The list-file reader over any file bytes and a run of listed days. Four
-// readers go over the same bytes: from memory with the fast path, from memory
-// by the byte rules alone, from a file in blocks with the fast path, and from
-// memory with the fast path classing blocks as a machine without AVX2 does;
-// for the walk over the days a fifth reads them from a pipe kept for New
-// Year.
+// The list-file reader over any file bytes and a run of listed days. Three
+// readers go over the same bytes line by line: from memory with the fast
+// path, from memory by the byte rules alone (ReadListLineBytewise), and from
+// a file in blocks with the fast path. The walk over the days goes by the
+// rules alone (EntriesForDayByRules), with the fast path from memory and in
+// blocks, with the blocks classed as a machine without AVX2 does
+// (EntriesForDayWithoutAvx2), and from a pipe kept for New Year.
 // They must give the same lines and the same entries texts, byte for byte;
 // the date fields must read as the number rules read them; every entries
 // text begins with the green sequence and a blank.
@@ -103,16 +104,15 @@ Fields FieldsOf(const ListLine& line, Read read) {
 
 // Line by line: the readers agree, and the date fields read as the number
 // rules read them.
-void CheckLines(std::array<ListFile, 4>& files) {
+void CheckLines(std::array<ListFile, 3>& files) {
   for (;;) {
-    std::array<ListLine, 4> lines;
-    std::array<bool, 4> got{};
-    for (std::size_t i = 0; i < files.size(); ++i) got[i] = ReadListLine(files[i], lines[i]);
-    Check(got[0] == got[1] && got[1] == got[2] && got[3] == got[1], "the readers end at the same line");
+    std::array<ListLine, 3> lines;
+    const std::array<bool, 3> got{ReadListLine(files[0], lines[0]), ReadListLineBytewise(files[1], lines[1]),
+                                  ReadListLine(files[2], lines[2])};
+    Check(got[0] == got[1] && got[1] == got[2], "the readers end at the same line");
     if (!got[0]) return;
     Check(SameLine(lines[0], lines[1]), "the fast path reads a line as the byte rules do");
     Check(SameLine(lines[2], lines[1]), "reading in blocks changes no line");
-    Check(SameLine(lines[3], lines[1]), "the portable classing reads a line as the byte rules do");
     if (IsUndated(lines[1])) continue;
     const Fields fast = FieldsOf(lines[1], ReadDateFields);
     const Fields rules = FieldsOf(lines[1], DateFieldsByRules);
@@ -150,7 +150,7 @@ struct Walk {
 };
 
 // The driver's walk over the days, entries only.
-Walk WalkDays(ListFile file, Int16 year, Int16 firstDay, int days) {
+Walk WalkDays(ListFile file, ColouredText (*entriesForDay)(ListingState&), Int16 year, Int16 firstDay, int days) {
   ListingState state;
   state.channel = std::move(file);
   state.year = year;
@@ -158,7 +158,7 @@ Walk WalkDays(ListFile file, Int16 year, Int16 firstDay, int days) {
   Walk walk;
   try {
     for (int i = 0; i < days; ++i) {
-      const std::string entries = EntriesForDay(state);
+      const std::string entries = entriesForDay(state);
       Check(entries.starts_with(kEntriesStart), "an entries text begins with the green sequence and a blank");
       walk.texts += entries;
       walk.texts += '\n';
@@ -178,14 +178,6 @@ Walk WalkDays(ListFile file, Int16 year, Int16 firstDay, int days) {
   return walk;
 }
 
-std::array<ListFile, 4> Readers(std::string_view bytes, std::size_t blockSize) {
-  std::array<ListFile, 4> files{ListFileFromBytes(std::string(bytes)), ListFileFromBytes(std::string(bytes)),
-                                ListFileInBlocks(bytes, blockSize), ListFileFromBytes(std::string(bytes))};
-  files[1].bytewise = true;
-  files[3].portableScan = true;
-  return files;
-}
-
 }  // namespace
 }  // namespace tagesblick::fuzz
 
@@ -199,15 +191,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t blockSize = data[4] < 128 ? 1 + data[4] % 64 : std::size_t{32} * (data[4] - 127U);
   const std::string_view bytes(reinterpret_cast<const char*>(data) + kControlBytes, size - kControlBytes);
 
-  std::array<ListFile, 4> files = Readers(bytes, blockSize);
+  std::array<ListFile, 3> files{ListFileFromBytes(std::string(bytes)), ListFileFromBytes(std::string(bytes)),
+                                ListFileInBlocks(bytes, blockSize)};
   CheckLines(files);
   for (ListFile& file : files) CloseListFile(file);
 
-  std::array<ListFile, 4> again = Readers(bytes, blockSize);
-  const Walk fast = WalkDays(std::move(again[0]), year, firstDay, days);
-  const Walk rules = WalkDays(std::move(again[1]), year, firstDay, days);
-  const Walk blocks = WalkDays(std::move(again[2]), year, firstDay, days);
-  const Walk portable = WalkDays(std::move(again[3]), year, firstDay, days);
+  const auto walk = [&](ListFile file, ColouredText (*entriesForDay)(ListingState&)) {
+    return WalkDays(std::move(file), entriesForDay, year, firstDay, days);
+  };
+  const Walk rules = walk(ListFileFromBytes(std::string(bytes)), EntriesForDayByRules);
+  const Walk fast = walk(ListFileFromBytes(std::string(bytes)), EntriesForDay);
+  const Walk blocks = walk(ListFileInBlocks(bytes, blockSize), EntriesForDay);
+  const Walk portable = walk(ListFileFromBytes(std::string(bytes)), EntriesForDayWithoutAvx2);
   Check(fast.texts == rules.texts && fast.failed == rules.failed && fast.number == rules.number,
         "the fast path gives the entries texts of the byte rules");
   Check(blocks.texts == rules.texts && blocks.failed == rules.failed && blocks.number == rules.number,
@@ -215,7 +210,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Check(portable.texts == rules.texts && portable.failed == rules.failed && portable.number == rules.number,
         "the portable classing gives the same entries texts");
   if (std::optional<ListFile> pipe = KeptPipeInBlocks(bytes, blockSize)) {
-    const Walk kept = WalkDays(std::move(*pipe), year, firstDay, days);
+    const Walk kept = walk(std::move(*pipe), EntriesForDay);
     Check(kept.texts == rules.texts && kept.failed == rules.failed && kept.number == rules.number,
           "a kept pipe gives the same entries texts, across New Year too");
   }

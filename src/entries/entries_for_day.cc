@@ -24,10 +24,9 @@ void AppendPiece(ColouredText& result, const ListingState& state) {
   result += ' ';
 }
 
-// Reads the date of the pending line; its day-of-year is reckoned in the
-// year being listed, whatever year the line names.
-void TakeDate(ListingState& state) {
-  const DateFields fields = ReadDateFields(state.pendingLine);
+// Takes the date of the pending line as `fields` read it; its day-of-year
+// is reckoned in the year being listed, whatever year the line names.
+void TakeDate(ListingState& state, const DateFields& fields) {
   state.pendingBirthYear = fields.birthYear;
   state.pendingDay = DayOfYear(state.year, fields.month, fields.day);
 }
@@ -82,8 +81,9 @@ struct EarlierLines {
 // as CommonDateFields reads their date, their bytes have the shape that
 // PassOverCommonLines offers and another line follows, so that the next
 // read still leaves the state that reading them all would leave.
+template <EarlierLines (*kPass)(ListFile&, EarlierLines)>
 void PassOverEarlierLines(ListingState& state) {
-  const EarlierLines passed = PassOverCommonLines(state.channel, EarlierLines(state.year, state.day));
+  const EarlierLines passed = kPass(state.channel, EarlierLines(state.year, state.day));
   // Only the last dated line's date and birth year stay pending; the buffer
   // still holds its bytes.
   if (passed.lastDated.data() == nullptr) return;
@@ -93,9 +93,27 @@ void PassOverEarlierLines(ListingState& state) {
   state.pendingBirthYear = fields.birthYear;
 }
 
-}  // namespace
+// The ways to read a day's lines: the program's, and its plain twins.
+struct FastReading {
+  static void PassOver(ListingState& state) { PassOverEarlierLines<PassOverCommonLines<EarlierLines>>(state); }
+  static bool Read(ListFile& file, ListLine& line) { return ReadListLine(file, line); }
+  static DateFields Fields(const ListLine& line) { return ReadDateFields(line); }
+};
 
-void AppendEntryPieces(ListingState& state, ColouredText& line, std::vector<EntryPiece>* pieces) {
+struct ReadingByRules {
+  static void PassOver(ListingState& /*state*/) {}
+  static bool Read(ListFile& file, ListLine& line) { return ReadListLineBytewise(file, line); }
+  static DateFields Fields(const ListLine& line) { return DateFieldsByRules(line); }
+};
+
+struct ReadingWithoutAvx2 : FastReading {
+  static void PassOver(ListingState& state) {
+    PassOverEarlierLines<PassOverCommonLinesWithoutAvx2<EarlierLines>>(state);
+  }
+};
+
+template <typename Reading>
+void AppendPieces(ListingState& state, ColouredText& line, std::vector<EntryPiece>* pieces) {
   // Once the file has no more lines, the pending line has been shown or
   // passed over already.
   if (state.listExhausted) return;
@@ -108,22 +126,35 @@ void AppendEntryPieces(ListingState& state, ColouredText& line, std::vector<Entr
                                      state.pendingLine.number});
       }
     } else {
-      PassOverEarlierLines(state);
+      Reading::PassOver(state);
     }
-    if (!ReadListLine(state.channel, state.pendingLine)) {
+    if (!Reading::Read(state.channel, state.pendingLine)) {
       state.listExhausted = true;
       break;
     }
     // An undated line keeps the date and year of the dated line above it.
-    if (!IsUndated(state.pendingLine)) TakeDate(state);
+    if (!IsUndated(state.pendingLine)) TakeDate(state, Reading::Fields(state.pendingLine));
   }
 }
 
-ColouredText EntriesForDay(ListingState& state) {
+template <typename Reading>
+ColouredText Entries(ListingState& state) {
   ColouredText result(kEntriesColour);
-  AppendEntryPieces(state, result);
+  AppendPieces<Reading>(state, result, nullptr);
   return result;
 }
+
+}  // namespace
+
+void AppendEntryPieces(ListingState& state, ColouredText& line, std::vector<EntryPiece>* pieces) {
+  AppendPieces<FastReading>(state, line, pieces);
+}
+
+ColouredText EntriesForDay(ListingState& state) { return Entries<FastReading>(state); }
+
+ColouredText EntriesForDayByRules(ListingState& state) { return Entries<ReadingByRules>(state); }
+
+ColouredText EntriesForDayWithoutAvx2(ListingState& state) { return Entries<ReadingWithoutAvx2>(state); }
 
 void RestartEntries(ListingState& state) {
   if (!RewindListFile(state.channel)) {

@@ -17,6 +17,13 @@ namespace tagesblick {
 // until a line dated after the day is pending, or the file has ended.
 ColouredText EntriesForDay(ListingState& state);
 
+// EntriesForDay's plain twins, which tests and the list reader's fuzz target
+// hold it to: every line read by the byte rules (ReadListLineBytewise) and
+// its date by the number rules, with no pass over the lines before the day;
+// and the pass with its blocks classed as on a processor without AVX2.
+ColouredText EntriesForDayByRules(ListingState& state);
+ColouredText EntriesForDayWithoutAvx2(ListingState& state);
+
 // The colour sequence and the blank that every entries text begins with.
 inline constexpr std::string_view kEntriesColour = "\x1b[32m ";
 

@@ -58,7 +58,7 @@ void DropConsumedBytes(ListFile& file) {
 void KeepStreamBytes(ListFile& file, std::string_view bytes) {
   StreamCopy& copy = file.streamCopy;
   if (copy.tooLong || bytes.empty()) return;
-  if (copy.size + bytes.size() > kStreamKeptBytes) {
+  if (copy.size + bytes.size() > copy.limit) {
     copy = StreamCopy{};
     copy.tooLong = true;
     return;
@@ -237,7 +237,7 @@ struct CommonLine {
 };
 
 CommonLine PeekCommonLine(const ListFile& file) {
-  if (file.bytewise || file.atStart) return {};
+  if (file.atStart) return {};
   const std::string_view unread = UnreadBytes(file);
   const std::size_t end = FirstLineRuleByteOfLine(unread);
   if (end >= unread.size()) return {};
@@ -322,11 +322,16 @@ ListFile ListFileFromStream(int fd) {
   }
 }
 
-void KeepStreamForRewind(ListFile& file) {
+void KeepStreamForRewind(ListFile& file, std::size_t limit) {
   // Only from the top: bytes read before are not kept.
   if (file.rewindable || file.fd < 0 || !file.heldFromTop || file.filled > 0) return;
   file.keepsStream = true;
+  file.streamCopy.limit = limit;
 }
+
+bool KeepsStream(const ListFile& file) { return file.keepsStream; }
+
+bool StreamEnded(const ListFile& file) { return file.keepsStream && file.streamCopy.ended; }
 
 bool StreamKeptTooLong(const ListFile& file) { return file.keepsStream && file.streamCopy.tooLong; }
 
@@ -338,10 +343,15 @@ ListFile ListFileFromBytes(std::string bytes) {
   return file;
 }
 
+namespace {
+
 // The line rules. Until the first line end the kind of file is open: a CR
 // makes it a DOS file, a lone LF a Unix file. "Directly after" always means
-// the next byte of the file, a NUL included.
-bool ReadListLine(ListFile& file, ListLine& line) {
+// the next byte of the file, a NUL included. With kShortcuts a line of the
+// common shape is taken whole, and in any other the bytes up to the next one
+// the rules look at are taken at once; without, every byte goes by the rules.
+template <bool kShortcuts>
+bool ReadLine(ListFile& file, ListLine& line) {
   if (file.inputEnded) return false;
   SkipByteOrderMark(file);
   file.lineBegin = file.at;
@@ -349,12 +359,14 @@ bool ReadListLine(ListFile& file, ListLine& line) {
     file.inputEnded = true;
     return false;
   }
-  if (const CommonLine common = PeekCommonLine(file); common.size > 0) {
-    FillFromCommonLine(line, common.bytes, file.lineNumber + 1, file.keepWholeText);
-    file.at += common.size;
-    file.lineEnds = common.lineEnds;
-    ++file.lineNumber;
-    return true;
+  if constexpr (kShortcuts) {
+    if (const CommonLine common = PeekCommonLine(file); common.size > 0) {
+      FillFromCommonLine(line, common.bytes, file.lineNumber + 1, file.keepWholeText);
+      file.at += common.size;
+      file.lineEnds = common.lineEnds;
+      ++file.lineNumber;
+      return true;
+    }
   }
   LineParts parts;
   if (file.keepWholeText) parts.keep = kWholeTextBytes;
@@ -362,7 +374,7 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   bool heldCr = false;       // Unix: a CR that a following LF would drop
   for (;;) {
     // Up to the next byte that the rules look at, every byte is kept alike.
-    if (!file.bytewise && !afterLoneLf && !heldCr) {
+    if (kShortcuts && !afterLoneLf && !heldCr) {
       const std::string_view unread = UnreadBytes(file);
       const std::string_view run = unread.substr(0, FirstLineRuleByte(unread));
       KeepRun(parts, run);
@@ -406,6 +418,12 @@ bool ReadListLine(ListFile& file, ListLine& line) {
   return true;
 }
 
+}  // namespace
+
+bool ReadListLine(ListFile& file, ListLine& line) { return ReadLine<true>(file, line); }
+
+bool ReadListLineBytewise(ListFile& file, ListLine& line) { return ReadLine<false>(file, line); }
+
 std::string_view LastLineBytes(const ListFile& file) {
   return {file.buffer.data() + file.lineBegin, file.at - file.lineBegin};
 }
@@ -415,6 +433,15 @@ bool ReadRawBytes(ListFile& file, std::string_view& bytes) {
   bytes = UnreadBytes(file);
   file.at = file.filled;
   return true;
+}
+
+bool ReadKeptRawBytes(ListFile& file, std::string_view& bytes) {
+  const StreamCopy& copy = file.streamCopy;
+  if (file.at == file.filled && file.keepsStream && !copy.ended && !copy.replaying &&
+      copy.size + file.blockSize > copy.limit) {
+    return false;
+  }
+  return ReadRawBytes(file, bytes);
 }
 
 std::string TakeUnreadBytes(ListFile& file) {

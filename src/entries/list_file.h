@@ -47,7 +47,8 @@ struct StreamCopy {
   std::size_t replayPiece = 0;  // the piece to read next
   std::size_t replayAt = 0;     // and the place in it
   bool ended = false;           // the stream itself has ended
-  bool tooLong = false;         // more than kStreamKeptBytes: given up
+  bool tooLong = false;         // more than `limit`: given up
+  std::size_t limit = kStreamKeptBytes;
 };
 
 // An open list file and its read position.
@@ -68,8 +69,6 @@ struct ListFile {
   bool atStart = true;                     // a byte order mark may still be skipped
   std::size_t lineNumber = 0;              // of the last line read, from 1
   std::size_t blockSize = kListReadBlock;  // bytes asked of the system per read
-  bool bytewise = false;                   // every line by the byte rules alone, no fast path
-  bool portableScan = false;               // blocks classed as on a machine without AVX2
   bool keepWholeText = false;              // fill ListLine::wholeText too
   bool keepLineBytes = false;              // the last line's bytes stay in the buffer: LastLineBytes
   std::size_t lineBegin = 0;               // where the last line read begins in `buffer`
@@ -111,9 +110,12 @@ ListFile ListFileFromStandardInput();
 ListFile ListFileFromStream(int fd);
 
 // For a file that cannot seek, keeps every byte read from now on, up to
-// kStreamKeptBytes, so that RewindListFile can read it again from memory.
-// Nothing changes for a file that can seek or whose top is gone.
-void KeepStreamForRewind(ListFile& file);
+// `limit`, so that RewindListFile can read it again from memory. Nothing
+// changes for a file that can seek or whose top is gone.
+void KeepStreamForRewind(ListFile& file, std::size_t limit = kStreamKeptBytes);
+
+// Whether the file is a stream whose bytes are kept for reading again.
+bool KeepsStream(const ListFile& file);
 
 // A stream that was to be kept for reading again, but ran past
 // kStreamKeptBytes.
@@ -123,6 +125,10 @@ bool StreamKeptTooLong(const ListFile& file);
 // (its end or a byte 26 before the first character of a line). Throws
 // error 75 when the system refuses a read.
 bool ReadListLine(ListFile& file, ListLine& line);
+
+// ReadListLine by the byte rules alone, with none of its shortcuts: its
+// plain twin, which tests and the list reader's fuzz target hold it to.
+bool ReadListLineBytewise(ListFile& file, ListLine& line);
 
 // Where a line stands in the bytes of a file held whole (ListFileFromBytes):
 // from `begin` to `end`, its line end included when it has one. A byte order
@@ -147,6 +153,14 @@ std::string_view LastLineBytes(const ListFile& file);
 // The next bytes of the file as they stand, without the line rules, in
 // pieces of at most a read's size; false at the end of the file.
 bool ReadRawBytes(ListFile& file, std::string_view& bytes);
+
+// ReadRawBytes for a kept stream, which stops short where the next read
+// could run past what is kept, so that the copy is never given up; false
+// then too. StreamEnded tells the two ends apart.
+bool ReadKeptRawBytes(ListFile& file, std::string_view& bytes);
+
+// A kept stream whose end has been read.
+bool StreamEnded(const ListFile& file);
 
 // Every byte of the file not read yet, all at once; the file is then at its
 // end.

@@ -25,7 +25,15 @@ namespace tagesblick {
 template <typename PassOver>
 PassOver PassOverCommonLines(ListFile& file, PassOver passOver);
 
+// PassOverCommonLines with its blocks classed as a processor without AVX2
+// classes them: its twin in the tests and the list reader's fuzz target.
+template <typename PassOver>
+PassOver PassOverCommonLinesWithoutAvx2(ListFile& file, PassOver passOver);
+
 namespace list_pass {
+
+// How the blocks are classed: LineEndsOfBlocks or its twin.
+using LineEndsOfBlocksForm = BatchEnds (*)(const char*, std::size_t, std::size_t, bool, std::uint32_t*);
 
 inline constexpr std::size_t kNoLineEnd = static_cast<std::size_t>(-1);
 
@@ -48,7 +56,7 @@ inline std::size_t CommonLineEnd(const char* bytes, std::size_t size, std::size_
 // that begin before the end of any other block go one by one. `passOver` is
 // called from both loops and for both kinds of file, so it had better be
 // inlined.
-template <bool kDos, typename PassOver>
+template <bool kDos, LineEndsOfBlocksForm kLineEndsOfBlocks, typename PassOver>
 PassOver PassOverLines(ListFile& file, PassOver passOver) {
   constexpr std::size_t kLineEndSize = kDos ? 2 : 1;
   const char* const bytes = file.buffer.data();
@@ -58,8 +66,7 @@ PassOver PassOverLines(ListFile& file, PassOver passOver) {
   std::size_t scanned = start;                     // where the next block begins
   std::array<std::uint32_t, kBatchLineEnds> ends;  // from `scanned`
   for (;;) {
-    const BatchEnds batch = file.portableScan ? LineEndsOfBlocksWithoutAvx2(bytes, scanned, size, kDos, ends.data())
-                                              : LineEndsOfBlocks(bytes, scanned, size, kDos, ends.data());
+    const BatchEnds batch = kLineEndsOfBlocks(bytes, scanned, size, kDos, ends.data());
     const char* line = bytes + start;
     const char* const from = bytes + scanned;
     const std::uint32_t* const last = ends.data() + batch.count;
@@ -94,15 +101,25 @@ PassOver PassOverLines(ListFile& file, PassOver passOver) {
   return passOver;
 }
 
+template <LineEndsOfBlocksForm kLineEndsOfBlocks, typename PassOver>
+PassOver PassOverFile(ListFile& file, PassOver passOver) {
+  // Until the first line end the kind of file is open; the first line is
+  // read by the rules.
+  if (file.inputEnded || file.atStart || file.lineEnds == LineEnds::kUndecided) return passOver;
+  if (file.lineEnds == LineEnds::kDos) return PassOverLines<true, kLineEndsOfBlocks>(file, passOver);
+  return PassOverLines<false, kLineEndsOfBlocks>(file, passOver);
+}
+
 }  // namespace list_pass
 
 template <typename PassOver>
 PassOver PassOverCommonLines(ListFile& file, PassOver passOver) {
-  // Until the first line end the kind of file is open; the first line is
-  // read by the rules.
-  if (file.bytewise || file.inputEnded || file.atStart || file.lineEnds == LineEnds::kUndecided) return passOver;
-  if (file.lineEnds == LineEnds::kDos) return list_pass::PassOverLines<true>(file, passOver);
-  return list_pass::PassOverLines<false>(file, passOver);
+  return list_pass::PassOverFile<LineEndsOfBlocks>(file, passOver);
+}
+
+template <typename PassOver>
+PassOver PassOverCommonLinesWithoutAvx2(ListFile& file, PassOver passOver) {
+  return list_pass::PassOverFile<LineEndsOfBlocksWithoutAvx2>(file, passOver);
 }
 
 }  // namespace tagesblick

@@ -309,10 +309,10 @@ struct Listed {
   ErrorNumber number{};
 };
 
-Listed ListDay(ListingState& state) {
+Listed ListDay(ListingState& state, ColouredText (*entriesForDay)(ListingState&)) {
   Listed listed;
   try {
-    listed.text = EntriesForDay(state);
+    listed.text = entriesForDay(state);
   } catch (const Failure& failure) {
     listed.failed = true;
     listed.number = failure.number;
@@ -320,18 +320,20 @@ Listed ListDay(ListingState& state) {
   return listed;
 }
 
-// Listing a day after a pass over many earlier lines leaves what the byte
-// rules leave: the same entries text (or failure), the same pending line,
-// date and birth year, and the file at the same line. Ending on an undated
-// line, the list keeps the date of the last dated line passed over, taken
-// the common way or the other.
+// Listing a day after a pass over many earlier lines, with either form of
+// the block classing, leaves what reading every line by the rules leaves:
+// the same entries text (or failure), the same pending line, date and birth
+// year, and the file at the same line. Ending on an undated line, the list
+// keeps the date of the last dated line passed over, or of a line of
+// another shape, which ends the pass and is read by the rules.
 TEST(EntriesForDay, PassOverEarlierLinesLeavesTheStateOfTheByteRules) {
   std::vector<std::string> lists;
   for (const char* lineEnd : {"\r\n", "\n"}) {
     for (const char* lastLine : {"99.12. End", "; last"}) lists.push_back(MixedList(lineEnd, lastLine));
   }
   const std::string some = "01.01.1950 A\r\n02.01.1951 B\r\n03.01.1952 C\r\n04.01. D\r\n";
-  for (const char* before : {"05.00.1960 month 0", "05&01.1961 amp", "05.01.1962 common", "05.01. no year", "; note"}) {
+  for (const char* before :
+       {"05.00.1960 month 0", "05&01.1961 amp", "05.01.1962 common", "05.01. no year", " 5.01.1963 blank", "; note"}) {
     lists.push_back(some + before + "\r\n; last\r\n");
   }
   for (const std::string& bytes : lists) {
@@ -340,14 +342,12 @@ TEST(EntriesForDay, PassOverEarlierLinesLeavesTheStateOfTheByteRules) {
         SCOPED_TRACE(std::to_string(year) + " day " + std::to_string(day) + ", list ending " +
                      bytes.substr(bytes.size() - 30));
         ListingState rules = StateOver(bytes, year);
-        rules.channel.bytewise = true;
         rules.day = day;
-        const Listed expected = ListDay(rules);
-        for (const bool portable : {false, true}) {
+        const Listed expected = ListDay(rules, EntriesForDayByRules);
+        for (const auto entriesForDay : {EntriesForDay, EntriesForDayWithoutAvx2}) {
           ListingState state = StateOver(bytes, year);
-          state.channel.portableScan = portable;
           state.day = day;
-          const Listed listed = ListDay(state);
+          const Listed listed = ListDay(state, entriesForDay);
           EXPECT_EQ(listed.text, expected.text);
           EXPECT_EQ(listed.failed, expected.failed);
           EXPECT_EQ(listed.number, expected.number);

@@ -411,22 +411,25 @@ TEST(RewindListFile, ReadsAgainFromTheSystemOnlyAFileNotHeldWhole) {
   }
 }
 
-// Reads `file` to its end, passing over lines between the reads; each line
-// read or passed over must be the one that reading every line by the rules
-// gives at that place, and another must follow each line passed over.
-// Returns how many were passed over.
-std::size_t ReadWithPasses(ListFile& file, const std::vector<ListLine>& byRules) {
+// The pass with either form of the block classing.
+using KeepingPass = KeepLines (*)(ListFile&, KeepLines);
+constexpr KeepingPass kPasses[] = {PassOverCommonLines<KeepLines>, PassOverCommonLinesWithoutAvx2<KeepLines>};
+
+// Reads `file` to its end, passing over lines between the reads with
+// `pass`; each line read or passed over must be the one that reading every
+// line by the rules gives at that place, and another must follow each line
+// passed over. Returns how many were passed over.
+std::size_t ReadWithPasses(ListFile& file, KeepingPass pass, const std::vector<ListLine>& byRules) {
   std::size_t passed = 0;
   std::size_t next = 0;  // index into byRules of the next line
   ListLine line;
   for (;;) {
     std::vector<std::string> kept;
-    PassOverCommonLines(file, KeepLines{&kept});
+    pass(file, KeepLines{&kept});
     for (const std::string& bytes : kept) {
       ListFile alone = ListFileFromBytes(bytes + "\r\n");
-      alone.bytewise = true;
       ListLine read;
-      EXPECT_TRUE(ReadListLine(alone, read));
+      EXPECT_TRUE(ReadListLineBytewise(alone, read));
       read.number = next + 1;
       EXPECT_TRUE(next < byRules.size() && SameLine(read, byRules[next])) << "passed over as line " << next + 1;
       ++next;
@@ -503,15 +506,13 @@ TEST(PassOverCommonLines, LeavesWhatReadingEveryLineLeaves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ListFile rules = ListFileFromBytes(c.bytes);
-    rules.bytewise = true;
     std::vector<ListLine> byRules;
-    for (ListLine line; ReadListLine(rules, line);) byRules.push_back(line);
+    for (ListLine line; ReadListLineBytewise(rules, line);) byRules.push_back(line);
     for (const std::size_t blockSize : {std::size_t{0}, std::size_t{100}, std::size_t{4096}, kListReadBlock}) {
-      for (const bool portable : {false, true}) {
-        SCOPED_TRACE(std::to_string(blockSize) + (portable ? " bytes a read, portable" : " bytes a read"));
+      for (const KeepingPass pass : kPasses) {
+        SCOPED_TRACE(std::to_string(blockSize) + (pass == kPasses[1] ? " bytes a read, portable" : " bytes a read"));
         ListFile file = blockSize == 0 ? ListFileFromBytes(c.bytes) : ListFileInMemoryFile(c.bytes, blockSize);
-        file.portableScan = portable;
-        const std::size_t passed = ReadWithPasses(file, byRules);
+        const std::size_t passed = ReadWithPasses(file, pass, byRules);
         // Reads of 100 bytes leave few whole lines in the buffer.
         if (c.mostPassed && blockSize != 100) {
           EXPECT_GT(passed, byRules.size() * 9 / 10);
@@ -539,13 +540,11 @@ TEST(PassOverCommonLines, EndOfFileMarkNearTheEndOfABatch) {
       std::string bytes = unmarked;
       bytes.insert(at, "\x1a");
       ListFile rules = ListFileFromBytes(bytes);
-      rules.bytewise = true;
       std::vector<ListLine> byRules;
-      for (ListLine line; ReadListLine(rules, line);) byRules.push_back(line);
-      for (const bool portable : {false, true}) {
+      for (ListLine line; ReadListLineBytewise(rules, line);) byRules.push_back(line);
+      for (const KeepingPass pass : kPasses) {
         ListFile file = ListFileFromBytes(bytes);
-        file.portableScan = portable;
-        ReadWithPasses(file, byRules);
+        ReadWithPasses(file, pass, byRules);
       }
     }
   }
