@@ -527,6 +527,11 @@ TEST(SortModeFaults, ChangeWhileTheRunPausesIsNotLost) {
   }
 }
 
+bool IsMemoryCall(const std::string& name) {
+  return name == "mmap" || name == "munmap" || name == "mprotect" || name == "mremap" || name == "brk" ||
+         name == "madvise";
+}
+
 TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
   if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   const std::vector<Call> calls = CallsOfARun("");
@@ -543,7 +548,15 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
     const std::string path = ListWithBackup(folder);
     const ProcessResult killed = RunCommand(UnderStrace({"-e", injection}), folder.path, kTracedEnvironment);
     EXPECT_NE(killed.exitStatus, 0);
-    EXPECT_EQ(ReadWholeFile(path), call <= replace ? kShuffled : kSorted);
+    // How often memory is mapped varies from run to run under the address
+    // sanitizer, so a kill counted by such a call may land before or after
+    // the replace; either way the list is whole.
+    if (IsMemoryCall(call->name)) {
+      const std::string list = ReadWholeFile(path);
+      EXPECT_TRUE(list == kShuffled || list == kSorted) << list;
+    } else {
+      EXPECT_EQ(ReadWholeFile(path), call <= replace ? kShuffled : kSorted);
+    }
     // The next run clears what the killed one left and finishes the work.
     const ProcessResult next = RunTagesblick({"--sortieren"}, folder.path);
     EXPECT_EQ(next.exitStatus, 0) << next.err;
