@@ -570,18 +570,26 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
 // the program gives on the command line: the same status, message, output
 // and files.
 TEST(RunSort, InProcessAsOnTheCommandLine) {
+  using Files = std::map<std::string, std::string>;
   struct Case {
     const char* name;
-    std::map<std::string, std::string> files;
+    Files files;
     std::string input;
     std::string list;  // as --datei names it
+    Files filesAfter;
+    std::string output;
   };
   const Case cases[] = {
-      {"list file, shuffled", {{"geb.kal", kShuffled}}, "", "ORDNER/geb.kal"},
-      {"list file, in order", {{"geb.kal", kSorted}}, "", "ORDNER/geb.kal"},
-      {"standard input, shuffled", {}, kShuffled, "-"},
-      {"a folder, refused", {{"geb.kal/", ""}}, "", "ORDNER/geb.kal"},
-      {"no list", {}, "", "ORDNER/geb.kal"},
+      {"list file, shuffled",
+       {{"geb.kal", kShuffled}},
+       "",
+       "ORDNER/geb.kal",
+       {{"geb.kal", kSorted}, {"geb.kal.bak", kShuffled}},
+       ""},
+      {"list file, in order", {{"geb.kal", kSorted}}, "", "ORDNER/geb.kal", {{"geb.kal", kSorted}}, ""},
+      {"standard input, shuffled", {}, kShuffled, "-", {}, kSorted},
+      {"a folder, refused", {{"geb.kal/", ""}}, "", "ORDNER/geb.kal", {{"geb.kal/", ""}}, ""},
+      {"no list", {}, "", "ORDNER/geb.kal", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -596,6 +604,8 @@ TEST(RunSort, InProcessAsOnTheCommandLine) {
     EXPECT_EQ(got.message, want.message);
     EXPECT_EQ(got.output, want.output);
     EXPECT_EQ(got.files, want.files);
+    EXPECT_EQ(got.files, c.filesAfter);
+    EXPECT_EQ(got.output, c.output);
   }
 }
 
