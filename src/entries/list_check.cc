@@ -194,7 +194,8 @@ struct PlainLines {
     // The year field holds four digits or none.
     const std::size_t blank = IsAsciiDigit(at[6]) ? kDateColumns : 6;
     if (at[blank] != ' ' || bytes.size() - blank - 1 > kTextCharacters) return false;
-    // A lone CR ends a line the editor carries on.
+    // A lone CR ends a line the editor carries on. The byte after the CR
+    // stands in the buffer: the pass offers no line without one after it.
     if (dos && at[bytes.size() + 1] != '\n') return false;
     if (HoldsEscapeOrHigh(bytes, blank + 1, asciiOnly)) return false;
     const Int16 day = fields.day;
