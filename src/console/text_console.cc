@@ -43,8 +43,6 @@ void AppendGlyphs(TextConsole& console, std::string_view bytes) {
   for (const char byte : bytes) AppendCharacter(console, Cp437Glyph(static_cast<unsigned char>(byte)));
 }
 
-std::size_t LengthAfterLead(char lead) { return Utf8LengthAfterLead(static_cast<unsigned char>(lead)); }
-
 // Whether the started sequence `bytes` (its lead and at least one more byte
 // of the `length` it takes) may still become a character that passes to the
 // terminal.
@@ -64,7 +62,7 @@ inline void FlushPendingGlyph(TextConsole& console) {
 void TakeByte(TextConsole& console, char byte) {
   std::string& pending = console.pendingGlyph;
   if (pending.empty()) {
-    if (LengthAfterLead(byte) == 0) {
+    if (Utf8LengthAfterLead(static_cast<unsigned char>(byte)) == 0) {
       AppendGlyphs(console, std::string_view(&byte, 1));
     } else {
       pending = byte;
@@ -72,7 +70,7 @@ void TakeByte(TextConsole& console, char byte) {
     return;
   }
   pending += byte;
-  const std::size_t length = LengthAfterLead(pending[0]);
+  const std::size_t length = Utf8LengthAfterLead(static_cast<unsigned char>(pending[0]));
   if (!MayBecomeCharacter(pending, length)) {
     // The lead stands alone; the bytes after it may begin a sequence of their own.
     const std::string rest = pending.substr(1);

@@ -17,25 +17,17 @@ struct LabelRow {
   std::string_view name;
 };
 
-constexpr std::string_view kWeekdayColour = ";32m";
-
 // By weekday number, 0 Sunday. The blanks right-align each name in ten columns.
 constexpr LabelRow kRows[] = {
     {3, ";31m", "Sonntag"}, {4, "", "Montag"},  {2, "", "Dienstag"},       {2, "", "Mittwoch"},
     {0, "", "Donnerstag"},  {3, "", "Freitag"}, {3, ";32;40m", "Samstag"},
 };
 
-}  // namespace
-
-std::string WeekdayColour() { return std::string(kWeekdayColour); }
-
-namespace {
-
 constexpr WeekdayLabelText LabelOf(const LabelRow& row, bool today) {
   WeekdayLabelText label;
   for (std::size_t blank = 0; blank < row.leadingBlanks; ++blank) label.Add(' ');
   label.Add(today ? "\x1b[1" : "\x1b[0");
-  label.Add(row.colourPart.empty() ? kWeekdayColour : row.colourPart);
+  label.Add(row.colourPart.empty() ? WeekdayColour() : row.colourPart);
   label.Add(row.name);
   return label;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "text/int16.h"
 #include "text/short_text.h"
@@ -12,7 +13,7 @@
 namespace tagesblick {
 
 // ";32m", the colour part of the labels of Monday to Friday.
-std::string WeekdayColour();
+constexpr std::string_view WeekdayColour() { return ";32m"; }
 
 // The label of (year, dayOfYear); bright when counter is 0 (today's line).
 std::string WeekdayLabel(Int16 year, Int16 dayOfYear, Int16 counter);

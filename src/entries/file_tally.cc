@@ -46,23 +46,24 @@ void JudgeFrom(FileTally& tally, std::string_view line, std::size_t firstHigh) {
   }
   ++tally.encoding.otherLines;
   std::uint64_t fromC0 = 0;
-  std::size_t at = 0;
-  for (; at + 8 <= line.size(); at += 8) {
-    const std::uint64_t word = LoadWord(line.data() + at);
-    fromC0 |= word & (word << 1);
-  }
-  for (; at < line.size(); ++at) {
-    const std::uint64_t byte = static_cast<unsigned char>(line[at]);
-    fromC0 |= byte & (byte << 1);
+  const auto take = [&fromC0](std::uint64_t word) { fromC0 |= word & (word << 1); };
+  if (line.size() >= 8) {
+    for (std::size_t at = 0; at + 8 < line.size(); at += 8) take(LoadWord(line.data() + at));
+    take(LoadWord(line.data() + line.size() - 8));  // overlapping the one before
+  } else {
+    for (const char c : line) take(static_cast<unsigned char>(c));
   }
   if ((fromC0 & kHighBits) != 0 && LooksLikeWindows1252(line)) ++tally.encoding.windowsLines;
 }
 
 // The first byte above 127 or byte 26 from `at` on, 64 at a time, and the
 // LFs before it added to `lineEnds`; the piece's size when there is none.
-// `feed`: the last LF before it, where one stands in its block of 64.
-std::size_t NextMarkedByte(std::string_view bytes, std::size_t at, std::size_t& lineEnds, std::size_t& feed) {
+// `feed`: the last LF before it, where one stands in its block of 64;
+// `nextFeed`: the first after it there.
+std::size_t NextMarkedByte(std::string_view bytes, std::size_t at, std::size_t& lineEnds, std::size_t& feed,
+                           std::size_t& nextFeed) {
   feed = std::string_view::npos;
+  nextFeed = std::string_view::npos;
 #if defined(__SSE2__)
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i endMark = _mm_set1_epi8(static_cast<char>(kEndOfFileMark));
@@ -81,19 +82,22 @@ std::size_t NextMarkedByte(std::string_view bytes, std::size_t at, std::size_t& 
                      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, endMark), _mm_cmpeq_epi8(b, endMark)),
                                   _mm_or_si128(_mm_cmpeq_epi8(c, endMark), _mm_cmpeq_epi8(d, endMark))));
     if (_mm_movemask_epi8(marked) != 0) {
-      std::uint64_t marks = 0;
-      std::uint64_t feeds = 0;
-      const __m128i parts[] = {a, b, c, d};
-      for (std::size_t part = 0; part < 4; ++part) {
-        const auto bits = [part](__m128i compared) {
-          return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(compared))} << (16 * part);
+      const auto bits = [](__m128i first, __m128i second, __m128i third, __m128i fourth) {
+        const auto part = [](__m128i compared, int shift) {
+          return std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(compared))} << shift;
         };
-        marks |= bits(_mm_or_si128(parts[part], _mm_cmpeq_epi8(parts[part], endMark)));
-        feeds |= bits(_mm_cmpeq_epi8(parts[part], lineFeed));
-      }
+        return part(first, 0) | part(second, 16) | part(third, 32) | part(fourth, 48);
+      };
+      const auto markedIn = [endMark](__m128i part) { return _mm_or_si128(part, _mm_cmpeq_epi8(part, endMark)); };
+      const std::uint64_t marks = bits(markedIn(a), markedIn(b), markedIn(c), markedIn(d));
+      const std::uint64_t feeds = bits(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(b, lineFeed),
+                                       _mm_cmpeq_epi8(c, lineFeed), _mm_cmpeq_epi8(d, lineFeed));
       const auto first = static_cast<unsigned>(std::countr_zero(marks));
       const std::uint64_t before = feeds & ((std::uint64_t{1} << first) - 1);
       if (before != 0) feed = at + kBlock - 1 - static_cast<std::size_t>(std::countl_zero(before));
+      if (const std::uint64_t after = feeds >> first; after != 0) {
+        nextFeed = at + first + static_cast<std::size_t>(std::countr_zero(after));
+      }
       lineEnds += static_cast<std::size_t>(std::popcount(before)) +
                   static_cast<std::size_t>(_mm_cvtsi128_si64(counts)) +
                   static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(counts, counts)));
@@ -183,7 +187,8 @@ void TallyBytes(FileTally& tally, std::string_view bytes) {
   tally.lineHoldsHigh = false;
   for (;;) {
     std::size_t feed = 0;
-    const std::size_t marked = NextMarkedByte(bytes, at, tally.lineEnds, feed);
+    std::size_t nextFeed = 0;
+    const std::size_t marked = NextMarkedByte(bytes, at, tally.lineEnds, feed, nextFeed);
     if (marked == bytes.size()) break;
     // The line that holds it: from the LF before it, up to the next.
     if (feed == std::string_view::npos || feed < lineStart) feed = LastFeedBetween(bytes, lineStart, marked);
@@ -199,7 +204,7 @@ void TallyBytes(FileTally& tally, std::string_view bytes) {
       at = marked + 1;
       continue;
     }
-    const std::size_t end = bytes.find('\n', marked);
+    const std::size_t end = nextFeed != std::string_view::npos ? nextFeed : bytes.find('\n', marked);
     FindByte26InLine(tally, bytes, marked, end);
     if (end == std::string_view::npos) {
       tally.lineHoldsHigh = true;

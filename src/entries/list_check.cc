@@ -238,6 +238,7 @@ struct Checker {
   // loses: held back, then named by a second reading that knows it.
   bool holding = false;
   std::size_t held = 0;
+  bool readOnce = false;  // a stream that cannot be read again: nothing is held back
   std::optional<EndMark> knownMark;
   bool markNamed = false;
 
@@ -501,7 +502,7 @@ struct Checker {
     NameEncoding();
     for (const ListProblem& problem : problems) Emit(problem);
     problems.clear();
-    holding = endMark.has_value() && !knownMark;
+    holding = endMark.has_value() && !knownMark && !readOnce;
   }
 
   void Emit(const ListProblem& problem) {
@@ -567,20 +568,29 @@ LinePlace PlaceOf(std::string_view line, std::size_t editorLine, LineEnds ends, 
 FileTally TallyOf(ListFile& file) {
   FileTally tally;
   std::string_view bytes;
-  while (ReadRawBytes(file, bytes)) TallyBytes(tally, bytes);
+  while (ReadKeptRawBytes(file, bytes)) TallyBytes(tally, bytes);
   FinishTally(tally);
   return tally;
 }
 
-// One reading of the lines from the top; the last line's number.
-// `passOver`: lines that need no word are passed over by PlainLines.
-std::size_t TakeLines(ListFile& file, Checker& checker, const FileTally& tally, bool passOver) {
+// Where one reading of the lines ends.
+struct LinesRead {
+  std::size_t lastReaderLine = 0;
+  std::size_t editorLine = 1;  // where the line after the last begins
+  char lastByte = '\n';        // of the last line's bytes
+};
+
+// One reading of the lines from the top. `passOver`: lines that need no
+// word are passed over by PlainLines.
+LinesRead TakeLines(ListFile& file, Checker& checker, const FileTally& tally, bool passOver) {
   // The reader ends at a byte 26, so only a file without one ends with its last line.
   const bool endsAtLastLine = !tally.byte26Line;
   ListLine line;
   EditorLines editor;
+  LinesRead read;
   while (ReadListLine(file, line)) {
     const std::string_view bytes = LastLineBytes(file);
+    if (!bytes.empty()) read.lastByte = bytes.back();
     const std::size_t editorLine = TakeEditorLine(editor, bytes);
     checker.Take(line, PlaceOf(bytes, editorLine, file.lineEnds, endsAtLastLine && file.inputEnded));
     if (passOver && checker.MayPassOver()) {
@@ -589,26 +599,68 @@ std::size_t TakeLines(ListFile& file, Checker& checker, const FileTally& tally, 
       editor.next = plain.editorLine;
     }
   }
-  return file.lineNumber;
+  read.lastReaderLine = file.lineNumber;
+  read.editorLine = editor.next;
+  return read;
+}
+
+// "64 MiB" for a size of whole MiB, else in bytes.
+std::string SizeText(std::size_t bytes) {
+  constexpr std::size_t kMiB = std::size_t{1024} * 1024;
+  return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB" : Counted(bytes, "Byte", "Bytes");
+}
+
+// A stream too long to keep: its lines read once, what follows a byte 26
+// tallied after them, so that nothing is held back.
+CheckTotals CheckReadOnce(ListFile& file, Checker& checker, const FileTally& kept, bool passOver,
+                          std::size_t keptBytes) {
+  checker.readOnce = true;
+  checker.Hand(ListProblem{1, 0, Verdict::kReadOnce,
+                           "die Liste ist l\u00e4nger als " + SizeText(keptBytes) +
+                               " und l\u00e4sst sich nicht zweimal lesen: ihre Kodierung ist nur nach den ersten " +
+                               SizeText(keptBytes) +
+                               " beurteilt, eine Endmarke mit Eintr\u00e4gen danach erst am Schluss genannt",
+                           true});
+  const LinesRead read = TakeLines(file, checker, kept, passOver);
+  if (checker.endMark && checker.endMark->linesAfter > 0) checker.Hand(Checker::EndMarkProblem(*checker.endMark));
+  FileTally rest;
+  std::string_view bytes;
+  while (ReadRawBytes(file, bytes)) TallyBytes(rest, bytes);
+  FinishTally(rest);
+  CheckTotals totals = checker.totals;
+  if (rest.byte26Line && rest.lostLines > 0) {
+    (*checker.named)(ListProblem{read.editorLine, read.lastReaderLine, Verdict::kByte26,
+                                 "Byte 26 (Strg+Z) beendet hier die Liste; " +
+                                     Counted(rest.lostLines, "Zeile", "Zeilen") + " danach liest die Anzeige nie",
+                                 false});
+    ++totals.faults;
+  }
+  // The LFs the reader read, and the lines of what it left.
+  totals.lines = read.editorLine - 1 + (rest.size > 0 ? rest.EditorLines() : (read.lastByte != '\n' ? 1 : 0));
+  return totals;
 }
 
 void Rewind(ListFile& file) {
   if (!RewindListFile(file)) throw Failure{ErrorNumber::kPathFileAccessError, FailurePlace::kReadListFile};
 }
 
-CheckTotals CheckLines(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named,
-                       bool passOver) {
-  // A stream cannot be read twice: it is held whole.
+CheckTotals CheckLines(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named, bool passOver,
+                       std::size_t keptBytes) {
+  // A stream is kept for its second reading; one whose top is gone is held
+  // whole.
   ListFile whole;
-  ListFile& reader = file.rewindable ? file : (whole = ListFileFromBytes(TakeUnreadBytes(file)));
+  if (!file.rewindable) KeepStreamForRewind(file, keptBytes);
+  ListFile& reader = file.rewindable || KeepsStream(file) ? file : (whole = ListFileFromBytes(TakeUnreadBytes(file)));
   const FileTally tally = TallyOf(reader);
+  const bool readOnce = KeepsStream(reader) && !StreamEnded(reader);
   Rewind(reader);
   reader.keepLineBytes = true;
   Checker checker;
   checker.year = year;
   checker.encoding = tally.encoding;
   checker.named = &named;
-  std::size_t lastReaderLine = TakeLines(reader, checker, tally, passOver);
+  if (readOnce) return CheckReadOnce(reader, checker, tally, passOver, keptBytes);
+  std::size_t lastReaderLine = TakeLines(reader, checker, tally, passOver).lastReaderLine;
   CheckTotals totals = checker.totals;
   if (checker.endMark && (checker.endMark->linesAfter > 0 || checker.held > 0)) {
     Rewind(reader);
@@ -618,7 +670,7 @@ CheckTotals CheckLines(ListFile& file, Int16 year, const std::function<void(cons
     again.named = &named;
     again.totals = totals;
     again.knownMark = checker.endMark;
-    lastReaderLine = TakeLines(reader, again, tally, passOver);
+    lastReaderLine = TakeLines(reader, again, tally, passOver).lastReaderLine;
     totals = again.totals;
   }
   if (tally.byte26Line && tally.lostLines > 0) {
@@ -637,11 +689,16 @@ CheckTotals CheckLines(ListFile& file, Int16 year, const std::function<void(cons
 }  // namespace
 
 CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named) {
-  return CheckLines(file, year, named, true);
+  return CheckLines(file, year, named, true, kStreamKeptBytes);
+}
+
+CheckTotals CheckStreamInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named,
+                              std::size_t keptBytes) {
+  return CheckLines(file, year, named, true, keptBytes);
 }
 
 CheckTotals CheckListFileLineByLine(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named) {
-  return CheckLines(file, year, named, false);
+  return CheckLines(file, year, named, false, kStreamKeptBytes);
 }
 
 ListCheck CheckListFile(ListFile& file, Int16 year) {

@@ -34,6 +34,7 @@ enum class Verdict {
   kOtherEncoding,        // hint: a line of the fewer kind in a list of UTF-8 and code page 437
   kWindows1252,          // hint: umlauts of Windows-1252 shown in code page 437
   kContactYear,          // hint: a contact gives the entry another year, which the listing shows
+  kReadOnce,             // hint: a stream too long to keep, read once, judged as far as one reading tells
 };
 
 struct ListProblem {
@@ -62,8 +63,14 @@ struct CheckTotals {
 // Ages are reckoned in `year`. What only the whole file tells (its encoding,
 // the lines behind a byte 26) comes from a first pass over its bytes, and a
 // list with entries behind its end mark is read once more for their count.
-// A stream that cannot be read again is held whole.
+// A stream that cannot be read again is kept up to kStreamKeptBytes, as the
+// listing keeps it; a longer one is read once, its encoding judged by what
+// was kept, the end mark's count named at the end, and a hint says so.
 CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named);
+
+// The same with a stream kept up to `keptBytes`.
+CheckTotals CheckStreamInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named,
+                              std::size_t keptBytes);
 
 // CheckListFileInTurn's plain twin: every line read and judged by the
 // reader's full way, none passed over.

@@ -58,7 +58,7 @@ void DropConsumedBytes(ListFile& file) {
 void KeepStreamBytes(ListFile& file, std::string_view bytes) {
   StreamCopy& copy = file.streamCopy;
   if (copy.tooLong || bytes.empty()) return;
-  if (copy.size + bytes.size() > kStreamKeptBytes) {
+  if (copy.size + bytes.size() > copy.limit) {
     copy = StreamCopy{};
     copy.tooLong = true;
     return;
@@ -322,11 +322,16 @@ ListFile ListFileFromStream(int fd) {
   }
 }
 
-void KeepStreamForRewind(ListFile& file) {
+void KeepStreamForRewind(ListFile& file, std::size_t limit) {
   // Only from the top: bytes read before are not kept.
   if (file.rewindable || file.fd < 0 || !file.heldFromTop || file.filled > 0) return;
   file.keepsStream = true;
+  file.streamCopy.limit = limit;
 }
+
+bool KeepsStream(const ListFile& file) { return file.keepsStream; }
+
+bool StreamEnded(const ListFile& file) { return file.keepsStream && file.streamCopy.ended; }
 
 bool StreamKeptTooLong(const ListFile& file) { return file.keepsStream && file.streamCopy.tooLong; }
 
@@ -428,6 +433,15 @@ bool ReadRawBytes(ListFile& file, std::string_view& bytes) {
   bytes = UnreadBytes(file);
   file.at = file.filled;
   return true;
+}
+
+bool ReadKeptRawBytes(ListFile& file, std::string_view& bytes) {
+  const StreamCopy& copy = file.streamCopy;
+  if (file.at == file.filled && file.keepsStream && !copy.ended && !copy.replaying &&
+      copy.size + file.blockSize > copy.limit) {
+    return false;
+  }
+  return ReadRawBytes(file, bytes);
 }
 
 std::string TakeUnreadBytes(ListFile& file) {

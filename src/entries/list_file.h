@@ -47,7 +47,8 @@ struct StreamCopy {
   std::size_t replayPiece = 0;  // the piece to read next
   std::size_t replayAt = 0;     // and the place in it
   bool ended = false;           // the stream itself has ended
-  bool tooLong = false;         // more than kStreamKeptBytes: given up
+  bool tooLong = false;         // more than `limit`: given up
+  std::size_t limit = kStreamKeptBytes;
 };
 
 // An open list file and its read position.
@@ -109,9 +110,12 @@ ListFile ListFileFromStandardInput();
 ListFile ListFileFromStream(int fd);
 
 // For a file that cannot seek, keeps every byte read from now on, up to
-// kStreamKeptBytes, so that RewindListFile can read it again from memory.
-// Nothing changes for a file that can seek or whose top is gone.
-void KeepStreamForRewind(ListFile& file);
+// `limit`, so that RewindListFile can read it again from memory. Nothing
+// changes for a file that can seek or whose top is gone.
+void KeepStreamForRewind(ListFile& file, std::size_t limit = kStreamKeptBytes);
+
+// Whether the file is a stream whose bytes are kept for reading again.
+bool KeepsStream(const ListFile& file);
 
 // A stream that was to be kept for reading again, but ran past
 // kStreamKeptBytes.
@@ -149,6 +153,14 @@ std::string_view LastLineBytes(const ListFile& file);
 // The next bytes of the file as they stand, without the line rules, in
 // pieces of at most a read's size; false at the end of the file.
 bool ReadRawBytes(ListFile& file, std::string_view& bytes);
+
+// ReadRawBytes for a kept stream, which stops short where the next read
+// could run past what is kept, so that the copy is never given up; false
+// then too. StreamEnded tells the two ends apart.
+bool ReadKeptRawBytes(ListFile& file, std::string_view& bytes);
+
+// A kept stream whose end has been read.
+bool StreamEnded(const ListFile& file);
 
 // Every byte of the file not read yet, all at once; the file is then at its
 // end.

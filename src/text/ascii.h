@@ -1,7 +1,7 @@
-// The ASCII questions every room asks of a byte: digit, letter, its upper or
-// lower case, a hexadecimal digit's value, and two texts the same letters in
-// any case. Bytes above 127 are never letters here: an umlaut's bytes
-// depend on the encoding.
+// The ASCII questions every room asks of a byte or a text: digit, letter,
+// upper or lower case, a hexadecimal digit's value, blanks at the ends, the
+// same letters in any case. Bytes above 127 are never letters here: an
+// umlaut's bytes depend on the encoding.
 #pragma once
 
 #include <algorithm>

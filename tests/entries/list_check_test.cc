@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <algorithm>
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -11,6 +14,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -423,6 +427,65 @@ TEST(CheckListFile, PassingOverPlainLinesGivesWhatReadingEachGives) {
     ListFile passed = ListFileFromBytes(bytes);
     EXPECT_EQ(ReportOf(passed, CheckListFileInTurn), expected);
   }
+}
+
+// The report of `bytes` read from a pipe that a thread writes, kept up to
+// `keptBytes`, in reads of `blockSize`.
+std::string ReportFromPipe(const std::string& bytes, std::size_t keptBytes, std::size_t blockSize) {
+  int ends[2];
+  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  std::thread writer([&bytes, out = ends[1]] {
+    for (std::size_t at = 0; at < bytes.size();) {
+      const ssize_t written = write(out, bytes.data() + at, bytes.size() - at);
+      if (written <= 0) break;
+      at += static_cast<std::size_t>(written);
+    }
+    close(out);
+  });
+  ListFile piped = ListFileFromDescriptor(ends[0]);
+  piped.blockSize = blockSize;
+  ListCheck gathered;
+  const CheckTotals totals = CheckStreamInTurn(
+      piped, 2026, [&gathered](const ListProblem& problem) { gathered.problems.push_back(problem); }, keptBytes);
+  writer.join();
+  CloseListFile(piped);
+  gathered.lines = totals.lines;
+  gathered.faults = totals.faults;
+  return ListCheckReport(gathered, "geb.kal");
+}
+
+TEST(CheckListFile, StreamKeptWholeGivesWhatAFileGives) {
+  const std::string lists[] = {
+      "05.03.1960 A\r\n01.03.1960 B\r\n29.02.1952 C\r\n99.12.\r\n10.10.1970 D\r\n\x1aX\r\n",
+      "01.01. J\xC3\xBCrgen\r\n02.01. K\x84the\r\n03.01. M\x81ller\r\n",
+      std::string(3000, 'x') + "\r\n01.01.1960 A\r\n",
+  };
+  for (const std::string& bytes : lists) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    ListFile file = ListFileFromBytes(bytes);
+    EXPECT_EQ(ReportFromPipe(bytes, 4096, 512), ReportOf(file, CheckListFileInTurn));
+  }
+}
+
+// Past what is kept, the check reads the stream once and says what that
+// leaves unjudged; the entries behind the end mark are counted at the end.
+TEST(CheckListFile, StreamTooLongToKeepIsReadOnce) {
+  std::string bytes;
+  for (int line = 0; line < 300; ++line) bytes += "01.01.1960 Anna\r\n";
+  bytes +=
+      "10.05.1960 B\r\n01.03.1970 C\r\n99.12.\r\n05.07.1970 D\r\n\x1a"
+      "E\r\n";
+  EXPECT_EQ(
+      ReportFromPipe(bytes, 4096, 512),
+      "geb.kal:1: Hinweis: die Liste ist l\u00e4nger als 4096 Bytes und l\u00e4sst sich nicht zweimal lesen: ihre "
+      "Kodierung ist nur nach den ersten 4096 Bytes beurteilt, eine Endmarke mit Eintr\u00e4gen danach erst am "
+      "Schluss genannt\n"
+      "geb.kal:302: Problem: 01.03. steht nach 10.05. aus Zeile 301; der Eintrag erscheint nie\n"
+      "geb.kal:304: Problem: steht hinter der Endmarke 99.12. aus Zeile 303; der Eintrag erscheint nie\n"
+      "geb.kal:303: Problem: 99.12. liegt hinter dem Jahresende und beendet die Liste; 1 Eintrag danach erscheint "
+      "nie\n"
+      "geb.kal:305: Problem: Byte 26 (Strg+Z) beendet hier die Liste; 1 Zeile danach liest die Anzeige nie\n"
+      "geb.kal: 305 Zeilen, 4 Probleme, 1 Hinweis\n");
 }
 
 TEST(CheckListFile, FindingsHandedOnAsTheyAreFound) {

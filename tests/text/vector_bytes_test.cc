@@ -3,7 +3,6 @@
 // file's header, which nearly every room includes, does not reach them.
 #include "text/vector_bytes.h"
 
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -11,36 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "support/process.h"
+#include "support/source_code.h"
 
 namespace tagesblick {
 namespace {
 
-const std::string kSource = TAGESBLICK_SOURCE_DIR "/src";
 constexpr char kOneHeader[] = "text/vector_bytes.h";
-
-std::vector<std::string> SourceFiles() {
-  std::vector<std::string> files;
-  DIR* rooms = opendir(kSource.c_str());
-  if (rooms == nullptr) return files;
-  while (const dirent* room = readdir(rooms)) {
-    const std::string name = room->d_name;
-    if (name == "." || name == "..") continue;
-    DIR* folder = opendir((kSource + "/" + name).c_str());
-    if (folder == nullptr) continue;
-    while (const dirent* entry = readdir(folder)) {
-      const std::string file = entry->d_name;
-      if (file.ends_with(".cc") || file.ends_with(".h")) files.push_back(name + "/" + file);
-    }
-    closedir(folder);
-  }
-  closedir(rooms);
-  return files;
-}
 
 std::vector<std::string> ProjectIncludes(const std::string& file) {
   static const std::regex kInclude(R"re(#include "([^"]+)")re");
-  const std::string text = testing::ReadWholeFile(kSource + "/" + file);
+  const std::string text = testing::SourceText(file);
   std::vector<std::string> names;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), kInclude); it != std::sregex_iterator(); ++it) {
     names.push_back((*it)[1]);
@@ -50,11 +29,11 @@ std::vector<std::string> ProjectIncludes(const std::string& file) {
 
 TEST(VectorBytes, OneHeaderHoldsTheIntrinsicsAndTheProbe) {
   static const std::regex kIntrinsics(R"(#include <\w*intrin\.h>|__builtin_cpu_)");
-  const std::vector<std::string> files = SourceFiles();
-  ASSERT_GT(files.size(), 50U) << kSource;
+  const std::vector<std::string> files = testing::SourceFiles();
+  ASSERT_GT(files.size(), 50U);
   for (const std::string& file : files) {
     if (file == kOneHeader) continue;
-    const std::string text = testing::ReadWholeFile(kSource + "/" + file);
+    const std::string text = testing::SourceText(file);
     EXPECT_FALSE(std::regex_search(text, kIntrinsics)) << file;
   }
 }
