@@ -17,7 +17,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 # CI builds with warnings as errors.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
-FUZZ_TARGETS := fuzz_number_from_text fuzz_list_reader fuzz_print_coloured fuzz_run_listing fuzz_ics_writer fuzz_list_order fuzz_vcard_reader
+FUZZ_TARGETS := fuzz_number_from_text fuzz_list_reader fuzz_list_check fuzz_print_coloured fuzz_run_listing fuzz_ics_writer fuzz_list_order fuzz_vcard_reader
 FORMATTED := $(shell git ls-files 'src/*.h' 'src/*.cc' 'tests/*.h' 'tests/*.cc' 'fuzz/*.h' 'fuzz/*.cc' 'bench/*.cc' 2>/dev/null)
 
 .PHONY: all build run test test-asan lint fuzz fuzz-build bench install package picture clean
