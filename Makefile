@@ -17,7 +17,7 @@ PREFIX ?= /usr/local
 FUZZ_SECONDS ?= 60
 # CI builds with warnings as errors.
 WERROR := $(if $(filter true,$(CI)),ON,OFF)
-FUZZ_TARGETS := fuzz_number_from_text fuzz_list_reader fuzz_print_coloured fuzz_run_listing fuzz_ics_writer fuzz_list_order fuzz_vcard_reader
+FUZZ_TARGETS := fuzz_number_from_text fuzz_list_reader fuzz_list_check fuzz_print_coloured fuzz_run_listing fuzz_ics_writer fuzz_list_order fuzz_vcard_reader
 FORMATTED := $(shell git ls-files 'src/*.h' 'src/*.cc' 'tests/*.h' 'tests/*.cc' 'fuzz/*.h' 'fuzz/*.cc' 'bench/*.cc' 2>/dev/null)
 
 .PHONY: all build run test test-asan lint fuzz fuzz-build bench install package picture clean
@@ -64,15 +64,15 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-$(LINT_BUILD)/CMakeCache.txt:
-	@cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAGESBLICK_TESTS=OFF >/dev/null
-
 # Quiet but for findings: run-clang-tidy's command lines and clang's counts
 # of suppressed warnings are dropped (a colour reset before a count is kept);
 # its exit status stays.
 lint: SHELL := /bin/bash
 lint: .SHELLFLAGS := -o pipefail -c
-lint: $(LINT_BUILD)/CMakeCache.txt
+# Configured on every run, so that the compile commands name the files as
+# they are now, after a file moved.
+lint:
+	@cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAGESBLICK_TESTS=OFF >/dev/null
 	@clang-format --dry-run -Werror $(FORMATTED)
 	@run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/src/' 2>&1 | awk ' \
 	  /^clang-tidy[-0-9]* .* -quiet / { next } \

@@ -102,6 +102,7 @@ ModeResult RunIcs(const IcsSetup& setup) {
     failure = raised;
   } catch (const std::bad_alloc&) {
   } catch (const SystemError& output) {
+    // The calendar could not be written: what went out stays, no summary.
     CloseListFile(file);
     return {kExitFailure, KeeperFailureLine(output) + "\n"};
   }

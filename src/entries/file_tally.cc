@@ -56,10 +56,25 @@ void JudgeFrom(FileTally& tally, std::string_view line, std::size_t firstHigh) {
   if ((fromC0 & kHighBits) != 0 && LooksLikeWindows1252(line)) ++tally.encoding.windowsLines;
 }
 
+// The first marked byte of a block of 64 at `at` by its marks (bytes above
+// 127 and bytes 26), its LFs and whether it holds a byte 26; `counted`: the
+// LFs of the blocks before.
+inline std::size_t WhereMarked(std::size_t at, std::uint64_t marks, std::uint64_t feeds, bool endMarks,
+                               std::uint64_t counted, std::size_t& lineEnds, std::size_t& feed, std::size_t& nextFeed) {
+  const auto first = static_cast<unsigned>(std::countr_zero(marks));
+  const std::uint64_t before = feeds & ((std::uint64_t{1} << first) - 1);
+  if (before != 0) feed = at + kBlock - 1 - static_cast<std::size_t>(std::countl_zero(before));
+  if (const std::uint64_t after = feeds >> first; after != 0 && !endMarks) {
+    nextFeed = at + first + static_cast<std::size_t>(std::countr_zero(after));
+  }
+  lineEnds += static_cast<std::size_t>(std::popcount(before)) + static_cast<std::size_t>(counted);
+  return at + first;
+}
+
 // The first byte above 127 or byte 26 from `at` on, 64 at a time, and the
 // LFs before it added to `lineEnds`; the piece's size when there is none.
 // `feed`: the last LF before it, where one stands in its block of 64;
-// `nextFeed`: the first after it there.
+// `nextFeed`: the first after it there, where the block holds no byte 26.
 std::size_t NextMarkedByte(std::string_view bytes, std::size_t at, std::size_t& lineEnds, std::size_t& feed,
                            std::size_t& nextFeed) {
   feed = std::string_view::npos;
@@ -92,16 +107,13 @@ std::size_t NextMarkedByte(std::string_view bytes, std::size_t at, std::size_t& 
       const std::uint64_t marks = bits(markedIn(a), markedIn(b), markedIn(c), markedIn(d));
       const std::uint64_t feeds = bits(_mm_cmpeq_epi8(a, lineFeed), _mm_cmpeq_epi8(b, lineFeed),
                                        _mm_cmpeq_epi8(c, lineFeed), _mm_cmpeq_epi8(d, lineFeed));
-      const auto first = static_cast<unsigned>(std::countr_zero(marks));
-      const std::uint64_t before = feeds & ((std::uint64_t{1} << first) - 1);
-      if (before != 0) feed = at + kBlock - 1 - static_cast<std::size_t>(std::countl_zero(before));
-      if (const std::uint64_t after = feeds >> first; after != 0) {
-        nextFeed = at + first + static_cast<std::size_t>(std::countr_zero(after));
-      }
-      lineEnds += static_cast<std::size_t>(std::popcount(before)) +
-                  static_cast<std::size_t>(_mm_cvtsi128_si64(counts)) +
-                  static_cast<std::size_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(counts, counts)));
-      return at + first;
+      const bool endMarks =
+          _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(a, endMark), _mm_cmpeq_epi8(b, endMark)),
+                                         _mm_or_si128(_mm_cmpeq_epi8(c, endMark), _mm_cmpeq_epi8(d, endMark)))) != 0;
+      return WhereMarked(at, marks, feeds, endMarks,
+                         static_cast<std::uint64_t>(_mm_cvtsi128_si64(counts)) +
+                             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(counts, counts))),
+                         lineEnds, feed, nextFeed);
     }
     // Each compare gives 0 or -1 a byte: four of them, negated, 0 to 4.
     const __m128i feeds = _mm_sub_epi8(
@@ -128,6 +140,59 @@ std::size_t NextMarkedByte(std::string_view bytes, std::size_t at, std::size_t& 
   }
   return at;
 }
+
+#if defined(TAGESBLICK_AVX2)
+// The four sums of psadbw added.
+__attribute__((target("avx2"))) std::uint64_t SumOf(__m256i sums) {
+  const __m128i two = _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+  return static_cast<std::uint64_t>(_mm_cvtsi128_si64(two)) +
+         static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_unpackhi_epi64(two, two)));
+}
+
+// The high bits of 64 bytes.
+__attribute__((target("avx2"))) std::uint64_t BitsOf(__m256i low, __m256i high) {
+  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(low))} |
+         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(high))} << 32;
+}
+
+// NextMarkedByte 32 bytes at a time.
+__attribute__((target("avx2,bmi,popcnt"))) std::size_t NextMarkedByteAvx2(std::string_view bytes, std::size_t at,
+                                                                          std::size_t& lineEnds, std::size_t& feed,
+                                                                          std::size_t& nextFeed) {
+  feed = std::string_view::npos;
+  nextFeed = std::string_view::npos;
+  const __m256i lineFeed = _mm256_set1_epi8('\n');
+  const __m256i endMark = _mm256_set1_epi8(static_cast<char>(kEndOfFileMark));
+  __m256i counts = _mm256_setzero_si256();  // four sums of LFs
+  const char* const data = bytes.data();
+  for (; at + kBlock <= bytes.size(); at += kBlock) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+    const __m256i aMarks = _mm256_cmpeq_epi8(a, endMark);
+    const __m256i bMarks = _mm256_cmpeq_epi8(b, endMark);
+    const __m256i aFeeds = _mm256_cmpeq_epi8(a, lineFeed);
+    const __m256i bFeeds = _mm256_cmpeq_epi8(b, lineFeed);
+    const __m256i marked = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(aMarks, bMarks));
+    if (_mm256_movemask_epi8(marked) != 0) {
+      const __m256i endMarks = _mm256_or_si256(aMarks, bMarks);
+      return WhereMarked(at, BitsOf(_mm256_or_si256(a, aMarks), _mm256_or_si256(b, bMarks)), BitsOf(aFeeds, bFeeds),
+                         _mm256_testz_si256(endMarks, endMarks) == 0, SumOf(counts), lineEnds, feed, nextFeed);
+    }
+    const __m256i feeds = _mm256_sub_epi8(_mm256_setzero_si256(), _mm256_add_epi8(aFeeds, bFeeds));
+    counts = _mm256_add_epi64(counts, _mm256_sad_epu8(feeds, _mm256_setzero_si256()));
+  }
+  lineEnds += static_cast<std::size_t>(SumOf(counts));
+  for (; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte > 127 || byte == kEndOfFileMark) return at;
+    if (byte == '\n') {
+      ++lineEnds;
+      feed = at;
+    }
+  }
+  return at;
+}
+#endif
 
 // A byte 26 in the rest of a line from `from` up to `end` (npos: the
 // piece's end), which holds no LF; the tally of what follows it begins.
@@ -159,9 +224,10 @@ std::size_t LineFeedsIn(std::string_view bytes) {
   return static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
 }
 
-}  // namespace
+using NextMarked = std::size_t (*)(std::string_view, std::size_t, std::size_t&, std::size_t&, std::size_t&);
 
-void TallyBytes(FileTally& tally, std::string_view bytes) {
+template <NextMarked kNextMarkedByte>
+void TallyWith(FileTally& tally, std::string_view bytes) {
   if (bytes.empty()) return;
   const bool after26 = tally.byte26Line.has_value();
   tally.size += bytes.size();
@@ -188,7 +254,7 @@ void TallyBytes(FileTally& tally, std::string_view bytes) {
   for (;;) {
     std::size_t feed = 0;
     std::size_t nextFeed = 0;
-    const std::size_t marked = NextMarkedByte(bytes, at, tally.lineEnds, feed, nextFeed);
+    const std::size_t marked = kNextMarkedByte(bytes, at, tally.lineEnds, feed, nextFeed);
     if (marked == bytes.size()) break;
     // The line that holds it: from the LF before it, up to the next.
     if (feed == std::string_view::npos || feed < lineStart) feed = LastFeedBetween(bytes, lineStart, marked);
@@ -204,8 +270,11 @@ void TallyBytes(FileTally& tally, std::string_view bytes) {
       at = marked + 1;
       continue;
     }
-    const std::size_t end = nextFeed != std::string_view::npos ? nextFeed : bytes.find('\n', marked);
-    FindByte26InLine(tally, bytes, marked, end);
+    std::size_t end = nextFeed;
+    if (end == std::string_view::npos) {
+      end = bytes.find('\n', marked);
+      FindByte26InLine(tally, bytes, marked, end);
+    }
     if (end == std::string_view::npos) {
       tally.lineHoldsHigh = true;
       break;
@@ -233,6 +302,17 @@ void TallyBytes(FileTally& tally, std::string_view bytes) {
     tally.line.assign(bytes.substr(lineStart));
   }
 }
+
+}  // namespace
+
+void TallyBytes(FileTally& tally, std::string_view bytes) {
+#if defined(TAGESBLICK_AVX2)
+  if (HasAvx2()) return TallyWith<NextMarkedByteAvx2>(tally, bytes);
+#endif
+  TallyWith<NextMarkedByte>(tally, bytes);
+}
+
+void TallyBytesWithoutAvx2(FileTally& tally, std::string_view bytes) { TallyWith<NextMarkedByte>(tally, bytes); }
 
 void TallyBytesByLines(FileTally& tally, std::string_view bytes) {
   if (bytes.empty()) return;

@@ -34,6 +34,9 @@ struct FileTally {
 // only the lines that hold a byte above 127 one by one.
 void TallyBytes(FileTally& tally, std::string_view bytes);
 
+// TallyBytes as on a machine without AVX2: 16 bytes at a time.
+void TallyBytesWithoutAvx2(FileTally& tally, std::string_view bytes);
+
 // TallyBytes' plain twin: every line cut and judged by itself.
 void TallyBytesByLines(FileTally& tally, std::string_view bytes);
 

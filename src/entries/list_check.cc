@@ -131,9 +131,10 @@ struct HolderLine {
   }
 };
 
-// Whether `bytes`, eight to 64, hold an escape character, or with `high` a
-// byte above 127.
-[[gnu::always_inline]] inline bool HoldsEscapeOrHigh(std::string_view bytes, bool high) {
+// Whether `bytes`, eight or more, hold an escape character, or with `high` a
+// byte above 127, from `from` on, which leaves at most 48 bytes; the bytes
+// before it may be looked at too.
+[[gnu::always_inline]] inline bool HoldsEscapeOrHigh(std::string_view bytes, std::size_t from, bool high) {
 #if defined(__SSE2__)
   if (bytes.size() >= 16) {
     const __m128i escape = _mm_set1_epi8(kEscape);
@@ -143,12 +144,11 @@ struct HolderLine {
       const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + at));
       found = _mm_or_si128(found, _mm_or_si128(_mm_cmpeq_epi8(loaded, escape), _mm_and_si128(loaded, highBits)));
     };
-    // Four loads for every line up to 64 bytes, the later ones drawn back
-    // into it: no branch that depends on its length.
+    // Three loads for every line, the earlier ones drawn back into it: no
+    // branch that depends on its length.
     const std::size_t last = bytes.size() - 16;
-    take(0);
-    take(std::min<std::size_t>(16, last));
-    take(std::min<std::size_t>(32, last));
+    take(std::min(from, last));
+    take(std::min(from + 16, last));
     take(last);
     return _mm_movemask_epi8(found) != 0;
   }
@@ -196,7 +196,7 @@ struct PlainLines {
     if (at[blank] != ' ' || bytes.size() - blank - 1 > kTextCharacters) return false;
     // A lone CR ends a line the editor carries on.
     if (dos && at[bytes.size() + 1] != '\n') return false;
-    if (HoldsEscapeOrHigh(bytes, asciiOnly)) return false;
+    if (HoldsEscapeOrHigh(bytes, blank + 1, asciiOnly)) return false;
     const Int16 day = fields.day;
     const Int16 month = fields.month;
     if (month < 1 || month > 12 || day < 1) return false;

@@ -34,15 +34,13 @@ ContactEvents WriteContactEvents(CalendarWriter& writer, std::span<const DatedCo
   std::sort(sorted.begin(), sorted.end(), Before);
   ContactEvents written;
   for (const DatedContact& date : dates) {
-    const Int16 day = date.day;
-    const Int16 month = date.month;
-    const ListedEntry key{0, DayOfYear(kCommonYear, month, day), DayOfYear(kLeapYear, month, day),
+    const ListedEntry key{0, DayOfYear(kCommonYear, date.month, date.day), DayOfYear(kLeapYear, date.month, date.day),
                           std::string(FirstCharacters(date.text))};
     if (std::binary_search(sorted.begin(), sorted.end(), key, Before)) {
       ++written.inList;
       continue;
     }
-    const CalendarEntry entry{key.commonDay, key.leapDay, day, month, date.year, date.text};
+    const CalendarEntry entry{key.commonDay, key.leapDay, date.day, date.month, date.year, date.text};
     if (writer.BeginEvent(entry)) ++written.events;
   }
   writer.EndEvent();

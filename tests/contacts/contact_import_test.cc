@@ -137,6 +137,44 @@ TEST(PlanImport, NameCodePage437CannotHoldIsNotAdded) {
             "(Zeile 3: \u0141ucja)\n");
 }
 
+// What the summary says of the list itself: nothing for a list that takes
+// every name in its encoding, the command for a code page 437 list that
+// could not take one, and for a mixed list which encoding the new lines
+// are in, when there are any.
+TEST(ListEncodingNotes, SaidOnlyWhereTheListsEncodingMatters) {
+  const std::string mixedList =
+      "01.01.1950 J\x81rgen\r\n02.01.1950 K\x84the\r\n03.01.1950 \x94mer\r\n04.01.1950 Zo\xC3\xAB\r\n";
+  struct Case {
+    const char* name;
+    std::string list;
+    std::string cards;
+    bool refused;
+    std::string notes;
+  };
+  const Case cases[] = {
+      {"UTF-8, every name held", "01.01. Neujahr \xC3\xBC\r\n", Card("FN:\xC5\x81ucja\r\nBDAY:1990-03-04\r\n"), false,
+       ""},
+      {"code page 437, every name held", "01.01. Neujahr \x81\r\n", Card("FN:Ute\r\nBDAY:1990-03-05\r\n"), false, ""},
+      {"code page 437, a name not held", "01.01. Neujahr \x81\r\n", Card("FN:\xC5\x81ucja\r\nBDAY:1990-03-04\r\n"),
+       false,
+       "geb.kal ist in Codepage 437 geschrieben; in UTF-8 umgeschrieben nimmt die Liste jeden Namen auf: iconv -f "
+       "cp437 -t utf-8 geb.kal > geb.kal.utf8 && mv geb.kal.utf8 geb.kal\n"},
+      {"mixed, a new line", mixedList, Card("FN:Ute\r\nBDAY:1990-03-05\r\n"), false,
+       "geb.kal mischt Codepage 437 (3 Zeilen) und UTF-8 (1 Zeile); die neuen Eintr\u00e4ge stehen in Codepage 437\n"},
+      {"mixed, nothing new", mixedList, Card("FN:J\xC3\xBCrgen\r\nBDAY:1950-01-01\r\n"), false, ""},
+      {"Windows-1252",
+       "20.06.1970 K\xE4the Sch\xE4"
+       "fer\r\n21.06.1970 Gro\xDF\r\n",
+       Card("FN:Ute\r\nBDAY:1990-03-05\r\n"), true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ImportPlan plan = PlanImport(c.list, {SourceOf("k.vcf", c.cards)});
+    EXPECT_EQ(RefusesList(plan), c.refused);
+    EXPECT_EQ(ListEncodingNotes(plan, "geb.kal"), c.notes);
+  }
+}
+
 TEST(ImportSummary, NamesAtMostTenLines) {
   std::string cards = Card("FN:Ada\r\nBDAY:1815-12-10\r\n") + Card("BDAY:1990-01-01\r\n");
   for (int i = 0; i < 12; ++i) cards += Card("FN:X" + std::to_string(i) + "\r\nBDAY:0000\r\n");

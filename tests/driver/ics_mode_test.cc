@@ -3,14 +3,18 @@
 // the failure on standard error, the folder's files and the exit status.
 #include "driver/ics_mode.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <map>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "support/captured_output.h"
 #include "support/mode_runs.h"
+#include "support/process.h"
 
 namespace tagesblick {
 namespace {
@@ -19,6 +23,7 @@ using testing::InProcessTrace;
 using testing::kRunFolder;
 using testing::ModeTrace;
 using testing::ProgramTrace;
+using testing::TempFolder;
 
 const std::string kList = "03.01.1958 Onkel J\x81rgen\r\n10.05.1960 Bernd\r\n01.03. B\r\n; Notiz\r\n";
 const std::string kContacts =
@@ -40,6 +45,64 @@ ModeTrace Unstamped(ModeTrace trace) {
 
 std::string InFolder(const std::string& folder, const std::string& path) {
   return path.starts_with(kRunFolder) ? folder + path.substr(std::string_view(kRunFolder).size()) : path;
+}
+
+struct Exported {
+  int status = 0;
+  std::string calendar;
+  std::string summary;
+};
+
+Exported Export(const std::string& path) {
+  IcsSetup setup;
+  setup.listFilePath = path;
+  setup.currentYear = 2026;
+  setup.runTime = 1'800'000'000;
+  const testing::CapturedOutput output;
+  setup.streams.output = output.Fd();
+  const ModeResult run = RunIcs(setup);
+  return {run.exitStatus, output.Bytes(), run.message};
+}
+
+// The stamp of a list file's events is the file's last change, so that an
+// unchanged list exports to the same bytes.
+TEST(RunIcs, CalendarFrameAndOneEvent) {
+  TempFolder folder;
+  const std::string path = folder.Write("geb.kal", "03.01.1958 Onkel J\x81rgen\r\n99.12.\r\n");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  const Exported result = Export(path);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.calendar,
+            "BEGIN:VCALENDAR\r\n"
+            "VERSION:2.0\r\n"
+            "PRODID:-//tagesblick//tagesblick " TAGESBLICK_VERSION
+            "//DE\r\n"
+            "CALSCALE:GREGORIAN\r\n"
+            "METHOD:PUBLISH\r\n"
+            "X-WR-CALNAME:Geburtstage und Jahrestage\r\n"
+            "NAME:Geburtstage und Jahrestage\r\n"
+            "BEGIN:VEVENT\r\n"
+            "UID:003-e1d61245c9d630ee@tagesblick\r\n"
+            "DTSTAMP:20231114T221320Z\r\n"
+            "SEQUENCE:1\r\n"
+            "DTSTART;VALUE=DATE:19580103\r\n"
+            "DTEND;VALUE=DATE:19580104\r\n"
+            "RRULE:FREQ=YEARLY\r\n"
+            "SUMMARY:Onkel J\u00fcrgen (*1958)\r\n"
+            "TRANSP:TRANSPARENT\r\n"
+            "END:VEVENT\r\n"
+            "END:VCALENDAR\r\n");
+  EXPECT_EQ(result.summary, path + ": 1 Eintrag als Kalender\n");
+}
+
+TEST(RunIcs, MissingListGivesOneLineAndNoCalendar) {
+  TempFolder folder;
+  const Exported result = Export(folder.path + "/fehlt.kal");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.calendar, "");
+  EXPECT_EQ(result.summary,
+            "tagesblick: " + folder.path + "/fehlt.kal: nicht zu lesen (nicht vorhanden); kein Kalender geschrieben\n");
 }
 
 TEST(RunIcs, InProcessAsOnTheCommandLine) {

@@ -597,32 +597,37 @@ TEST(RunImport, InProcessAsOnTheCommandLine) {
     std::string input;
     std::vector<std::string> vcards;
     std::string list;  // as --datei names it
+    int status;
   };
   const Case cases[] = {
       {"list file, one there and one new",
        {{"geb.kal", utf8List}, {"k.vcf", kTwoContacts}},
        "",
        {"ORDNER/k.vcf"},
-       "ORDNER/geb.kal"},
-      {"a new list", {{"k.vcf", kTwoContacts}}, "", {"ORDNER/k.vcf"}, "ORDNER/geb.kal"},
-      {"the list from standard input", {{"k.vcf", kTwoContacts}}, utf8List, {"ORDNER/k.vcf"}, "-"},
-      {"the contacts from standard input", {{"geb.kal", utf8List}}, kTwoContacts, {"-"}, "ORDNER/geb.kal"},
+       "ORDNER/geb.kal",
+       0},
+      {"a new list", {{"k.vcf", kTwoContacts}}, "", {"ORDNER/k.vcf"}, "ORDNER/geb.kal", 0},
+      {"the list from standard input", {{"k.vcf", kTwoContacts}}, utf8List, {"ORDNER/k.vcf"}, "-", 0},
+      {"the contacts from standard input", {{"geb.kal", utf8List}}, kTwoContacts, {"-"}, "ORDNER/geb.kal", 0},
       {"a Windows-1252 list, refused",
        {{"geb.kal", windowsList}, {"k.vcf", kTwoContacts}},
        "",
        {"ORDNER/k.vcf"},
-       "ORDNER/geb.kal"},
+       "ORDNER/geb.kal",
+       1},
       {"a Windows-1252 list from standard input, refused",
        {{"k.vcf", kTwoContacts}},
        windowsList,
        {"ORDNER/k.vcf"},
-       "-"},
+       "-",
+       1},
       {"a file without cards",
        {{"geb.kal", utf8List}, {"k.vcf", kTwoContacts}, {"leer.vcf", "\r\n"}},
        "",
        {"ORDNER/k.vcf", "ORDNER/leer.vcf"},
-       "ORDNER/geb.kal"},
-      {"a file not there", {{"geb.kal", utf8List}}, "", {"ORDNER/fehlt.vcf"}, "ORDNER/geb.kal"},
+       "ORDNER/geb.kal",
+       1},
+      {"a file not there", {{"geb.kal", utf8List}}, "", {"ORDNER/fehlt.vcf"}, "ORDNER/geb.kal", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -640,6 +645,7 @@ TEST(RunImport, InProcessAsOnTheCommandLine) {
       setup.streams = streams;
       return RunImport(setup);
     });
+    EXPECT_EQ(got.exitStatus, c.status);
     EXPECT_EQ(got.exitStatus, want.exitStatus);
     EXPECT_EQ(got.message, want.message);
     EXPECT_EQ(got.output, want.output);

@@ -527,6 +527,11 @@ TEST(SortModeFaults, ChangeWhileTheRunPausesIsNotLost) {
   }
 }
 
+bool IsMemoryCall(const std::string& name) {
+  return name == "mmap" || name == "munmap" || name == "mprotect" || name == "mremap" || name == "brk" ||
+         name == "madvise";
+}
+
 TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
   if (!HasStrace()) return ToolMissing("strace (apt-get install strace)");
   const std::vector<Call> calls = CallsOfARun("");
@@ -543,7 +548,15 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
     const std::string path = ListWithBackup(folder);
     const ProcessResult killed = RunCommand(UnderStrace({"-e", injection}), folder.path, kTracedEnvironment);
     EXPECT_NE(killed.exitStatus, 0);
-    EXPECT_EQ(ReadWholeFile(path), call <= replace ? kShuffled : kSorted);
+    // How often memory is mapped varies from run to run under the address
+    // sanitizer, so a kill counted by such a call may land before or after
+    // the replace; either way the list is whole.
+    if (IsMemoryCall(call->name)) {
+      const std::string list = ReadWholeFile(path);
+      EXPECT_TRUE(list == kShuffled || list == kSorted) << list;
+    } else {
+      EXPECT_EQ(ReadWholeFile(path), call <= replace ? kShuffled : kSorted);
+    }
     // The next run clears what the killed one left and finishes the work.
     const ProcessResult next = RunTagesblick({"--sortieren"}, folder.path);
     EXPECT_EQ(next.exitStatus, 0) << next.err;
@@ -557,18 +570,26 @@ TEST(SortModeFaults, KillAtAnyCallLeavesTheOldListOrTheNew) {
 // the program gives on the command line: the same status, message, output
 // and files.
 TEST(RunSort, InProcessAsOnTheCommandLine) {
+  using Files = std::map<std::string, std::string>;
   struct Case {
     const char* name;
-    std::map<std::string, std::string> files;
+    Files files;
     std::string input;
     std::string list;  // as --datei names it
+    Files filesAfter;
+    std::string output;
   };
   const Case cases[] = {
-      {"list file, shuffled", {{"geb.kal", kShuffled}}, "", "ORDNER/geb.kal"},
-      {"list file, in order", {{"geb.kal", kSorted}}, "", "ORDNER/geb.kal"},
-      {"standard input, shuffled", {}, kShuffled, "-"},
-      {"a folder, refused", {{"geb.kal/", ""}}, "", "ORDNER/geb.kal"},
-      {"no list", {}, "", "ORDNER/geb.kal"},
+      {"list file, shuffled",
+       {{"geb.kal", kShuffled}},
+       "",
+       "ORDNER/geb.kal",
+       {{"geb.kal", kSorted}, {"geb.kal.bak", kShuffled}},
+       ""},
+      {"list file, in order", {{"geb.kal", kSorted}}, "", "ORDNER/geb.kal", {{"geb.kal", kSorted}}, ""},
+      {"standard input, shuffled", {}, kShuffled, "-", {}, kSorted},
+      {"a folder, refused", {{"geb.kal/", ""}}, "", "ORDNER/geb.kal", {{"geb.kal/", ""}}, ""},
+      {"no list", {}, "", "ORDNER/geb.kal", {}, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -583,6 +604,8 @@ TEST(RunSort, InProcessAsOnTheCommandLine) {
     EXPECT_EQ(got.message, want.message);
     EXPECT_EQ(got.output, want.output);
     EXPECT_EQ(got.files, want.files);
+    EXPECT_EQ(got.files, c.filesAfter);
+    EXPECT_EQ(got.output, c.output);
   }
 }
 

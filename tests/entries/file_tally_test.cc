@@ -100,6 +100,7 @@ TEST(TallyBytes, GivesWhatItsPlainTwinGives) {
          {std::size_t{1}, std::size_t{2}, std::size_t{13}, std::size_t{64}, std::size_t{100}, bytes.size() + 1}) {
       SCOPED_TRACE(pieceSize);
       ExpectSameTally(TallyInPieces(bytes, pieceSize, TallyBytes), whole);
+      ExpectSameTally(TallyInPieces(bytes, pieceSize, TallyBytesWithoutAvx2), whole);
       ExpectSameTally(TallyInPieces(bytes, pieceSize, TallyBytesByLines), whole);
     }
   }

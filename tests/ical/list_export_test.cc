@@ -1,9 +1,8 @@
-// --ics run in-process on list files in a temporary folder.
-#include "driver/ics_mode.h"
+// The list's calendar made from list files in a temporary folder: its
+// events, and the lines left out with their reasons.
+#include "ical/list_export.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstring>
@@ -11,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "entries/list_file.h"
 #include "ical/content_lines.h"
-#include "support/captured_output.h"
 #include "support/process.h"
+#include "system/file_lock.h"
+#include "text/output_bytes.h"
 #include "text/utf8.h"
 
 namespace tagesblick {
@@ -22,20 +23,25 @@ namespace {
 using testing::TempFolder;
 
 struct Exported {
-  int status = 0;
   std::string calendar;
   std::string summary;
 };
 
+// The list at `path` exported as the program exports it, its calendar
+// handed on in pieces.
 Exported Export(const std::string& path, Int16 year = 2026) {
-  IcsSetup setup;
-  setup.listFilePath = path;
+  ListExport setup;
   setup.currentYear = year;
-  setup.runTime = 1'800'000'000;
-  const testing::CapturedOutput output;
-  setup.streams.output = output.Fd();
-  const ModeResult run = RunIcs(setup);
-  return {run.exitStatus, output.Bytes(), run.message};
+  setup.stamp = 1'800'000'000;
+  setup.listName = path;
+  Exported result;
+  setup.writeOut = [&result](std::string_view bytes) { result.calendar += bytes; };
+  ListFile file = OpenListFile(path, kReaderLockWait);
+  OutputBytes calendar;
+  result.summary = ExportList(setup, file, calendar) + "\n";
+  CloseListFile(file);
+  EXPECT_TRUE(calendar.Empty());  // all handed on
+  return result;
 }
 
 Exported ExportBytes(const std::string& bytes, Int16 year = 2026) {
@@ -65,39 +71,9 @@ std::string Property(const std::string& event, const std::string& name) {
   return text;
 }
 
-TEST(RunIcs, CalendarFrameAndOneEvent) {
-  TempFolder folder;
-  const std::string path = folder.Write("geb.kal", "03.01.1958 Onkel J\x81rgen\r\n99.12.\r\n");
-  struct timespec times[2] = {{0, UTIME_OMIT}, {1'700'000'000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-  const Exported result = Export(path);
-  EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.calendar,
-            "BEGIN:VCALENDAR\r\n"
-            "VERSION:2.0\r\n"
-            "PRODID:-//tagesblick//tagesblick " TAGESBLICK_VERSION
-            "//DE\r\n"
-            "CALSCALE:GREGORIAN\r\n"
-            "METHOD:PUBLISH\r\n"
-            "X-WR-CALNAME:Geburtstage und Jahrestage\r\n"
-            "NAME:Geburtstage und Jahrestage\r\n"
-            "BEGIN:VEVENT\r\n"
-            "UID:003-e1d61245c9d630ee@tagesblick\r\n"
-            "DTSTAMP:20231114T221320Z\r\n"
-            "SEQUENCE:1\r\n"
-            "DTSTART;VALUE=DATE:19580103\r\n"
-            "DTEND;VALUE=DATE:19580104\r\n"
-            "RRULE:FREQ=YEARLY\r\n"
-            "SUMMARY:Onkel J\u00fcrgen (*1958)\r\n"
-            "TRANSP:TRANSPARENT\r\n"
-            "END:VEVENT\r\n"
-            "END:VCALENDAR\r\n");
-  EXPECT_EQ(result.summary, path + ": 1 Eintrag als Kalender\n");
-}
-
 // The event of each rule form whole, as a calendar reads it; a leap year
 // start of a day-of-year rule adds that year's own day.
-TEST(RunIcs, RuleFormsWhole) {
+TEST(ExportList, RuleFormsWhole) {
   const Exported result = ExportBytes(
       "00.03.1970 Ende Februar\r\n"
       "29.02.2024 Schaltkind\r\n"
@@ -133,7 +109,7 @@ TEST(RunIcs, RuleFormsWhole) {
 // The UIDs of the sample list as every earlier export gave them: new rules
 // and summaries change none, so a subscribed calendar updates its events
 // instead of doubling them.
-TEST(RunIcs, SampleListKeepsItsUids) {
+TEST(ExportList, SampleListKeepsItsUids) {
   const std::vector<std::string> pinned = {
       "003-e1d61245c9d630ee@tagesblick", "017-e117598b5a5b51b4@tagesblick", "029-289aa1afdc9c2bfa@tagesblick",
       "045-0b6a3d14fb781486@tagesblick", "060-42a7a51a9f8a321d@tagesblick", "080-bfbe96b7857093eb@tagesblick",
@@ -158,7 +134,7 @@ TEST(RunIcs, SampleListKeepsItsUids) {
   EXPECT_EQ(summaries[4], "Gro\u00dfvater Heinrich (*1952)");
 }
 
-TEST(RunIcs, TextsWholeWithNotesAndWithoutColours) {
+TEST(ExportList, TextsWholeWithNotesAndWithoutColours) {
   const std::string longText = "Ein sehr langer Text \x84 mit mehr als vierzig Zeichen, und; einem \\ Strich";
   const Exported result = ExportBytes("14.02.1996 " + longText +
                                       "\r\n"
@@ -175,7 +151,7 @@ TEST(RunIcs, TextsWholeWithNotesAndWithoutColours) {
   EXPECT_EQ(Property(events[1], "DESCRIPTION"), "<none>");
 }
 
-TEST(RunIcs, EveryLineShortValidUtf8AndEndedByCrLf) {
+TEST(ExportList, EveryLineShortValidUtf8AndEndedByCrLf) {
   std::string list;
   for (int i = 1; i <= 28; ++i) {
     char date[8];
@@ -206,7 +182,7 @@ TEST(RunIcs, EveryLineShortValidUtf8AndEndedByCrLf) {
 // The left-out lines, each named with its reason as --pruefen gives it:
 // never shown, or shown in one kind of year only. Comments, notes, empty
 // lines and the end mark hold no entry and are never named.
-TEST(RunIcs, SummaryNamesTheLeftOutLinesWithTheirReasons) {
+TEST(ExportList, SummaryNamesTheLeftOutLinesWithTheirReasons) {
   struct Case {
     const char* name;
     std::string list;
@@ -252,7 +228,6 @@ TEST(RunIcs, SummaryNamesTheLeftOutLinesWithTheirReasons) {
     TempFolder folder;
     const std::string path = folder.Write("geb.kal", c.list);
     const Exported result = Export(path);
-    EXPECT_EQ(result.status, 0);
     EXPECT_EQ(Events(result.calendar).size(), c.events);
     std::string summary = c.summary;
     for (std::size_t at = summary.find('@'); at != std::string::npos; at = summary.find('@', at)) {
@@ -294,7 +269,7 @@ std::size_t ReasonsFoundInTheCheck(const std::string& exportSummary, const std::
 }
 
 // The reasons are --pruefen's own words for the same lines.
-TEST(RunIcs, ReasonsAsThePruefenReportGivesThem) {
+TEST(ExportList, ReasonsAsThePruefenReportGivesThem) {
   const std::string list =
       "10.05. A\r\n01.03. B\r\n00.00. C\r\n29.02. D\r\n; Notiz\r\n00.05. E\r\n99.12.\r\n01.01. F\r\n";
   TempFolder folder;
@@ -308,7 +283,7 @@ TEST(RunIcs, ReasonsAsThePruefenReportGivesThem) {
 // the next line of the reader, and a lone CR splits an editor's line in
 // two: a line left out is still named by the number --pruefen gives it, as
 // an editor counts lines, with --pruefen's reason.
-TEST(RunIcs, LeftOutLinesNamedAsThePruefenReportNamesThem) {
+TEST(ExportList, LeftOutLinesNamedAsThePruefenReportNamesThem) {
   struct Case {
     const char* list;
     const char* leftOut;  // the summary's names of the lines left out
@@ -333,7 +308,7 @@ TEST(RunIcs, LeftOutLinesNamedAsThePruefenReportNamesThem) {
 // A date the number rules refuse ends the listing with a failure report on
 // the day it is read: the entries of that day are lost there, and so is
 // every line below.
-TEST(RunIcs, UnreadableDateTakesItsDaysEntriesWithIt) {
+TEST(ExportList, UnreadableDateTakesItsDaysEntriesWithIt) {
   const Exported result = ExportBytes(
       "01.01. A\r\n"
       "05.03. B\r\n"
@@ -342,7 +317,6 @@ TEST(RunIcs, UnreadableDateTakesItsDaysEntriesWithIt) {
       "06.03.1E10 D\r\n"
       "07.03. E\r\n"
       "99.12.\r\n");
-  EXPECT_EQ(result.status, 0);
   const std::vector<std::string> events = Events(result.calendar);
   ASSERT_EQ(events.size(), 1U);
   EXPECT_EQ(Property(events[0], "SUMMARY"), "A");
@@ -361,7 +335,7 @@ TEST(RunIcs, UnreadableDateTakesItsDaysEntriesWithIt) {
   EXPECT_EQ(result.summary.find(":7:"), std::string::npos);  // the end mark
 }
 
-TEST(RunIcs, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {
+TEST(ExportList, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {
   const std::string before = "03.01.1958 Anna\r\n17.05. Berta\r\n17.05. Berta\r\n24.12. Heiligabend\r\n99.12.\r\n";
   const std::string after = "03.01.1958 Anna\r\n17.05. Berta\r\n17.05. Bertha\r\n24.12. Heiligabend\r\n99.12.\r\n";
   TempFolder folder;
@@ -371,23 +345,10 @@ TEST(RunIcs, SameBytesTwiceAndAnEditChangesOnlyItsEvent) {
   const std::vector<std::string> edited = Events(ExportBytes(after).calendar);
   ASSERT_EQ(old.size(), 4U);
   ASSERT_EQ(edited.size(), 4U);
-  // The DTSTAMP is the file's time; the rest of an event is its line's own.
-  const auto withoutStamp = [](std::string event) {
-    const std::size_t at = event.find("DTSTAMP:");
-    return event.erase(at, event.find("\r\n", at) - at);
-  };
-  for (const std::size_t i : {0U, 1U, 3U}) EXPECT_EQ(withoutStamp(old[i]), withoutStamp(edited[i])) << i;
+  // The rest of an event is its line's own.
+  for (const std::size_t i : {0U, 1U, 3U}) EXPECT_EQ(old[i], edited[i]) << i;
   EXPECT_NE(Property(old[2], "UID"), Property(edited[2], "UID"));
   EXPECT_NE(Property(old[1], "UID"), Property(old[2], "UID"));
-}
-
-TEST(RunIcs, MissingListGivesOneLineAndNoCalendar) {
-  TempFolder folder;
-  const Exported result = Export(folder.path + "/fehlt.kal");
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.calendar, "");
-  EXPECT_EQ(result.summary,
-            "tagesblick: " + folder.path + "/fehlt.kal: nicht zu lesen (nicht vorhanden); kein Kalender geschrieben\n");
 }
 
 }  // namespace
