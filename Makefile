@@ -64,15 +64,15 @@ test-asan: $(ASAN_BUILD)/CMakeCache.txt
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 
-$(LINT_BUILD)/CMakeCache.txt:
-	@cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAGESBLICK_TESTS=OFF >/dev/null
-
 # Quiet but for findings: run-clang-tidy's command lines and clang's counts
 # of suppressed warnings are dropped (a colour reset before a count is kept);
 # its exit status stays.
 lint: SHELL := /bin/bash
 lint: .SHELLFLAGS := -o pipefail -c
-lint: $(LINT_BUILD)/CMakeCache.txt
+# Configured on every run, so that the compile commands name the files as
+# they are now, after a file moved.
+lint:
+	@cmake -S . -B $(LINT_BUILD) -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DTAGESBLICK_TESTS=OFF >/dev/null
 	@clang-format --dry-run -Werror $(FORMATTED)
 	@run-clang-tidy -p $(LINT_BUILD) -quiet -j $(JOBS) '$(CURDIR)/src/' 2>&1 | awk ' \
 	  /^clang-tidy[-0-9]* .* -quiet / { next } \

@@ -71,31 +71,6 @@ inline unsigned ColumnMarksOfSixteen(const char* line) {
 #endif
 }
 
-}  // namespace date_bytes
-
-// Whether the first ten columns, as their marks show them, have one of the
-// two shapes nearly every line has: day and month in digits and the year
-// field in digits or with no digit and no "&". Told apart without a branch,
-// since this runs for every line that is passed over: a one added at column
-// 7 carries through all four year digits, or stops at once where there are
-// none; anything else leaves a bit in the mask. Bits 10 and 11, which no
-// mark has, take the carry; the marks of columns 3 and 6 lie below it.
-constexpr bool CommonShape(unsigned marks) {
-  constexpr unsigned kDayAndMonth = 0b11011;           // columns 1, 2, 4, 5
-  constexpr unsigned kYearStart = 0b1000000;           // column 7
-  constexpr unsigned kYearCarry = 0b1110000000;        // a carry that stopped inside the year
-  constexpr unsigned kYearAmpersands = 0b1111U << 12;  // "&" in columns 7-10
-  const unsigned sum = (marks ^ kDayAndMonth) + kYearStart;
-  return (sum & (kDayAndMonth | kYearCarry | kYearAmpersands)) == 0;
-}
-
-static_assert(CommonShape(0b1111011011) && CommonShape(0b11011) && CommonShape(0b1111111111),
-              "05.03.1960, 05.03. and ten digits");
-static_assert(!CommonShape(0b1101011011) && !CommonShape(0b1000000011011) && !CommonShape(0b1111010011),
-              "a year of three digits, an \"&\" in the year, a month of one digit");
-
-namespace date_bytes {
-
 // Two digits of a word at a time: a multiplication puts ten times each byte
 // onto the one above it. Other bytes than digits give some number up to 165.
 constexpr std::uint64_t kTensOntoOnes = (10 << 8) + 1;
@@ -119,6 +94,27 @@ inline Int16 DigitYear(const char* line) {
 }
 
 }  // namespace date_bytes
+
+// Whether the first ten columns, as their marks show them, have one of the
+// two shapes nearly every line has: day and month in digits and the year
+// field in digits or with no digit and no "&". Told apart without a branch,
+// since this runs for every line that is passed over: a one added at column
+// 7 carries through all four year digits, or stops at once where there are
+// none; anything else leaves a bit in the mask. Bits 10 and 11, which no
+// mark has, take the carry; the marks of columns 3 and 6 lie below it.
+constexpr bool CommonShape(unsigned marks) {
+  constexpr unsigned kDayAndMonth = 0b11011;           // columns 1, 2, 4, 5
+  constexpr unsigned kYearStart = 0b1000000;           // column 7
+  constexpr unsigned kYearCarry = 0b1110000000;        // a carry that stopped inside the year
+  constexpr unsigned kYearAmpersands = 0b1111U << 12;  // "&" in columns 7-10
+  const unsigned sum = (marks ^ kDayAndMonth) + kYearStart;
+  return (sum & (kDayAndMonth | kYearCarry | kYearAmpersands)) == 0;
+}
+
+static_assert(CommonShape(0b1111011011) && CommonShape(0b11011) && CommonShape(0b1111111111),
+              "05.03.1960, 05.03. and ten digits");
+static_assert(!CommonShape(0b1101011011) && !CommonShape(0b1000000011011) && !CommonShape(0b1111010011),
+              "a year of three digits, an \"&\" in the year, a month of one digit");
 
 // The fast reading: the fields of a line (its bytes from column 1) of one of
 // the two common shapes, "05.03.1960 A" and "05.03. A" with no digit and no

@@ -15,8 +15,9 @@ namespace {
 
 // The pending line's text and, where it has a birth year, the age. A birth
 // year after the listed year gives no age: a negative one would be nonsense,
-// and would stand glued to the text.
-void AppendPiece(ColouredText& result, const ListingState& state) {
+// and would stand glued to the text. Inlined always: for the twins' sake
+// it has three callers, and the compiler would call it for every piece.
+[[gnu::always_inline]] inline void AppendPiece(ColouredText& result, const ListingState& state) {
   result += state.pendingLine.text;
   if (state.pendingBirthYear > 0 && state.pendingBirthYear <= state.year) {
     AppendNumberText(result, Wrap16(state.year - state.pendingBirthYear));
