@@ -1,10 +1,8 @@
 #include "entries/file_tally.h"
 
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "entries/line_scan.h"
 #include "text/byte_words.h"
