@@ -135,27 +135,39 @@ void AppendContactPieces(std::span<const ContactDay> shown, Int16 year, const st
   line += pieces;
 }
 
+std::optional<YearDiffers> ContactWithOtherYear(const ContactDates& dates, const ListLine& line) {
+  if (dates.dates.empty() || IsUndated(line)) return std::nullopt;
+  const std::optional<DateFields> read = TryReadDateFields(line);
+  if (!read) return std::nullopt;  // the list's own check names it
+  const DateFields fields = *read;
+  if (fields.month < 1 || fields.month > 12 || fields.day < 1 || fields.day > 31) return std::nullopt;
+  const auto beforeDay = [&fields](const ContactDay& date) {
+    return std::tuple<int, int>(date.month, date.day) < std::tuple<int, int>(fields.month, fields.day);
+  };
+  const auto first = std::partition_point(dates.dates.begin(), dates.dates.end(), beforeDay);
+  const std::string text = ListTextAsShown(line.text);
+  for (auto at = first; at != dates.dates.end() && at->month == fields.month && at->day == fields.day; ++at) {
+    if (ShownPart(at->text) != text || at->year <= 0 || at->year == fields.birthYear) continue;
+    return YearDiffers{line.number, fields.birthYear > 0 ? int{fields.birthYear} : 0, &*at};
+  }
+  return std::nullopt;
+}
+
+std::string ContactYearHint(const ContactDates& dates, const YearDiffers& differs) {
+  const ContactDay& contact = *differs.contact;
+  return dates.files[contact.file] + ":" + std::to_string(contact.line) + " nennt das Jahr " +
+         std::to_string(contact.year) +
+         (differs.listYear > 0 ? " statt " + std::to_string(differs.listYear) : std::string(", die Liste keines")) +
+         "; die Anzeige nimmt das Jahr des Kontakts";
+}
+
 std::vector<YearDiffers> ListLinesWithOtherYears(const ContactDates& dates, std::string listBytes) {
   std::vector<YearDiffers> found;
   if (dates.dates.empty()) return found;
   ListFile file = ListFileFromBytes(std::move(listBytes));
   ListLine line;
   while (ReadListLine(file, line)) {
-    if (IsUndated(line)) continue;
-    const std::optional<DateFields> read = TryReadDateFields(line);
-    if (!read) continue;  // the list's own check names it
-    const DateFields fields = *read;
-    if (fields.month < 1 || fields.month > 12 || fields.day < 1 || fields.day > 31) continue;
-    const auto beforeDay = [&fields](const ContactDay& date) {
-      return std::tuple<int, int>(date.month, date.day) < std::tuple<int, int>(fields.month, fields.day);
-    };
-    const auto first = std::partition_point(dates.dates.begin(), dates.dates.end(), beforeDay);
-    const std::string text = ListTextAsShown(line.text);
-    for (auto at = first; at != dates.dates.end() && at->month == fields.month && at->day == fields.day; ++at) {
-      if (ShownPart(at->text) != text || at->year <= 0 || at->year == fields.birthYear) continue;
-      found.push_back(YearDiffers{line.number, fields.birthYear > 0 ? int{fields.birthYear} : 0, &*at});
-      break;
-    }
+    if (std::optional<YearDiffers> differs = ContactWithOtherYear(dates, line)) found.push_back(*differs);
   }
   return found;
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "contacts/contact_import.h"
 #include "entries/entries_for_day.h"
 #include "entries/list_encoding.h"
+#include "entries/list_file.h"
 #include "text/int16.h"
 
 namespace tagesblick {
@@ -64,8 +66,17 @@ struct YearDiffers {
   const ContactDay* contact = nullptr;
 };
 
-// The dated lines of the list `listBytes` whose day, month and first 40
-// characters of text a contact has too, with another year that it knows.
+// The contact that gives the list's `line` another year: one of the same
+// day, month and first 40 characters of text, with another year that it
+// knows; nothing for an undated line or one whose date does not read.
+std::optional<YearDiffers> ContactWithOtherYear(const ContactDates& dates, const ListLine& line);
+
+// The check's hint at the list's line that a contact gives another year.
+std::string ContactYearHint(const ContactDates& dates, const YearDiffers& differs);
+
+// The dated lines of the list `listBytes` that a contact gives another
+// year, all at once: the twin of ContactWithOtherYear asked line by line as
+// the check reads.
 std::vector<YearDiffers> ListLinesWithOtherYears(const ContactDates& dates, std::string listBytes);
 
 }  // namespace tagesblick

@@ -261,43 +261,54 @@ int RunReportingFailures(const RunSetup& setup, TextConsole& console, Work work)
 }
 
 // Where the list and a contact differ only in the year, the listing shows
-// the contact's: a hint at the list's line.
-void AddContactYearHints(ListCheck& check, const std::vector<YearDiffers>& found, const ContactDates& dates) {
-  for (const YearDiffers& differs : found) {
-    const ContactDay& contact = *differs.contact;
-    std::string message =
-        dates.files[contact.file] + ":" + std::to_string(contact.line) + " nennt das Jahr " +
-        std::to_string(contact.year) +
-        (differs.listYear > 0 ? " statt " + std::to_string(differs.listYear) : std::string(", die Liste keines")) +
-        "; die Anzeige nimmt das Jahr des Kontakts";
-    const auto at = std::find_if(check.problems.begin(), check.problems.end(),
-                                 [&](const ListProblem& p) { return p.readerLine > differs.listLine; });
-    check.problems.insert(
-        at, ListProblem{differs.listLine, differs.listLine, Verdict::kContactYear, std::move(message), true});
+// the contact's: a hint at the list's line, asked of each line as the check
+// reads it.
+LineHints ContactYearHints(const ContactDates& dates) {
+  LineHints hints;
+  for (const ContactDay& date : dates.dates) {
+    if (date.month <= 12 && date.day <= 31) hints.days.set(std::size_t{date.month} * 32 + date.day);
   }
+  hints.hint = [&dates](const ListLine& line) -> std::optional<std::string> {
+    const std::optional<YearDiffers> differs = ContactWithOtherYear(dates, line);
+    if (!differs) return std::nullopt;
+    return ContactYearHint(dates, *differs);
+  };
+  return hints;
+}
+
+// The check of the list, its report handed on in pieces: with `hints`, those
+// of the contacts too.
+CheckTotals CheckListInPieces(const RunSetup& setup, ListFile& file, const LineHints* hints, CheckRun& run,
+                              const std::function<void(std::string_view)>& writeReport) {
+  file = OpenListInput(setup.listFilePath, setup.lockWait);
+  constexpr std::size_t kReportPiece = std::size_t{64} * 1024;
+  const auto named = [&](const ListProblem& problem) {
+    run.report += ListProblemLine(problem, setup.listFilePath);
+    if (writeReport && run.report.size() >= kReportPiece) {
+      writeReport(run.report);
+      run.report.clear();
+    }
+  };
+  const CheckTotals totals = hints ? CheckListFileWithHints(file, setup.today.year, *hints, named)
+                                   : CheckListFileInTurn(file, setup.today.year, named);
+  CloseListFile(file);
+  run.report += ListCheckSummary(totals, setup.listFilePath);
+  return totals;
 }
 
 // The check of the list and of the contacts.
 CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file,
                               const std::function<void(std::string_view)>& writeReport) {
   CheckRun run;
-  if (setup.contactPaths.empty()) {
-    file = OpenListInput(setup.listFilePath, setup.lockWait);
-    constexpr std::size_t kReportPiece = std::size_t{64} * 1024;
-    const auto named = [&](const ListProblem& problem) {
-      run.report += ListProblemLine(problem, setup.listFilePath);
-      if (writeReport && run.report.size() >= kReportPiece) {
-        writeReport(run.report);
-        run.report.clear();
-      }
-    };
-    const CheckTotals totals = CheckListFileInTurn(file, setup.today.year, named);
-    CloseListFile(file);
-    run.report += ListCheckSummary(totals, setup.listFilePath);
+  const auto flush = [&] {
     if (writeReport) {
       writeReport(run.report);
       run.report.clear();
     }
+  };
+  if (setup.contactPaths.empty()) {
+    const CheckTotals totals = CheckListInPieces(setup, file, nullptr, run, writeReport);
+    flush();
     run.exitStatus = totals.faults == 0 ? kExitSuccess : kExitFailure;
     return run;
   }
@@ -309,22 +320,15 @@ CheckRun CheckListAndContacts(const RunSetup& setup, ListFile& file,
   SortContactDates(dates);
   std::size_t faults = 0;
   const std::string contactsReport = ContactCheckReport(paths, faults);
-  std::string listBytes;
-  if (!setup.listMissing) {
-    file = OpenListInput(setup.listFilePath, setup.lockWait);
-    listBytes = TakeUnreadBytes(file);
-    CloseListFile(file);
-  }
-  ListFile list = ListFileFromBytes(listBytes);
-  ListCheck check = CheckListFile(list, setup.today.year);
-  AddContactYearHints(check, ListLinesWithOtherYears(dates, std::move(listBytes)), dates);
   if (setup.listMissing) {
     run.message = "tagesblick: " + MissingListNotice(setup.listFilePath, true) + "\n";
   } else {
-    run.report = ListCheckReport(check, setup.listFilePath);
+    const LineHints hints = ContactYearHints(dates);
+    faults += CheckListInPieces(setup, file, &hints, run, writeReport).faults;
   }
   run.report += contactsReport;
-  run.exitStatus = check.faults + faults == 0 ? kExitSuccess : kExitFailure;
+  flush();
+  run.exitStatus = faults == 0 ? kExitSuccess : kExitFailure;
   return run;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -183,6 +184,7 @@ struct PlainLines {
   std::size_t editorLine = 0;  // of the line met next
   Int16 birthYear = 0;         // of the last line passed over
   bool passed = false;
+  const std::bitset<LineHints::kDays>* hintDays = nullptr;  // lines of these days go the full way
 
   // Inlined into both loops of the pass, which call it for every line.
   [[gnu::always_inline]] bool operator()(std::string_view bytes) {
@@ -204,6 +206,7 @@ struct PlainLines {
     const auto index = static_cast<std::size_t>(month);
     const Int16 monthLength = month == 12 ? Int16{31} : Wrap16(kCommonStarts.day[index + 1] - kCommonStarts.day[index]);
     if (day > monthLength) return false;  // 29.02. too: a hint
+    if (hintDays && hintDays->test(index * 32 + static_cast<std::size_t>(day))) return false;
     const Int16 commonDay = Wrap16(kCommonStarts.day[index] + day);
     const Int16 leapDay = Wrap16(commonDay + (month > 2 ? 1 : 0));
     if (commonDay < common.reach || leapDay < leap.reach) return false;
@@ -242,6 +245,11 @@ struct Checker {
   bool readOnce = false;  // a stream that cannot be read again: nothing is held back
   std::optional<EndMark> knownMark;
   bool markNamed = false;
+  const LineHints* hints = nullptr;
+  // The caller's hints of lines already taken, until a finding of a later
+  // line is named: the end mark's count, named at a later line, comes
+  // before the hint of its own line.
+  std::vector<ListProblem> hinted;
 
   const ListLine* line = nullptr;
   LinePlace place;
@@ -479,6 +487,7 @@ struct Checker {
     plain.commonHolder = commonHolder;
     plain.leapHolder = leapHolder;
     plain.editorLine = editorLine;
+    if (hints) plain.hintDays = &hints->days;
     return plain;
   }
 
@@ -499,12 +508,31 @@ struct Checker {
       markNamed = true;
       if (knownMark->linesAfter > 0) Hand(EndMarkProblem(*knownMark));
     }
+    // Held back or named by the first reading, a line's findings and its
+    // hint are not named now.
+    const bool naming = !holding && !(knownMark && read.number <= knownMark->readerLine);
+    // Read once, the end mark's count comes only after the last line.
+    if (naming && !(readOnce && endMark)) HandHintsBefore(read.number);
     TakeLine();
     NameEncoding();
     for (const ListProblem& problem : problems) Emit(problem);
     problems.clear();
+    if (hints && naming) {
+      if (std::optional<std::string> hint = hints->hint(read)) {
+        hinted.push_back(ListProblem{read.number, read.number, Verdict::kContactYear, std::move(*hint), true});
+      }
+    }
     holding = endMark.has_value() && !knownMark && !readOnce;
   }
+
+  void HandHintsBefore(std::size_t readerLine) {
+    std::size_t handed = 0;
+    while (handed < hinted.size() && hinted[handed].readerLine < readerLine) Count(hinted[handed++]);
+    hinted.erase(hinted.begin(), hinted.begin() + static_cast<std::ptrdiff_t>(handed));
+  }
+
+  // After the last finding: the hints still waiting.
+  void HandHints() { HandHintsBefore(std::numeric_limits<std::size_t>::max()); }
 
   void Emit(const ListProblem& problem) {
     if (knownMark && problem.readerLine <= knownMark->readerLine) return;  // named by the first reading
@@ -516,6 +544,11 @@ struct Checker {
   }
 
   void Hand(const ListProblem& problem) {
+    HandHintsBefore(problem.readerLine);
+    Count(problem);
+  }
+
+  void Count(const ListProblem& problem) {
     ++(problem.isNote ? totals.notes : totals.faults);
     (*named)(problem);
   }
@@ -628,14 +661,14 @@ CheckTotals CheckReadOnce(ListFile& file, Checker& checker, const FileTally& kep
   std::string_view bytes;
   while (ReadRawBytes(file, bytes)) TallyBytes(rest, bytes);
   FinishTally(rest);
-  CheckTotals totals = checker.totals;
   if (rest.byte26Line && rest.lostLines > 0) {
-    (*checker.named)(ListProblem{read.editorLine, read.lastReaderLine, Verdict::kByte26,
-                                 "Byte 26 (Strg+Z) beendet hier die Liste; " +
-                                     Counted(rest.lostLines, "Zeile", "Zeilen") + " danach liest die Anzeige nie",
-                                 false});
-    ++totals.faults;
+    checker.Hand(ListProblem{read.editorLine, read.lastReaderLine, Verdict::kByte26,
+                             "Byte 26 (Strg+Z) beendet hier die Liste; " + Counted(rest.lostLines, "Zeile", "Zeilen") +
+                                 " danach liest die Anzeige nie",
+                             false});
   }
+  checker.HandHints();
+  CheckTotals totals = checker.totals;
   // The LFs the reader read, and the lines of what it left.
   totals.lines = read.editorLine - 1 + (rest.size > 0 ? rest.EditorLines() : (read.lastByte != '\n' ? 1 : 0));
   return totals;
@@ -646,7 +679,7 @@ void Rewind(ListFile& file) {
 }
 
 CheckTotals CheckLines(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named, bool passOver,
-                       std::size_t keptBytes) {
+                       std::size_t keptBytes, const LineHints* hints) {
   // A stream is kept for its second reading; one whose top is gone is held
   // whole.
   ListFile whole;
@@ -660,29 +693,33 @@ CheckTotals CheckLines(ListFile& file, Int16 year, const std::function<void(cons
   checker.year = year;
   checker.encoding = tally.encoding;
   checker.named = &named;
+  checker.hints = hints;
   if (readOnce) return CheckReadOnce(reader, checker, tally, passOver, keptBytes);
   std::size_t lastReaderLine = TakeLines(reader, checker, tally, passOver).lastReaderLine;
-  CheckTotals totals = checker.totals;
+  Checker again;
+  Checker* last = &checker;
   if (checker.endMark && (checker.endMark->linesAfter > 0 || checker.held > 0)) {
     Rewind(reader);
-    Checker again;
     again.year = year;
     again.encoding = tally.encoding;
     again.named = &named;
-    again.totals = totals;
+    again.hints = hints;
+    again.totals = checker.totals;
+    again.hinted = std::move(checker.hinted);
     again.knownMark = checker.endMark;
     lastReaderLine = TakeLines(reader, again, tally, passOver).lastReaderLine;
-    totals = again.totals;
+    last = &again;
   }
   if (tally.byte26Line && tally.lostLines > 0) {
     // A byte 26 as the very last byte is the old end-of-file mark, and blank
     // lines after it lose nothing either.
-    named(ListProblem{*tally.byte26Line, lastReaderLine, Verdict::kByte26,
-                      "Byte 26 (Strg+Z) beendet hier die Liste; " + Counted(tally.lostLines, "Zeile", "Zeilen") +
-                          " danach liest die Anzeige nie",
-                      false});
-    ++totals.faults;
+    last->Hand(ListProblem{*tally.byte26Line, lastReaderLine, Verdict::kByte26,
+                           "Byte 26 (Strg+Z) beendet hier die Liste; " + Counted(tally.lostLines, "Zeile", "Zeilen") +
+                               " danach liest die Anzeige nie",
+                           false});
   }
+  last->HandHints();
+  CheckTotals totals = last->totals;
   totals.lines = tally.EditorLines();
   return totals;
 }
@@ -690,16 +727,21 @@ CheckTotals CheckLines(ListFile& file, Int16 year, const std::function<void(cons
 }  // namespace
 
 CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named) {
-  return CheckLines(file, year, named, true, kStreamKeptBytes);
+  return CheckLines(file, year, named, true, kStreamKeptBytes, nullptr);
+}
+
+CheckTotals CheckListFileWithHints(ListFile& file, Int16 year, const LineHints& hints,
+                                   const std::function<void(const ListProblem&)>& named) {
+  return CheckLines(file, year, named, true, kStreamKeptBytes, &hints);
 }
 
 CheckTotals CheckStreamInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named,
-                              std::size_t keptBytes) {
-  return CheckLines(file, year, named, true, keptBytes);
+                              std::size_t keptBytes, const LineHints* hints) {
+  return CheckLines(file, year, named, true, keptBytes, hints);
 }
 
 CheckTotals CheckListFileLineByLine(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named) {
-  return CheckLines(file, year, named, false, kStreamKeptBytes);
+  return CheckLines(file, year, named, false, kStreamKeptBytes, nullptr);
 }
 
 ListCheck CheckListFile(ListFile& file, Int16 year) {

@@ -4,8 +4,10 @@
 // shown as written but worth a look.
 #pragma once
 
+#include <bitset>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,16 @@ struct CheckTotals {
   std::size_t notes = 0;   // the hints
 };
 
+// A hint that the caller adds to a dated line, such as another year that a
+// contact gives the entry: asked of each line as it is checked, and named
+// after the line's findings and after those named later at the line (the
+// end mark's count).
+struct LineHints {
+  static constexpr std::size_t kDays = 13 * 32;
+  std::bitset<kDays> days;  // month * 32 + day of the lines it may hint at
+  std::function<std::optional<std::string>(const ListLine&)> hint;
+};
+
 // Reads the file with the listing's own reader, in pieces as the listing
 // does, and hands `named` each problem and hint as it is found, in line
 // order: what listings of a common and of a leap year do with each line.
@@ -68,9 +80,14 @@ struct CheckTotals {
 // was kept, the end mark's count named at the end, and a hint says so.
 CheckTotals CheckListFileInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named);
 
-// The same with a stream kept up to `keptBytes`.
+// The same with the caller's hints, named as notes; the lines of their days
+// are read the full way.
+CheckTotals CheckListFileWithHints(ListFile& file, Int16 year, const LineHints& hints,
+                                   const std::function<void(const ListProblem&)>& named);
+
+// The same with a stream kept up to `keptBytes`, and `hints` where given.
 CheckTotals CheckStreamInTurn(ListFile& file, Int16 year, const std::function<void(const ListProblem&)>& named,
-                              std::size_t keptBytes);
+                              std::size_t keptBytes, const LineHints* hints);
 
 // CheckListFileInTurn's plain twin: every line read and judged by the
 // reader's full way, none passed over.

@@ -4,10 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "contacts/contact_days.h"
+#include "contacts/contact_folder.h"
 #include "driver/listing.h"
+#include "entries/list_check.h"
+#include "entries/list_file.h"
 #include "support/outside_tool.h"
 #include "support/process.h"
 
@@ -164,6 +171,106 @@ TEST(CheckWithContacts, ContactsCheckedAfterTheList) {
   EXPECT_EQ(alone.exitStatus, 1);
   EXPECT_EQ(alone.message, "tagesblick: keine Liste geb.kal; gepr\u00fcft werden nur die Kontakte\n");
   EXPECT_TRUE(alone.report.starts_with(books.vdir + "/privat/kaputt.vcf:3: Problem:")) << alone.report;
+}
+
+// The check with contacts as it was, the list and its findings gathered
+// whole: each contact's hint inserted after the findings of its line.
+CheckRun GatheredCheck(const std::string& listPath, const std::string& listBytes, const std::string& contacts) {
+  ContactDates dates;
+  const std::vector<ContactPath> paths{ReadContactPath(contacts, dates, 2024, true)};
+  SortContactDates(dates);
+  std::size_t faults = 0;
+  const std::string contactsReport = ContactCheckReport(paths, faults);
+  ListFile list = ListFileFromBytes(listBytes);
+  ListCheck check = CheckListFile(list, 2024);
+  for (const YearDiffers& differs : ListLinesWithOtherYears(dates, listBytes)) {
+    const auto at = std::find_if(check.problems.begin(), check.problems.end(),
+                                 [&](const ListProblem& p) { return p.readerLine > differs.listLine; });
+    check.problems.insert(at, ListProblem{differs.listLine, differs.listLine, Verdict::kContactYear,
+                                          ContactYearHint(dates, differs), true});
+  }
+  CheckRun run;
+  run.report = ListCheckReport(check, listPath) + contactsReport;
+  run.exitStatus = check.faults + faults == 0 ? 0 : 1;
+  return run;
+}
+
+// A list of dated lines, mostly of the contacts' names and days, with odd
+// lines among them: out of order, an end mark, a comment, a byte 26, a lone
+// LF in a DOS list, no year, a year that cannot be meant.
+std::string RandomList(std::mt19937& random) {
+  const std::vector<std::string> texts{"Anna Berg",           "Eva Meier",           "Cora",   "Bert", "Zoe",
+                                       "Jahrestag Anna Berg", "J\x81rgen M\x81ller", "Ostern", "Tom"};
+  const std::vector<std::string> days{"01.01.", "10.04.", "11.04.", "12.04.", "31.12.", "05.06.", "29.02."};
+  const std::vector<std::string> years{"1970", "1971", "1980", "1981", "1990", "1999", "2005", "", "0990"};
+  const std::string end = random() % 2 == 0 ? "\r\n" : "\n";
+  std::string list;
+  const std::size_t lines = random() % 60;
+  for (std::size_t i = 0; i < lines; ++i) {
+    switch (random() % 16) {
+      case 0: list += "99.12." + end; break;
+      case 1: list += ";Kommentar" + end; break;
+      case 2: list += random() % 4 == 0 ? "\x1a" : "\n"; break;
+      default:
+        list +=
+            days[random() % days.size()] + years[random() % years.size()] + " " + texts[random() % texts.size()] + end;
+    }
+  }
+  if (random() % 2 == 0) list += "12.04.1991 Cora";
+  return list;
+}
+
+TEST(CheckWithContacts, HintsNamedAsTheLinesAreCheckedAsWhenGathered) {
+  TempFolder folder;
+  const std::string contacts = folder.path + "/kontakte";
+  mkdir(contacts.c_str(), 0700);
+  mkdir((contacts + "/privat").c_str(), 0700);
+  mkdir((contacts + "/arbeit").c_str(), 0700);
+  folder.Write("kontakte/privat/anna.vcf", Card("Anna Berg", "1980-04-10", "X-ANNIVERSARY:2005-04-10\r\n"));
+  folder.Write("kontakte/arbeit/anna.vcf", Card("Anna Berg", "1979-04-10"));  // the same, in the other book
+  folder.Write("kontakte/arbeit/eva.vcf", Card("Eva Meier", "1999-04-10"));
+  folder.Write("kontakte/privat/cora.vcf", Card("Cora", "1990-04-12"));
+  folder.Write("kontakte/privat/bert.vcf", Card("Bert", "1970-01-01"));
+  folder.Write("kontakte/privat/zoe.vcf", Card("Zoe", "1990-12-31"));
+  folder.Write("kontakte/privat/leap.vcf", Card("Tom", "1980-02-29"));
+  folder.Write("kontakte/privat/j.vcf", Card("J\u00fcrgen M\u00fcller", "1961-04-11"));
+  folder.Write("kontakte/arbeit/ostern.vcf", Card("Ostern", "--0411"));
+  std::vector<std::string> lists{
+      "",
+      // A hint on the first and on the last line, and on three lines of one
+      // day, whose contacts share it.
+      "01.01.1971 Bert\r\n10.04.1981 Anna Berg\r\n10.04.1998 Eva Meier\r\n10.04.2004 Jahrestag Anna "
+      "Berg\r\n31.12.1991 Zoe\r\n",
+      "01.01.1971 Bert\n10.04.1980 Anna Berg\n12.04. Cora\n31.12.1991 Zoe",
+      // Behind an end mark, on its line and the one before.
+      "10.04.1981 Anna Berg\r\n12.04.1991 Cora\r\n99.12.\r\n31.12.1991 Zoe\r\n01.01.1971 Bert\r\n",
+      "12.04.1991 Cora\r\n99.12.\r\n;nur ein Kommentar\r\n",
+      // A byte 26 after the last line read, and lines lost after it.
+      "01.01.1971 Bert\r\n31.12.1991 Zoe\r\n\x1a\r\n10.04.1981 Anna Berg\r\n",
+      // A lone LF that runs two lines of a DOS list into one.
+      "10.04.1981 Anna Berg\r\n11.04.1970 Ostern\n12.04.1991 Cora\r\n31.12.1991 Zoe\r\n",
+      // Out of order: every line a finding and a hint.
+      "31.12.1991 Zoe\r\n12.04.1991 Cora\r\n10.04.1981 Anna Berg\r\n01.01.1971 Bert\r\n",
+      // Comments, code page 437, 29 February, a year that cannot be meant.
+      ";Liste\r\n11.04.1960 J\x81rgen M\x81ller\r\n;Notiz\r\n29.02.1981 Tom\r\n10.04.0990 Anna Berg\r\n"
+      "10.04.1981 Anna Berg\r\n",
+  };
+  std::mt19937 random(21);
+  for (int i = 0; i < 150; ++i) lists.push_back(RandomList(random));
+  for (const std::string& bytes : lists) {
+    SCOPED_TRACE(bytes);
+    const std::string list = folder.Write("geb.kal", bytes);
+    RunSetup setup;
+    setup.today = CivilDate{2024, 4, 10};
+    setup.listFilePath = list;
+    setup.contactPaths = {contacts};
+    std::string written;
+    const CheckRun run = RunCheck(setup, [&written](std::string_view piece) { written += piece; });
+    const CheckRun gathered = GatheredCheck(list, bytes, contacts);
+    EXPECT_EQ(run.message, "");
+    EXPECT_EQ(written + run.report, gathered.report);
+    EXPECT_EQ(run.exitStatus, gathered.exitStatus);
+  }
 }
 
 // The built program at a login: the listing whole on standard output, the

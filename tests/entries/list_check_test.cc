@@ -20,7 +20,9 @@
 
 #include "calendar/day_of_year.h"
 #include "driver/listing.h"
+#include "entries/date_fields.h"
 #include "entries/entries_for_day.h"
+#include "entries/list_file.h"
 #include "support/process.h"
 
 namespace tagesblick {
@@ -429,9 +431,10 @@ TEST(CheckListFile, PassingOverPlainLinesGivesWhatReadingEachGives) {
   }
 }
 
-// The report of `bytes` read from a pipe that a thread writes, kept up to
-// `keptBytes`, in reads of `blockSize`.
-std::string ReportFromPipe(const std::string& bytes, std::size_t keptBytes, std::size_t blockSize) {
+// The findings of `bytes` read from a pipe that a thread writes, kept up
+// to `keptBytes`, in reads of `blockSize`.
+ListCheck CheckFromPipe(const std::string& bytes, std::size_t keptBytes, std::size_t blockSize,
+                        const LineHints* hints) {
   int ends[2];
   EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
   std::thread writer([&bytes, out = ends[1]] {
@@ -446,12 +449,18 @@ std::string ReportFromPipe(const std::string& bytes, std::size_t keptBytes, std:
   piped.blockSize = blockSize;
   ListCheck gathered;
   const CheckTotals totals = CheckStreamInTurn(
-      piped, 2026, [&gathered](const ListProblem& problem) { gathered.problems.push_back(problem); }, keptBytes);
+      piped, 2026, [&gathered](const ListProblem& problem) { gathered.problems.push_back(problem); }, keptBytes, hints);
   writer.join();
   CloseListFile(piped);
   gathered.lines = totals.lines;
   gathered.faults = totals.faults;
-  return ListCheckReport(gathered, "geb.kal");
+  return gathered;
+}
+
+// Their report.
+std::string ReportFromPipe(const std::string& bytes, std::size_t keptBytes, std::size_t blockSize,
+                           const LineHints* hints = nullptr) {
+  return ListCheckReport(CheckFromPipe(bytes, keptBytes, blockSize, hints), "geb.kal");
 }
 
 TEST(CheckListFile, StreamKeptWholeGivesWhatAFileGives) {
@@ -486,6 +495,59 @@ TEST(CheckListFile, StreamTooLongToKeepIsReadOnce) {
       "nie\n"
       "geb.kal:305: Problem: Byte 26 (Strg+Z) beendet hier die Liste; 1 Zeile danach liest die Anzeige nie\n"
       "geb.kal: 305 Zeilen, 4 Probleme, 1 Hinweis\n");
+}
+
+// A hint for each dated line whose text begins with "H".
+LineHints HintsAtH() {
+  LineHints hints;
+  hints.days.set();
+  hints.hint = [](const ListLine& line) -> std::optional<std::string> {
+    if (IsUndated(line) || !line.text.starts_with('H')) return std::nullopt;
+    return "von au\u00dfen: " + line.text;
+  };
+  return hints;
+}
+
+// The findings of `bytes` from a pipe without hints, and the hints of
+// HintsAtH inserted as the check with contacts once gathered them: after
+// every finding up to their line.
+std::string ReportWithHintsInserted(const std::string& bytes, std::size_t keptBytes) {
+  ListCheck check = CheckFromPipe(bytes, keptBytes, 512, nullptr);
+  const LineHints hints = HintsAtH();
+  ListFile file = ListFileFromBytes(bytes);
+  ListLine line;
+  while (ReadListLine(file, line)) {
+    std::optional<std::string> hint = hints.hint(line);
+    if (!hint) continue;
+    const auto at = std::find_if(check.problems.begin(), check.problems.end(),
+                                 [&line](const ListProblem& p) { return p.readerLine > line.number; });
+    check.problems.insert(at, ListProblem{line.number, line.number, Verdict::kContactYear, std::move(*hint), true});
+  }
+  return ListCheckReport(check, "geb.kal");
+}
+
+TEST(CheckListFile, HintsStandWhereGatheringPutsThem) {
+  std::string top;
+  for (int line = 0; line < 300; ++line) top += "01.01.1960 Anna\r\n";
+  const std::string lists[] = {
+      "",
+      "05.03.1960 H1\r\n01.03.1960 H2\r\n29.02.1952 C\r\n06.03.1961 H3\r\n",
+      "05.03.1960 A\r\n06.03.1960 H1\r\n99.12.\r\n10.10.1970 H2\r\n;x\r\n11.10.1970 H3\r\n\x1aX\r\n",
+      "05.03.1960 H1\r\n99.12.\r\n;x\r\n;y\r\n",
+      "05.03.1960 H1\n\x1a\n",
+      // Read once: the end mark's count and the byte 26 after the last line.
+      top +
+          "10.05.1960 H1\r\n01.03.1970 C\r\n99.12.\r\n05.07.1970 H2\r\n;x\r\n\x1a"
+          "E\r\n",
+      top + "10.05.1960 H1\r\n99.12.\r\n05.07.1970 H2\r\n06.07.1970 H3\r\n;x\r\n",
+      top + "10.05.1960 H1\r\n11.05.1960 H2\r\n",
+  };
+  const LineHints hints = HintsAtH();
+  for (const std::string& bytes : lists) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    EXPECT_EQ(ReportFromPipe(bytes, 4096, 512, &hints), ReportWithHintsInserted(bytes, 4096));
+    EXPECT_EQ(ReportFromPipe(bytes, kStreamKeptBytes, 512, &hints), ReportWithHintsInserted(bytes, kStreamKeptBytes));
+  }
 }
 
 TEST(CheckListFile, FindingsHandedOnAsTheyAreFound) {
