@@ -64,7 +64,7 @@ struct CheckTotals {
 // after the line's findings and after those named later at the line (the
 // end mark's count).
 struct LineHints {
-  static constexpr std::size_t kDays = 13 * 32;
+  static constexpr std::size_t kDays = std::size_t{13} * 32;
   std::bitset<kDays> days;  // month * 32 + day of the lines it may hint at
   std::function<std::optional<std::string>(const ListLine&)> hint;
 };
