@@ -79,7 +79,7 @@ void ReadWholeList(benchmark::State& state, ColouredText (*entriesForDay)(Listin
     benchmark::DoNotOptimize(entriesForDay(listing));
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kLines);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * list.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(list.size()));
 }
 
 void BM_ReadListOfAMillionLines(benchmark::State& state) { ReadWholeList(state, EntriesForDay); }
@@ -99,7 +99,7 @@ void BM_PrintColoured(benchmark::State& state) {
   for (auto _ : state) PrintColoured(console, line);
   ConsoleFinish(console);
   close(console.fd);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * line.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(line.size()));
 }
 BENCHMARK(BM_PrintColoured);
 
