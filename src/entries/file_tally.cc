@@ -69,6 +69,20 @@ inline std::size_t WhereMarked(std::size_t at, std::uint64_t marks, std::uint64_
   return at + first;
 }
 
+// NextMarkedByte for the bytes after the last whole block.
+inline std::size_t NextMarkedByteOneByOne(std::string_view bytes, std::size_t at, std::size_t& lineEnds,
+                                          std::size_t& feed) {
+  for (; at < bytes.size(); ++at) {
+    const auto byte = static_cast<unsigned char>(bytes[at]);
+    if (byte > 127 || byte == kEndOfFileMark) return at;
+    if (byte == '\n') {
+      ++lineEnds;
+      feed = at;
+    }
+  }
+  return at;
+}
+
 // The first byte above 127 or byte 26 from `at` on, 64 at a time, and the
 // LFs before it added to `lineEnds`; the piece's size when there is none.
 // `feed`: the last LF before it, where one stands in its block of 64;
@@ -128,15 +142,7 @@ std::size_t NextMarkedByte(std::string_view bytes, std::size_t at, std::size_t& 
     lineEnds += static_cast<std::size_t>(std::popcount(BytesEqualTo(word, '\n')));
   }
 #endif
-  for (; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte > 127 || byte == kEndOfFileMark) return at;
-    if (byte == '\n') {
-      ++lineEnds;
-      feed = at;
-    }
-  }
-  return at;
+  return NextMarkedByteOneByOne(bytes, at, lineEnds, feed);
 }
 
 #if defined(TAGESBLICK_AVX2)
@@ -180,15 +186,7 @@ __attribute__((target("avx2,bmi,popcnt"))) std::size_t NextMarkedByteAvx2(std::s
     counts = _mm256_add_epi64(counts, _mm256_sad_epu8(feeds, _mm256_setzero_si256()));
   }
   lineEnds += static_cast<std::size_t>(SumOf(counts));
-  for (; at < bytes.size(); ++at) {
-    const auto byte = static_cast<unsigned char>(bytes[at]);
-    if (byte > 127 || byte == kEndOfFileMark) return at;
-    if (byte == '\n') {
-      ++lineEnds;
-      feed = at;
-    }
-  }
-  return at;
+  return NextMarkedByteOneByOne(bytes, at, lineEnds, feed);
 }
 #endif
 

@@ -103,6 +103,14 @@ std::size_t ReadKeptBytes(ListFile& file, char* into, std::size_t count) {
 std::size_t ReadFromSource(ListFile& file, char* into, std::size_t count) {
   if (!file.keepsStream) return ReadSome(file.fd, into, count);
   if (const std::size_t kept = ReadKeptBytes(file, into, count); kept > 0) return kept;
+  if (!file.streamCopy.beyond.empty()) {
+    // The byte that showed the stream longer than the copy: with it the
+    // copy is given up.
+    const std::string beyond = std::exchange(file.streamCopy.beyond, {});
+    const std::size_t got = beyond.copy(into, count);
+    KeepStreamBytes(file, std::string_view(into, got));
+    return got;
+  }
   if (file.streamCopy.ended) return 0;
   const std::size_t got = ReadSome(file.fd, into, count);
   if (got == 0) file.streamCopy.ended = true;
@@ -110,22 +118,36 @@ std::size_t ReadFromSource(ListFile& file, char* into, std::size_t count) {
   return got;
 }
 
+// For a kept stream whose copy is full: one byte more tells a stream of
+// just the limit from a longer one. That byte is held beside the copy.
+void LookPastFullCopy(ListFile& file) {
+  char next = 0;
+  if (ReadSome(file.fd, &next, 1) == 0) {
+    file.streamCopy.ended = true;
+  } else {
+    file.streamCopy.beyond.assign(1, next);
+  }
+}
+
 // Makes at least `count` unread bytes stand in the buffer; false when the
 // file ends before that. Consumed bytes are dropped only when a block would
 // not fit after the others, so the buffer never holds much more than one
 // block, and a file smaller than a block stays whole from its first byte on:
 // it is held whole once its size when opened has been read from the top.
-bool HaveBytes(ListFile& file, std::size_t count) {
+// `readSize`, at most the block size, is what each read asks for.
+bool HaveBytes(ListFile& file, std::size_t count, std::size_t readSize) {
   while (file.filled - file.at < count) {
     if (file.fd < 0 || file.heldWhole) return false;
-    if (file.buffer.size() - file.filled < file.blockSize) DropConsumedBytes(file);
-    const std::size_t got = ReadFromSource(file, file.buffer.data() + file.filled, file.blockSize);
+    if (file.buffer.size() - file.filled < readSize) DropConsumedBytes(file);
+    const std::size_t got = ReadFromSource(file, file.buffer.data() + file.filled, readSize);
     file.filled += got;
     if (file.heldFromTop && file.filled == file.sizeAtOpen) file.heldWhole = true;
     if (got == 0) return false;
   }
   return true;
 }
+
+bool HaveBytes(ListFile& file, std::size_t count) { return HaveBytes(file, count, file.blockSize); }
 
 std::string_view UnreadBytes(const ListFile& file) { return {file.buffer.data() + file.at, file.filled - file.at}; }
 
@@ -436,12 +458,19 @@ bool ReadRawBytes(ListFile& file, std::string_view& bytes) {
 }
 
 bool ReadKeptRawBytes(ListFile& file, std::string_view& bytes) {
-  const StreamCopy& copy = file.streamCopy;
-  if (file.at == file.filled && file.keepsStream && !copy.ended && !copy.replaying &&
-      copy.size + file.blockSize > copy.limit) {
+  StreamCopy& copy = file.streamCopy;
+  if (file.at < file.filled || !file.keepsStream || copy.ended || copy.replaying || copy.tooLong) {
+    return ReadRawBytes(file, bytes);
+  }
+  if (!copy.beyond.empty()) return false;
+  if (copy.size == copy.limit) {
+    LookPastFullCopy(file);
     return false;
   }
-  return ReadRawBytes(file, bytes);
+  if (!HaveBytes(file, 1, std::min(file.blockSize, copy.limit - copy.size))) return false;
+  bytes = UnreadBytes(file);
+  file.at = file.filled;
+  return true;
 }
 
 std::string TakeUnreadBytes(ListFile& file) {

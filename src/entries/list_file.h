@@ -49,6 +49,7 @@ struct StreamCopy {
   bool ended = false;           // the stream itself has ended
   bool tooLong = false;         // more than `limit`: given up
   std::size_t limit = kStreamKeptBytes;
+  std::string beyond;  // read past `limit` only to learn that the stream goes on
 };
 
 // An open list file and its read position.
@@ -154,9 +155,10 @@ std::string_view LastLineBytes(const ListFile& file);
 // pieces of at most a read's size; false at the end of the file.
 bool ReadRawBytes(ListFile& file, std::string_view& bytes);
 
-// ReadRawBytes for a kept stream, which stops short where the next read
-// could run past what is kept, so that the copy is never given up; false
-// then too. StreamEnded tells the two ends apart.
+// ReadRawBytes for a kept stream, which reads no further than the copy
+// holds, so that the copy is never given up: false at the stream's end and
+// once a byte past `limit` shows that the stream is longer (that byte is
+// held until the copy has been read again). StreamEnded tells the two apart.
 bool ReadKeptRawBytes(ListFile& file, std::string_view& bytes);
 
 // A kept stream whose end has been read.

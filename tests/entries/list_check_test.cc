@@ -550,6 +550,64 @@ TEST(CheckListFile, HintsStandWhereGatheringPutsThem) {
   }
 }
 
+// A list of exactly `size` bytes with one finding: comment lines fill it.
+std::string ListOfSize(std::size_t size) {
+  std::string bytes = "10.05.1960 B\r\n01.03.1970 C\r\n";
+  const std::string comment = "; Kommentar\r\n";
+  while (size - bytes.size() >= 2 * comment.size()) bytes += comment;
+  return bytes + "; " + std::string(size - bytes.size() - 4, 'x') + "\r\n";
+}
+
+// Whether the listing, reading `bytes` from a pipe kept up to `keptBytes`,
+// could read it again at New Year.
+bool ListingReadsPipeAgain(const std::string& bytes, std::size_t keptBytes, std::size_t blockSize) {
+  int ends[2];
+  EXPECT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  EXPECT_EQ(write(ends[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  close(ends[1]);
+  ListFile piped = ListFileFromDescriptor(ends[0]);
+  piped.blockSize = blockSize;
+  KeepStreamForRewind(piped, keptBytes);
+  ListLine line;
+  while (ReadListLine(piped, line)) {
+  }
+  const bool again = RewindListFile(piped);
+  CloseListFile(piped);
+  return again;
+}
+
+// At the edge of what is kept, the check decides as the listing does: a
+// stream of up to the limit gives a file's report, one byte more is read
+// once, whatever the size of a read.
+TEST(CheckListFile, StreamAtTheKeptLimitDecidesAsTheListing) {
+  constexpr std::size_t kKept = 4096;
+  const std::string hint =
+      "geb.kal:1: Hinweis: die Liste ist l\u00e4nger als 4096 Bytes und l\u00e4sst sich nicht zweimal lesen: ihre "
+      "Kodierung ist nur nach den ersten 4096 Bytes beurteilt, eine Endmarke mit Eintr\u00e4gen danach erst am "
+      "Schluss genannt\n";
+  for (const std::size_t blockSize : {std::size_t{512}, std::size_t{1000}, kKept, kListReadBlock}) {
+    const std::set<std::size_t> sizes = {kKept - blockSize % kKept - 1,
+                                         kKept - blockSize % kKept + 1,
+                                         kKept - 1,
+                                         kKept,
+                                         kKept + 1,
+                                         kKept + 2,
+                                         kKept + 600};
+    for (const std::size_t size : sizes) {
+      SCOPED_TRACE(std::to_string(size) + " bytes in reads of " + std::to_string(blockSize));
+      const std::string bytes = ListOfSize(size);
+      ASSERT_EQ(bytes.size(), size);
+      ListFile file = ListFileFromBytes(bytes);
+      const std::string asFile = ReportOf(file, CheckListFileInTurn);
+      ASSERT_TRUE(asFile.ends_with(", 1 Problem\n"));
+      const std::string readOnce = hint + asFile.substr(0, asFile.size() - 1) + ", 1 Hinweis\n";
+      const bool kept = size <= kKept;
+      EXPECT_EQ(ReportFromPipe(bytes, kKept, blockSize), kept ? asFile : readOnce);
+      EXPECT_EQ(ListingReadsPipeAgain(bytes, kKept, blockSize), kept);
+    }
+  }
+}
+
 TEST(CheckListFile, FindingsHandedOnAsTheyAreFound) {
   const std::string bytes = "05.03.1960 A\r\n01.03.1960 B\r\n29.02.1952 C\r\n99.12.\r\n10.10.1970 D\r\n\x1aX\r\n";
   ListFile file = ListFileFromBytes(bytes);
