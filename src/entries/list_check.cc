@@ -519,7 +519,7 @@ struct Checker {
     problems.clear();
     if (hints && naming) {
       if (std::optional<std::string> hint = hints->hint(read)) {
-        hinted.push_back(ListProblem{read.number, read.number, Verdict::kContactYear, std::move(*hint), true});
+        hinted.push_back(ListProblem{place.editorLine, read.number, Verdict::kContactYear, std::move(*hint), true});
       }
     }
     holding = endMark.has_value() && !knownMark && !readOnce;

@@ -173,8 +173,34 @@ TEST(CheckWithContacts, ContactsCheckedAfterTheList) {
   EXPECT_TRUE(alone.report.starts_with(books.vdir + "/privat/kaputt.vcf:3: Problem:")) << alone.report;
 }
 
-// The check with contacts as it was, the list and its findings gathered
-// whole: each contact's hint inserted after the findings of its line.
+// A lone LF in a DOS list runs two lines into one for the reader; the hint
+// names its line as the editor and the other findings do.
+TEST(CheckWithContacts, HintNamesTheLineAsAnEditorCountsIt) {
+  AddressBooks books;
+  const std::string list = books.folder.Write(
+      "geb.kal", "01.01.1971 Bert\r\n02.01.1970 Carl\n03.01.1970 Dora\r\n10.04.1981 Anna Berg\r\n99.12.\r\n");
+  RunSetup setup;
+  setup.today = CivilDate{2024, 4, 10};
+  setup.listFilePath = list;
+  setup.contactPaths = {books.vdir};
+  const CheckRun run = RunCheck(setup);
+  EXPECT_NE(run.report.find(list + ":4: Hinweis: " + books.vdir + "/arbeit/anna.vcf:1 nennt das Jahr 1980 statt 1981"),
+            std::string::npos)
+      << run.report;
+}
+
+// The editor's number of each reader line, by the reader's number.
+std::vector<std::size_t> EditorNumbers(const std::string& listBytes) {
+  ListFile file = ListFileFromBytes(listBytes);
+  file.keepLineBytes = true;
+  EditorLines editor;
+  std::vector<std::size_t> numbers{0};
+  for (ListLine line; ReadListLine(file, line);) numbers.push_back(TakeEditorLine(editor, LastLineBytes(file)));
+  return numbers;
+}
+
+// The check with contacts gathered whole: each contact's hint inserted
+// after the findings of its line, and named as an editor numbers lines.
 CheckRun GatheredCheck(const std::string& listPath, const std::string& listBytes, const std::string& contacts) {
   ContactDates dates;
   const std::vector<ContactPath> paths{ReadContactPath(contacts, dates, 2024, true)};
@@ -183,10 +209,11 @@ CheckRun GatheredCheck(const std::string& listPath, const std::string& listBytes
   const std::string contactsReport = ContactCheckReport(paths, faults);
   ListFile list = ListFileFromBytes(listBytes);
   ListCheck check = CheckListFile(list, 2024);
+  const std::vector<std::size_t> editorNumbers = EditorNumbers(listBytes);
   for (const YearDiffers& differs : ListLinesWithOtherYears(dates, listBytes)) {
     const auto at = std::find_if(check.problems.begin(), check.problems.end(),
                                  [&](const ListProblem& p) { return p.readerLine > differs.listLine; });
-    check.problems.insert(at, ListProblem{differs.listLine, differs.listLine, Verdict::kContactYear,
+    check.problems.insert(at, ListProblem{editorNumbers.at(differs.listLine), differs.listLine, Verdict::kContactYear,
                                           ContactYearHint(dates, differs), true});
   }
   CheckRun run;
