@@ -19,6 +19,7 @@
 namespace tagesblick {
 namespace {
 
+using testing::ExpectSameTrace;
 using testing::InProcessTrace;
 using testing::kRunFolder;
 using testing::ModeTrace;
@@ -154,10 +155,7 @@ TEST(RunIcs, InProcessAsOnTheCommandLine) {
           setup.streams = streams;
           return RunIcs(setup);
         }));
-    EXPECT_EQ(got.exitStatus, want.exitStatus);
-    EXPECT_EQ(got.message, want.message);
-    EXPECT_EQ(got.output, want.output);
-    EXPECT_EQ(got.files, want.files);
+    ExpectSameTrace(got, want);
     EXPECT_EQ(want.exitStatus, c.exitStatus) << want.message;
     // The calendar goes to standard output or into the folder, and not at all after a failure.
     EXPECT_EQ(want.output.empty(), c.exitStatus != 0 || !c.calendarFolder.empty());

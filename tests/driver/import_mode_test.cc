@@ -22,6 +22,7 @@
 namespace tagesblick {
 namespace {
 
+using testing::ExpectSameTrace;
 using testing::InProcessTrace;
 using testing::kRunFolder;
 using testing::ModeTrace;
@@ -646,10 +647,7 @@ TEST(RunImport, InProcessAsOnTheCommandLine) {
       return RunImport(setup);
     });
     EXPECT_EQ(got.exitStatus, c.status);
-    EXPECT_EQ(got.exitStatus, want.exitStatus);
-    EXPECT_EQ(got.message, want.message);
-    EXPECT_EQ(got.output, want.output);
-    EXPECT_EQ(got.files, want.files);
+    ExpectSameTrace(got, want);
   }
 }
 

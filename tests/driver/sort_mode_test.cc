@@ -26,6 +26,7 @@
 namespace tagesblick {
 namespace {
 
+using testing::ExpectSameTrace;
 using testing::InProcessTrace;
 using testing::kRunFolder;
 using testing::LinesOutOfOrder;
@@ -297,9 +298,6 @@ TEST(SortMode, FolderThatMayNotBeWrittenLeavesTheList) {
   EXPECT_EQ(Names(folder.path), std::vector<std::string>{"geb.kal"});
 }
 
-// A list its owner keeps read-only in a folder of hers is replaced as ever,
-// under flock alone: a record lock for writing would need it open for
-// writing.
 // Another user's list in a folder this user may write: the owner cannot be
 // kept, nor the group this user is not in, so the new list and the backup
 // keep only the owner's bits of the old mode.
@@ -324,6 +322,9 @@ TEST(SortMode, RightsOfAnotherUsersListAreNotWidened) {
   EXPECT_EQ(ReadWholeFile(path), kSorted);
 }
 
+// A list its owner keeps read-only in a folder of hers is replaced as ever,
+// under flock alone: a record lock for writing would need it open for
+// writing.
 TEST(SortMode, ReadOnlyListOfItsOwnerIsReplaced) {
   TempFolder folder;
   const std::string path = folder.Write("geb.kal", kShuffled);
@@ -600,10 +601,7 @@ TEST(RunSort, InProcessAsOnTheCommandLine) {
       setup.streams = streams;
       return RunSort(setup);
     });
-    EXPECT_EQ(got.exitStatus, want.exitStatus);
-    EXPECT_EQ(got.message, want.message);
-    EXPECT_EQ(got.output, want.output);
-    EXPECT_EQ(got.files, want.files);
+    ExpectSameTrace(got, want);
     EXPECT_EQ(got.files, c.filesAfter);
     EXPECT_EQ(got.output, c.output);
   }

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 
 #include "support/process.h"
@@ -68,6 +70,13 @@ ModeTrace InProcessTrace(const std::map<std::string, std::string>& files, const 
   close(streams.output);
   return {result.exitStatus, Replaced(result.message, folder.path, kRunFolder), ReadWholeFile(outputPath),
           FilesOf(folder.path)};
+}
+
+void ExpectSameTrace(const ModeTrace& got, const ModeTrace& want) {
+  EXPECT_EQ(got.exitStatus, want.exitStatus);
+  EXPECT_EQ(got.message, want.message);
+  EXPECT_EQ(got.output, want.output);
+  EXPECT_EQ(got.files, want.files);
 }
 
 }  // namespace tagesblick::testing

@@ -31,4 +31,7 @@ ModeTrace ProgramTrace(const std::map<std::string, std::string>& files, const st
 ModeTrace InProcessTrace(const std::map<std::string, std::string>& files, const std::string& input,
                          const std::function<ModeResult(const std::string& folder, const ModeStreams& streams)>& mode);
 
+// Expects the in-process run `got` to have left what the program left.
+void ExpectSameTrace(const ModeTrace& got, const ModeTrace& want);
+
 }  // namespace tagesblick::testing
